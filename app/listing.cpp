@@ -1,0 +1,71 @@
+#include "listing.h"
+
+#include "../platform/textfile.h"
+
+int16_t symbol_value(char symbol)
+{
+    return (symbol >= '0' && symbol <= '9') ? static_cast<int16_t>(symbol - '0') : 0;
+}
+
+Listing read_listing(const std::string& file_name)
+{
+    Listing listing;
+    listing.opened = file_open_input(listing_file_number, file_name);
+    for (;;) {
+        LineRead read = file_read_line(listing_file_number);
+        if (read.outcome != ReadOutcome::line)
+            break;
+        if (read.text.find(listing_marker) != std::string::npos) {
+            listing.marker_found = true;
+            break;
+        }
+    }
+    if (listing.marker_found) {
+        // Line breaks carry no meaning: the symbols of all lines run on.
+        for (;;) {
+            LineRead read = file_read_line(listing_file_number);
+            if (read.text.empty())
+                break;
+            listing.symbols += read.text;
+        }
+    }
+    file_close(listing_file_number);
+    return listing;
+}
+
+ListingFault check_listing(const Listing& listing)
+{
+    if (!listing.opened)
+        return ListingFault::unreadable;
+    if (!listing.marker_found)
+        return ListingFault::no_marker;
+    if (listing.symbols.size() != static_cast<std::size_t>(symbol_count))
+        return ListingFault::wrong_count;
+    if (listing.symbols.find_first_not_of("01") != std::string::npos)
+        return ListingFault::not_binary;
+    if (listing.symbols.find('1') == std::string::npos)
+        return ListingFault::all_zero;
+    return ListingFault::none;
+}
+
+std::string describe_fault(ListingFault fault, const Listing& listing)
+{
+    std::string found = std::to_string(listing.symbols.size());
+    switch (fault) {
+    case ListingFault::none:
+        return {};
+    case ListingFault::unreadable:
+        return "The encoder's listing cannot be read: found 0 symbols";
+    case ListingFault::no_marker:
+        return "The encoder's listing has no channel symbols: found 0 symbols";
+    case ListingFault::wrong_count:
+        return "The encoder's listing holds " + found + " symbols, not 144";
+    case ListingFault::not_binary:
+        return "The encoder's listing holds a symbol other than 0 or 1 (found " + found +
+               " symbols)";
+    case ListingFault::all_zero:
+        return "The encoder could not encode the message: its " + found +
+               " symbols are all 0";
+    }
+    return {};
+}

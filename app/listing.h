@@ -1,0 +1,31 @@
+// The symbol listing reader: the channel symbols of the encoder's listing
+// are the characters of the lines after the marker line, up to an empty line
+// or the end of the listing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int16_t listing_file_number = 1;
+inline const std::string listing_marker = "hannel symbols";
+inline constexpr int16_t symbol_count = 144;
+
+struct Listing {
+    bool opened = false;
+    bool marker_found = false;
+    std::string symbols;  // one character per symbol, as the listing has it
+};
+
+// A digit gives its value, any other character 0.
+int16_t symbol_value(char symbol);
+
+// Reads the listing file as file number 1 and closes it again.
+Listing read_listing(const std::string& file_name);
+
+// What makes a listing unfit to become an include file.
+enum class ListingFault { none, unreadable, no_marker, wrong_count, not_binary, all_zero };
+
+ListingFault check_listing(const Listing& listing);
+
+// One line for the user: what is wrong, and how many symbols were found.
+std::string describe_fault(ListingFault fault, const Listing& listing);

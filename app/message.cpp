@@ -1,0 +1,45 @@
+#include "message.h"
+
+#include "../platform/console.h"
+#include "../platform/system.h"
+
+char upper_case_byte(char byte)
+{
+    unsigned char b = static_cast<unsigned char>(byte);
+    if (b >= 'a' && b <= 'z')
+        return static_cast<char>(b - 'a' + 'A');
+    switch (b) {
+    case 0x81: return static_cast<char>(0x9A);  // ü
+    case 0x82: return static_cast<char>(0x90);  // é
+    case 0x84: return static_cast<char>(0x8E);  // ä
+    case 0x86: return static_cast<char>(0x8F);  // å
+    case 0x87: return static_cast<char>(0x80);  // ç
+    case 0x94: return static_cast<char>(0x99);  // ö
+    case 0xA4: return static_cast<char>(0xA5);  // ñ
+    default: return byte;
+    }
+}
+
+std::string normalise_message(const std::string& raw)
+{
+    std::string message = raw.substr(0, message_limit);
+    for (char& c : message)
+        c = upper_case_byte(c);
+    return message;
+}
+
+std::string take_message()
+{
+    std::string raw = sys_command_tail();
+    if (raw.empty()) {
+        con_write(message_prompt);
+        raw = con_read_line();
+    }
+    std::string message = normalise_message(raw);
+    if (message.empty()) {
+        message = default_message;
+        con_write(message);
+        con_new_line();
+    }
+    return message;
+}

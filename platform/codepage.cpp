@@ -1,0 +1,126 @@
+#include "codepage.h"
+
+namespace {
+
+// Windows-1252 0x80-0x9F; the rest of the code page equals Latin-1.
+constexpr char16_t high_c1[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char16_t cp437_controls[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+}  // namespace
+
+char32_t cp1252_to_unicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return high_c1[byte - 0x80];
+    return byte;
+}
+
+unsigned char unicode_to_cp1252(char32_t character)
+{
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+        return static_cast<unsigned char>(character);
+    for (int i = 0; i < 32; ++i)
+        if (high_c1[i] == character)
+            return static_cast<unsigned char>(0x80 + i);
+    return '?';
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string cp1252_to_utf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char byte : text)
+        append_utf8(out, cp1252_to_unicode(byte));
+    return out;
+}
+
+int utf8_feed(Utf8Decoder& d, unsigned char byte, char32_t out[2])
+{
+    int count = 0;
+    if (d.remaining > 0) {
+        if ((byte & 0xC0) == 0x80) {
+            d.partial = (d.partial << 6) | (byte & 0x3F);
+            if (--d.remaining > 0)
+                return 0;
+            char32_t c = d.partial;
+            bool bad = c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
+            out[0] = bad ? U'?' : c;
+            return 1;
+        }
+        // A sequence cut short counts as one bad character; this byte
+        // starts afresh.
+        d.remaining = 0;
+        out[count++] = U'?';
+    }
+    if (byte < 0x80) {
+        out[count++] = byte;
+    } else if ((byte & 0xE0) == 0xC0 && byte >= 0xC2) {
+        d.partial = byte & 0x1F;
+        d.remaining = 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+        d.partial = byte & 0x0F;
+        d.remaining = 2;
+    } else if ((byte & 0xF8) == 0xF0 && byte <= 0xF4) {
+        d.partial = byte & 0x07;
+        d.remaining = 3;
+    } else {
+        out[count++] = U'?';
+    }
+    return count;
+}
+
+std::string utf8_to_cp1252(const std::string& text)
+{
+    std::string out;
+    Utf8Decoder decoder;
+    for (unsigned char byte : text) {
+        char32_t got[2];
+        int count = utf8_feed(decoder, byte, got);
+        for (int i = 0; i < count; ++i)
+            out.push_back(static_cast<char>(unicode_to_cp1252(got[i])));
+    }
+    if (decoder.remaining > 0)
+        out.push_back('?');
+    return out;
+}
+
+char32_t cell_glyph(char32_t c)
+{
+    if (c < 0x20)
+        return c == 0 ? U' ' : cp437_controls[c];
+    if (c == 0x7F)
+        return 0x2302;
+    if (c >= 0x80 && c <= 0x9F)
+        return '?';
+    return c;
+}

@@ -1,0 +1,37 @@
+// Code-page tables for platforms without an ANSI code page of their own:
+// Windows-1252 stands for it. Terminal text is UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The Unicode character of a Windows-1252 byte. The five bytes that the code
+// page leaves undefined map to the C1 controls of the same number, as
+// Windows does.
+char32_t cp1252_to_unicode(unsigned char byte);
+
+// The Windows-1252 byte of a Unicode character; '?' when it has none.
+unsigned char unicode_to_cp1252(char32_t character);
+
+std::string cp1252_to_utf8(const std::string& text);
+
+// Each character of the UTF-8 text becomes one byte; malformed bytes and
+// characters outside the code page become '?'.
+std::string utf8_to_cp1252(const std::string& text);
+
+void append_utf8(std::string& out, char32_t character);
+
+// What one cell shows for a character: control codes (0x00-0x1F, 0x7F) get
+// the glyphs of code page 437, as the console's fonts draw them; the C1
+// controls get '?', so that a terminal never acts on them.
+char32_t cell_glyph(char32_t character);
+
+// Incremental UTF-8 decoding, one byte at a time. Puts the characters that
+// this byte completes into out and gives their count (0 while a sequence
+// goes on; 2 when a cut-short sequence, shown as '?', is followed by a
+// character of one byte). Bytes that form no character give '?'.
+struct Utf8Decoder {
+    char32_t partial = 0;
+    int remaining = 0;
+};
+int utf8_feed(Utf8Decoder& decoder, unsigned char byte, char32_t out[2]);

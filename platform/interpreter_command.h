@@ -1,0 +1,20 @@
+// The command line that has the command interpreter run a program with one
+// quoted argument and its standard output redirected into a file:
+//   <interpreter> /C <command word> "<argument>" > <output file>
+// The argument must hold no double quote or percent sign; the caller takes
+// them out. The result is cut to the 256 characters the platform is given.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+inline constexpr std::size_t command_line_limit = 256;
+
+std::string interpreter_command(const std::string& interpreter,
+                                const std::string& command_word,
+                                const std::string& argument,
+                                const std::string& output_file);
+
+// The command word for a program file: its name without the extension
+// ("MSK144CODE.EXE" gives "MSK144CODE").
+std::string command_word_of(const std::string& file_name);

@@ -1,0 +1,221 @@
+// Process, environment and file-system services on POSIX.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "codepage.h"
+#include "console.h"
+#include "interpreter_command.h"
+#include "system.h"
+#include "terminal-posix.h"
+
+extern char** environ;
+
+namespace {
+
+std::string command_tail;
+
+char fold(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+bool executable_file(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+std::string lower_case(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+void sys_start(int argc, char** argv)
+{
+    // A full disk or a file size limit shows as a failed write, not a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            tail += ' ';
+        tail += argv[i];
+    }
+    command_tail = utf8_to_cp1252(tail);
+}
+
+std::string sys_command_tail()
+{
+    return command_tail;
+}
+
+std::string sys_environment(const std::string& name)
+{
+    std::string wanted = cp1252_to_utf8(name);
+    if (wanted.empty() || wanted.find('=') != std::string::npos)
+        return {};
+    if (const char* value = std::getenv(wanted.c_str()))
+        return utf8_to_cp1252(value);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals && same_name(std::string(static_cast<const char*>(*entry), equals), wanted))
+            return utf8_to_cp1252(equals + 1);
+    }
+    return {};
+}
+
+std::string sys_find_program(const std::string& file_name)
+{
+    std::string with_extension = cp1252_to_utf8(file_name);
+    std::string stem = command_word_of(with_extension);
+    for (const std::string& name : {stem, with_extension}) {
+        std::string entry = find_entry_case_blind(name, true);
+        if (!entry.empty() && executable_file(entry))
+            return utf8_to_cp1252("./" + entry);
+    }
+    const char* path = std::getenv("PATH");
+    std::string command = lower_case(stem);
+    std::string directories = path ? path : "";
+    std::size_t start = 0;
+    while (path) {
+        std::size_t colon = directories.find(':', start);
+        std::string directory = directories.substr(start, colon - start);
+        if (!directory.empty()) {  // never the current directory by accident
+            std::string candidate = directory + "/" + command;
+            if (executable_file(candidate))
+                return utf8_to_cp1252(candidate);
+        }
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    return {};
+}
+
+int sys_run_and_wait(const std::string& program, const std::string& argument,
+                     const std::string& output_file)
+{
+    std::string program_path = cp1252_to_utf8(program);
+    if (program_path.empty() || !executable_file(program_path))
+        return sys_not_started;
+
+    std::string output_path = resolve_path(output_file);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+
+    // Like system(): Ctrl+C and Ctrl+\ stop the child, not this program,
+    // and the child starts with default handling of them.
+    struct sigaction ignore{}, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::string argument_utf8 = cp1252_to_utf8(argument);
+    char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
+
+    con_hand_over();
+    pid_t child = 0;
+    int result = sys_not_started;
+    if (posix_spawn(&child, program_path.c_str(), &actions, &attributes, child_argv,
+                    environ) == 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status))
+            result = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result = 128 + WTERMSIG(status);
+    }
+    con_take_back();
+
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+std::string file_find(const std::string& name)
+{
+    std::string entry = find_entry_case_blind(cp1252_to_utf8(name), true);
+    std::size_t slash = entry.rfind('/');
+    return utf8_to_cp1252(slash == std::string::npos ? entry : entry.substr(slash + 1));
+}
+
+bool file_delete(const std::string& name)
+{
+    std::string path = cp1252_to_utf8(name);
+    for (;;) {
+        std::string entry = find_entry_case_blind(path, true);
+        if (entry.empty())
+            return true;
+        if (unlink(entry.c_str()) != 0)
+            return false;
+    }
+}
+
+bool file_replace(const std::string& from, const std::string& to)
+{
+    std::string source = resolve_path(from);
+    std::string target = resolve_path(to);
+    // A read-only file is kept, as Windows keeps it.
+    struct stat info{};
+    if (stat(target.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR))
+        return false;
+    // Another program holding the file open, as far as POSIX can tell: one
+    // that holds a lock on it.
+    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        bool in_use = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!in_use)
+            flock(fd, LOCK_UN);
+        ::close(fd);
+        if (in_use)
+            return false;
+    }
+    return rename(source.c_str(), target.c_str()) == 0;
+}
+
+void sys_end(uint32_t exit_code)
+{
+    con_finish();
+    std::_Exit(static_cast<int>(exit_code));
+}

@@ -1,1 +1,58 @@
+#include "codepage.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Codepage, EveryByteRoundTripsThroughUtf8)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+}
+
+TEST(Codepage, KnownCharactersInBothDirections)
+{
+    struct Pair {
+        unsigned char byte;
+        const char* utf8;
+    };
+    const Pair pairs[] = {
+        {0x41, "A"},       {0x80, "\u20AC"}, {0x8A, "\u0160"}, {0x99, "\u2122"},
+        {0x9F, "\u0178"},  {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+    };
+    for (const Pair& p : pairs) {
+        std::string byte(1, static_cast<char>(p.byte));
+        EXPECT_EQ(cp1252_to_utf8(byte), p.utf8) << int(p.byte);
+        EXPECT_EQ(utf8_to_cp1252(p.utf8), byte) << int(p.byte);
+    }
+}
+
+TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    EXPECT_EQ(utf8_to_cp1252("\u0416\u4E2D\U0001F600x"), "???x");
+}
+
+TEST(Codepage, MalformedUtf8BecomesOneQuestionMarkEach)
+{
+    EXPECT_EQ(utf8_to_cp1252("\xC3"), "?");           // cut short at the end
+    EXPECT_EQ(utf8_to_cp1252("\xC3" "A"), "?A");      // cut short by a plain byte
+    EXPECT_EQ(utf8_to_cp1252("\xFF\x80" "B"), "??B");  // no character at all
+    EXPECT_EQ(utf8_to_cp1252("\xED\xA0\x80"), "?");   // a lone surrogate
+}
+
+TEST(Codepage, ControlCodesShowAsCodePage437Glyphs)
+{
+    EXPECT_EQ(cell_glyph(0x09), U'\u25CB');  // tab
+    EXPECT_EQ(cell_glyph(0x0D), U'\u266A');  // carriage return
+    EXPECT_EQ(cell_glyph(0x1B), U'\u2190');  // escape: never reaches the terminal as one
+    EXPECT_EQ(cell_glyph(0x7F), U'\u2302');
+    EXPECT_EQ(cell_glyph(0x9B), U'?');       // C1 CSI
+    EXPECT_EQ(cell_glyph(U'A'), U'A');
+    EXPECT_EQ(cell_glyph(U'\u20AC'), U'\u20AC');
+}
+
+}  // namespace

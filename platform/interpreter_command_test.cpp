@@ -1,1 +1,38 @@
+#include "interpreter_command.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+TEST(InterpreterCommand, RunsTheCommandWordWithOneQuotedArgumentIntoTheFile)
+{
+    EXPECT_EQ(interpreter_command("C:\\WINDOWS\\system32\\cmd.exe", "MSK144CODE", "CQ DX TEST 12 ",
+                                  "MSK144TEMP.TXT"),
+              "C:\\WINDOWS\\system32\\cmd.exe /C MSK144CODE \"CQ DX TEST 12 \" > MSK144TEMP.TXT");
+}
+
+TEST(InterpreterCommand, EmptyInterpreterStillGivesTheRestOfTheLine)
+{
+    EXPECT_EQ(interpreter_command("", "MSK144CODE", "A", "T.TXT"), " /C MSK144CODE \"A\" > T.TXT");
+}
+
+TEST(InterpreterCommand, IsCutTo256Characters)
+{
+    std::string interpreter(300, 'c');
+    std::string line = interpreter_command(interpreter, "MSK144CODE", "A", "T.TXT");
+    EXPECT_EQ(line, std::string(256, 'c'));
+    std::string near(240, 'c');
+    line = interpreter_command(near, "MSK144CODE", "A", "MSK144TEMP.TXT");
+    EXPECT_EQ(line.size(), 256u);
+    EXPECT_EQ(line.substr(240), " /C MSK144CODE \"");
+}
+
+TEST(InterpreterCommand, CommandWordIsTheNameWithoutItsExtension)
+{
+    EXPECT_EQ(command_word_of("MSK144CODE.EXE"), "MSK144CODE");
+    EXPECT_EQ(command_word_of("msk144code.exe"), "msk144code");
+    EXPECT_EQ(command_word_of("MSK144CODE"), "MSK144CODE");
+    EXPECT_EQ(command_word_of("C:\\WSJT.X\\MSK144CODE"), "C:\\WSJT.X\\MSK144CODE");
+}
+
+}  // namespace

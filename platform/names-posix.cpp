@@ -1,6 +1,7 @@
 // Case-blind file names on file systems that tell letter case apart.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -26,7 +27,7 @@ bool same_name(const std::string& a, const std::string& b)
 
 }  // namespace
 
-std::string find_entry_case_blind(const std::string& path, bool plain_only)
+std::string find_entry_case_blind(const std::string& path, EntryKind kind)
 {
     std::size_t slash = path.rfind('/');
     std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -44,8 +45,10 @@ std::string find_entry_case_blind(const std::string& path, bool plain_only)
             continue;
         std::string candidate = directory + name;
         struct stat info{};
-        if (plain_only && (name[0] == '.' || stat(candidate.c_str(), &info) != 0 ||
-                           !S_ISREG(info.st_mode)))
+        if (kind != EntryKind::any && (name[0] == '.' || stat(candidate.c_str(), &info) != 0 ||
+                                       !S_ISREG(info.st_mode)))
+            continue;
+        if (kind == EntryKind::plain_executable && access(candidate.c_str(), X_OK) != 0)
             continue;
         if (name == base) {
             found = candidate;
@@ -61,6 +64,6 @@ std::string find_entry_case_blind(const std::string& path, bool plain_only)
 std::string resolve_path(const std::string& name)
 {
     std::string path = cp1252_to_utf8(name);
-    std::string existing = find_entry_case_blind(path, false);
+    std::string existing = find_entry_case_blind(path, EntryKind::any);
     return existing.empty() ? path : existing;
 }

@@ -95,8 +95,8 @@ std::string sys_find_program(const std::string& file_name)
     std::string with_extension = cp1252_to_utf8(file_name);
     std::string stem = command_word_of(with_extension);
     for (const std::string& name : {stem, with_extension}) {
-        std::string entry = find_entry_case_blind(name, true);
-        if (!entry.empty() && executable_file(entry))
+        std::string entry = find_entry_case_blind(name, EntryKind::plain_executable);
+        if (!entry.empty())
             return utf8_to_cp1252("./" + entry);
     }
     const char* path = std::getenv("PATH");
@@ -175,7 +175,7 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
 
 std::string file_find(const std::string& name)
 {
-    std::string entry = find_entry_case_blind(cp1252_to_utf8(name), true);
+    std::string entry = find_entry_case_blind(cp1252_to_utf8(name), EntryKind::plain_file);
     std::size_t slash = entry.rfind('/');
     return utf8_to_cp1252(slash == std::string::npos ? entry : entry.substr(slash + 1));
 }
@@ -184,7 +184,7 @@ bool file_delete(const std::string& name)
 {
     std::string path = cp1252_to_utf8(name);
     for (;;) {
-        std::string entry = find_entry_case_blind(path, true);
+        std::string entry = find_entry_case_blind(path, EntryKind::plain_file);
         if (entry.empty())
             return true;
         if (unlink(entry.c_str()) != 0)

@@ -8,10 +8,12 @@
 void con_hand_over();
 void con_take_back();
 
-// The entry of a directory that matches name without regard to letter case
-// (a plain file only, when plain_only), as a path to open; empty when none.
-// Names are UTF-8, as the file system holds them.
-std::string find_entry_case_blind(const std::string& path, bool plain_only);
+// The entry of a directory that matches name without regard to letter case,
+// as a path to open; empty when none. A plain file is a regular file whose
+// name does not start with a dot. Names are UTF-8, as the file system holds
+// them.
+enum class EntryKind { any, plain_file, plain_executable };
+std::string find_entry_case_blind(const std::string& path, EntryKind kind);
 
 // The path by which to open or create a file named in the ANSI code page:
 // an existing entry of that name in any letter case, else the name itself.

@@ -329,6 +329,12 @@ void con_finish()
         return;
     if (console.terminal_output)
         emit(attribute_reset);
+    // Keys read ahead but never used go back to the terminal for the shell,
+    // where the system allows it.
+    for (char byte : console.typed_ahead)
+        if (ioctl(console.keyboard_fd, TIOCSTI, &byte) != 0)
+            break;
+    console.typed_ahead.clear();
     leave_raw_mode();
     if (console.keyboard_fd >= 0)
         ::close(console.keyboard_fd);
@@ -347,8 +353,10 @@ void con_take_back()
     enter_raw_mode();
     if (console.terminal_output) {
         refresh_size();
-        // The child may have written anywhere.
-        read_cursor_position();
+        // The child may have written anywhere, so ask again; but not while
+        // keys wait, which the answer would have to be read past.
+        if (console.typed_ahead.empty() && !wait_readable(console.keyboard_fd, 0))
+            read_cursor_position();
     }
 }
 

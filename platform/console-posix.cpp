@@ -355,8 +355,15 @@ void con_take_back()
         refresh_size();
         // The child may have written anywhere, so ask again; but not while
         // keys wait, which the answer would have to be read past.
-        if (console.typed_ahead.empty() && !wait_readable(console.keyboard_fd, 0))
+        if (console.typed_ahead.empty() && !wait_readable(console.keyboard_fd, 0)) {
             read_cursor_position();
+        } else {
+            // The terminal echoed those keys on the cursor's row; the child
+            // was started at column 0, so go back there.
+            console.grid.column = 0;
+            console.term_column = 0;
+            emit("\r");
+        }
     }
 }
 

@@ -1,0 +1,692 @@
+"""End-to-end harness: the real program in a real terminal emulator (tmux),
+one fresh temporary directory per case.
+
+The target under test is chosen by environment variables, so that the same
+cases run against another build of the program (for instance the Windows
+build under Wine):
+
+  SYMPACKER_E2E_COMMAND   how to start the program, as shell words, e.g.
+                          "wine build-win/sympacker.exe"; default: the
+                          SYMPACKER_BIN variable, else build/sympacker
+  SYMPACKER_E2E_FAKE_ENCODER
+                          the fake encoder program (tests/fake-encoder.cpp);
+                          default: build/tests/fake-encoder
+  SYMPACKER_E2E_ENCODER_NAME
+                          the name under which a case installs the fake
+                          encoder in its directory; default msk144code
+  SYMPACKER_E2E_PATH      directories, colon separated, that the program's
+                          PATH needs besides the case's own bin directory
+                          (the program runs with a PATH of only these, so
+                          that no real encoder is found by accident)
+  SYMPACKER_E2E_POSIX     "0" for a target that is not a plain POSIX process:
+                          cases about signals, file modes, file size limits
+                          and advisory locks are skipped
+
+Contract of the fake encoder, for any target (a replacement must keep it).
+It is driven by environment variables that the case sets:
+
+  SYMPACKER_FAKE_LISTING      file whose bytes it copies to standard output
+                              unchanged; unset: it writes nothing
+  SYMPACKER_FAKE_ARGV         file that gets its arguments (argv[1] on), each
+                              followed by a NUL byte, UTF-8
+  SYMPACKER_FAKE_STDERR       text it writes to standard error, with a line end
+  SYMPACKER_FAKE_SLEEP_MS     milliseconds it waits before writing anything
+  SYMPACKER_FAKE_CRASH_AFTER  it writes only this many bytes of the listing
+                              and then dies of a crash (SIGSEGV)
+  SYMPACKER_FAKE_REMOVE_OUTPUT  when set, it deletes MSK144TEMP.TXT (any
+                              letter case) in its current directory, the file
+                              its standard output went into, before it ends
+
+A case that needs tmux, the real encoder or gpasm fails instead of being
+skipped when CI=true and the tool is missing.
+"""
+
+import fcntl
+import os
+import re
+import shlex
+import shutil
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+FIXTURES = Path(__file__).resolve().parent / "fixtures"
+
+WIDTH = 80
+HEIGHT = 25
+
+# Texts of the run, as the user sees them.
+BANNER = "Generate MSK144 PIC include file from  message"
+CALLS = "Calls MSK144CODE.EXE"
+PROMPT = "Message" + " " * 27
+DEFAULT_MESSAGE = "MSK144 TEST  "
+HEADER = " ;MSK144 symbols stored 8 per byte, MSB first.   Message   "
+STORED = "Symbols stored in "
+INCLUDE = "MSK144SYMBS.INC"
+LISTING = "MSK144TEMP.TXT"
+ANY_KEY = "Any key to exit ..."
+ENCODER_MISSING = (
+    "MSK144CODE.EXE is not present.  Ensure this is in the same directory as SYMPACKER")
+VISIT = "Visit the WSJT Website for full download"
+NO_TEMP = "No Temp file created"
+
+# Console palette numbers the run uses.
+DARK_CYAN, DARK_YELLOW, LIGHT_GREY, LIGHT_CYAN, LIGHT_RED = 3, 6, 7, 11, 12
+
+# An include file from before the run; every failure must leave it as it was.
+PATTERN_FIXTURE = "pattern-crlf.txt"  # 144 symbols, CRLF lines, 72 and 72
+
+EARLIER_INCLUDE = (b" ;an include file from an earlier run\r\n\r\n"
+                   b"    de  b'10101010', b'01010101'\r\n\r\n")
+
+
+def in_ci():
+    return os.environ.get("CI", "").lower() == "true"
+
+
+def require_tool(test, name):
+    """The path of a tool the case needs; fails in CI, skips elsewhere."""
+    path = shutil.which(name)
+    if path is None:
+        if in_ci():
+            test.fail(f"{name} is needed and not installed")
+        test.skipTest(f"{name} is not installed")
+    return path
+
+
+# ---------------------------------------------------------------------------
+# The target
+
+
+class Target:
+    def __init__(self):
+        command = os.environ.get("SYMPACKER_E2E_COMMAND")
+        if command:
+            words = shlex.split(command)
+        else:
+            words = [os.environ.get("SYMPACKER_BIN", str(ROOT / "build" / "sympacker"))]
+        first = shutil.which(words[0]) or words[0]
+        self.command = [str(Path(first).resolve())] + words[1:]
+        self.fake_encoder = os.environ.get(
+            "SYMPACKER_E2E_FAKE_ENCODER", str(ROOT / "build" / "tests" / "fake-encoder"))
+        self.encoder_name = os.environ.get("SYMPACKER_E2E_ENCODER_NAME", "msk144code")
+        self.path = [d for d in os.environ.get("SYMPACKER_E2E_PATH", "").split(":") if d]
+        self.posix = os.environ.get("SYMPACKER_E2E_POSIX", "1") != "0"
+
+
+TARGET = Target()
+
+
+def require_posix(test):
+    if not TARGET.posix:
+        test.skipTest("needs a POSIX target")
+
+
+def check_target(test):
+    if not Path(TARGET.command[0]).is_file():
+        test.fail(f"the program {TARGET.command[0]} is not built")
+
+
+# ---------------------------------------------------------------------------
+# Expected output
+
+
+def encoder_argument(raw):
+    """What the encoder must get for a raw message: upper-cased (ASCII letters
+    here), cut to 13, without double quotes and percent signs."""
+    return message_of(raw).replace('"', "").replace("%", "")
+
+
+def message_of(raw):
+    cut = raw[:13]
+    return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in cut) or DEFAULT_MESSAGE
+
+
+def listing_symbols(data):
+    """The symbols of an encoder listing: the characters of the lines after
+    the first line holding the marker, up to an empty line or the end."""
+    lines = re.split(rb"\r\n|\r|\n", data)
+    for i, line in enumerate(lines):
+        if b"hannel symbols" in line:
+            symbols = b""
+            for symbol_line in lines[i + 1:]:
+                if not symbol_line:
+                    break
+                symbols += symbol_line
+            return symbols.decode("latin-1")
+    return None
+
+
+def symbol_bytes(symbols):
+    assert len(symbols) == 144, len(symbols)
+    return [symbols[i:i + 8] for i in range(0, 144, 8)]
+
+
+def data_lines(symbols):
+    groups = symbol_bytes(symbols)
+    return ["    de  " + ", ".join(f"b'{g}'" for g in groups[i:i + 4])
+            for i in range(0, len(groups), 4)]
+
+
+def include_bytes(message, symbols):
+    lines = [HEADER + message, ""] + data_lines(symbols) + [""]
+    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+
+
+def banner_lines():
+    return [[], [], [(BANNER, LIGHT_CYAN)], [(CALLS, DARK_YELLOW)], []]
+
+
+def run_lines(message, symbols, typed=None, default_echo=False, between=()):
+    """The console lines of a normal run, each a list of (text, colour)
+    segments; colour None is not checked. typed: the prompt row's text after
+    the prompt, None when the message came from the command tail. between:
+    lines that the encoder writes to the terminal."""
+    lines = banner_lines()
+    if typed is not None:
+        lines.append([(PROMPT + typed, LIGHT_GREY)])
+    if default_echo:
+        lines.append([(DEFAULT_MESSAGE, LIGHT_GREY)])
+    lines += [[(text, None)] for text in between]
+    lines.append([])
+    lines.append([(HEADER + message, LIGHT_GREY)])
+    lines.append([])
+    lines += [[(line, LIGHT_GREY)] for line in data_lines(symbols)]
+    lines += [[], []]
+    return lines
+
+
+def closing_lines():
+    return [[(STORED, DARK_CYAN), (INCLUDE, LIGHT_CYAN)], [(ANY_KEY, LIGHT_GREY)]]
+
+
+def rows_of(lines, width=WIDTH):
+    """Screen rows of console lines: a line wraps at the right edge at once,
+    so one that fills its last row exactly leaves an empty row after it."""
+    rows = []
+    for segments in lines:
+        cells = [(ch, colour) for text, colour in segments for ch in text]
+        if not cells:
+            rows.append([])
+            continue
+        for start in range(0, len(cells), width):
+            rows.append(cells[start:start + width])
+        if len(cells) % width == 0:
+            rows.append([])
+    return rows
+
+
+def pre_rows(count):
+    return [[(ch, None) for ch in f"line {i}"] for i in range(1, count + 1)]
+
+
+def expected_screen(pre_lines, lines, height=HEIGHT):
+    """The visible rows when the program started on an empty row below
+    pre_lines printed lines, wrote lines and left its cursor on the row
+    after them."""
+    rows = pre_rows(pre_lines) + rows_of(lines) + [[]]
+    if len(rows) > height:
+        return rows[-height:], height - 1
+    cursor_row = len(rows) - 1
+    return rows + [[]] * (height - len(rows)), cursor_row
+
+
+# ---------------------------------------------------------------------------
+# Screen capture
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+WINDOWS_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]  # ANSI bit 0 is red, Windows bit 0 blue
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg")
+
+    def __init__(self, char, fg, bg):
+        self.char, self.fg, self.bg = char, fg, bg
+
+    def __repr__(self):
+        return f"{self.char!r}/{self.fg}/{self.bg}"
+
+
+def apply_sgr(params, fg, bg):
+    codes = [int(p) if p else 0 for p in params.split(";")] if params else [0]
+    i = 0
+    while i < len(codes):
+        c = codes[i]
+        if c == 0:
+            fg = bg = None
+        elif 30 <= c <= 37:
+            fg = WINDOWS_OF_ANSI[c - 30]
+        elif 90 <= c <= 97:
+            fg = 8 + WINDOWS_OF_ANSI[c - 90]
+        elif c == 39:
+            fg = None
+        elif 40 <= c <= 47:
+            bg = WINDOWS_OF_ANSI[c - 40]
+        elif 100 <= c <= 107:
+            bg = 8 + WINDOWS_OF_ANSI[c - 100]
+        elif c == 49:
+            bg = None
+        elif c in (38, 48):
+            # 256-colour or RGB forms: not a palette colour of the run.
+            skip = 2 if i + 1 < len(codes) and codes[i + 1] == 5 else 4
+            value = ("x", codes[i + 1:i + 1 + skip])
+            if c == 38:
+                fg = value
+            else:
+                bg = value
+            i += skip
+        i += 1
+    return fg, bg
+
+
+def parse_cells(escaped):
+    """Rows of cells from capture-pane -e output; tmux carries the SGR state
+    from one row to the next."""
+    fg = bg = None
+    rows = []
+    for line in escaped.split("\n"):
+        row = []
+        pos = 0
+        for m in SGR.finditer(line):
+            row += [Cell(ch, fg, bg) for ch in line[pos:m.start()]]
+            fg, bg = apply_sgr(m.group(1), fg, bg)
+            pos = m.end()
+        row += [Cell(ch, fg, bg) for ch in line[pos:]]
+        rows.append(row)
+    return rows
+
+
+class Screen:
+    def __init__(self, escaped, cursor):
+        self.cells = parse_cells(escaped)[:HEIGHT]
+        while len(self.cells) < HEIGHT:
+            self.cells.append([])
+        self.cursor = cursor  # (column, row)
+
+    def row(self, index):
+        """The row's text with the blanks the program wrote at its end."""
+        return "".join(c.char for c in self.cells[index])
+
+    def text(self, index):
+        return self.row(index).rstrip(" ")
+
+    def rows(self):
+        return [self.text(i) for i in range(HEIGHT)]
+
+    def find(self, text):
+        for i in range(HEIGHT):
+            if text in self.row(i):
+                return i
+        return None
+
+    def dump(self):
+        lines = [f"{i:2d}|{self.row(i)}" for i in range(HEIGHT)]
+        lines.append(f"cursor column {self.cursor[0]}, row {self.cursor[1]}")
+        return "\n".join(lines)
+
+    def colours(self, index, start, end):
+        return [c.fg for c in self.cells[index][start:end]]
+
+
+# ---------------------------------------------------------------------------
+# A case: its directories, the fake encoder and the records of the run
+
+
+WRAPPER = r"""#!/bin/bash
+unset ${!SYMPACKER_FAKE_@}
+cd %(work)s || exit 99
+for ((i = 1; i <= %(pre)d; i++)); do printf 'line %%d\n' "$i"; done
+stty -g > %(rec)s/stty.before 2>&1
+%(env)s /bin/bash -c 'echo $$ > "$0"; exec "$@"' %(rec)s/pid %(command)s
+code=$?
+stty -g > %(rec)s/stty.after 2>&1
+printf '%%s' "$code" > %(rec)s/exit
+printf 'AFTER'
+%(leftover)s
+: > %(rec)s/done
+exec sleep 3600
+"""
+
+LEFTOVER = r"""IFS= read -r -s -n 1 -t 3 key; printf '%%s' "$key" > %(rec)s/leftover"""
+
+
+class Case:
+    """A fresh directory tree: work/ is the program's current directory,
+    bin/ its PATH, rec/ what the wrapper and the fake encoder record."""
+
+    def __init__(self, test):
+        check_target(test)
+        self.test = test
+        self.root = Path(tempfile.mkdtemp(prefix="sympacker-e2e-"))
+        test.addCleanup(self._remove)
+        self.work = self.root / "work"
+        self.bin = self.root / "bin"
+        self.rec = self.root / "rec"
+        for d in (self.work, self.bin, self.rec):
+            d.mkdir()
+        self.env = {"SYMPACKER_FAKE_ARGV": str(self.rec / "argv")}
+        self.path = [str(self.bin)] + TARGET.path
+        self.command = list(TARGET.command)
+        self.unprivileged = False
+
+    def _remove(self):
+        for d, _, files in os.walk(self.root):
+            os.chmod(d, 0o755)
+            for f in files:
+                p = Path(d) / f
+                if not p.is_symlink():
+                    os.chmod(p, 0o644)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # files
+    def install_encoder(self, name=None, directory=None, mode=0o755):
+        target = Path(directory or self.work) / (name or TARGET.encoder_name)
+        if not Path(TARGET.fake_encoder).is_file():
+            self.test.fail(f"the fake encoder {TARGET.fake_encoder} is not built")
+        shutil.copyfile(TARGET.fake_encoder, target)
+        os.chmod(target, mode)
+        return target
+
+    def listing(self, fixture):
+        """The fake encoder prints this fixture (a name in fixtures/ or a path)."""
+        path = Path(fixture)
+        if not path.is_absolute():
+            path = FIXTURES / fixture
+        self.env["SYMPACKER_FAKE_LISTING"] = str(path)
+        return path.read_bytes()
+
+    def put(self, name, data, mode=None):
+        path = self.work / name
+        path.write_bytes(data)
+        if mode is not None:
+            os.chmod(path, mode)
+        return path
+
+    def get(self, name):
+        path = self.work / name
+        return path.read_bytes() if path.exists() else None
+
+    def files(self):
+        return sorted(p.name for p in self.work.iterdir())
+
+    def encoder_args(self):
+        """The arguments the fake encoder got, or None when it did not run."""
+        path = self.rec / "argv"
+        if not path.exists():
+            return None
+        data = path.read_bytes()
+        return [a.decode("utf-8") for a in data.split(b"\0")[:-1]]
+
+    def drop_privileges(self):
+        """Run the program as a user that file modes bind even when the tests
+        run as root, so that an unwritable directory is one."""
+        if os.geteuid() != 0:
+            return
+        require_tool(self.test, "setpriv")
+        self.unprivileged = True
+        os.chmod(self.root, 0o755)
+        os.chmod(self.bin, 0o755)
+        os.chmod(self.rec, 0o777)
+        # The tree the tests run from may be closed to other users: that
+        # user gets copies of the program and the listing fixture.
+        shared = self.root / "shared"
+        shared.mkdir(mode=0o755)
+        program = shared / Path(self.command[0]).name
+        shutil.copyfile(self.command[0], program)
+        os.chmod(program, 0o755)
+        self.command = [str(program)] + self.command[1:]
+        listing = self.env.get("SYMPACKER_FAKE_LISTING")
+        if listing:
+            copy = shared / Path(listing).name
+            shutil.copyfile(listing, copy)
+            os.chmod(copy, 0o644)
+            self.env["SYMPACKER_FAKE_LISTING"] = str(copy)
+
+    def prefix(self, file_size_limit=None):
+        words = []
+        if file_size_limit is not None:
+            words += [require_tool(self.test, "prlimit"), f"--fsize={file_size_limit}", "--"]
+        if self.unprivileged:
+            words += [shutil.which("setpriv"), "--reuid=65534", "--regid=65534",
+                      "--clear-groups", "--"]
+        return words
+
+    def program_env(self):
+        env = dict(self.env)
+        env["PATH"] = ":".join(self.path)
+        return env
+
+    # no terminal: pipes and files only
+    def run_plain(self, args=(), stdin=b"", timeout=60):
+        """Runs the program without a terminal (a new session, so no
+        controlling terminal either): stdin a pipe, stdout and stderr files."""
+        env = dict(os.environ)
+        for key in list(env):
+            if key.startswith("SYMPACKER_FAKE_"):
+                del env[key]
+        env.update(self.program_env())
+        out_path, err_path = self.rec / "stdout", self.rec / "stderr"
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            proc = subprocess.run(self.prefix() + self.command + list(args), cwd=self.work,
+                                  env=env, input=stdin, stdout=out, stderr=err,
+                                  timeout=timeout, start_new_session=True)
+        self.stdout = out_path.read_bytes()
+        self.stderr = err_path.read_bytes()
+        return proc.returncode
+
+
+class Terminal:
+    """A tmux server of its own for one case, its one pane W x H running the
+    wrapper that starts the program."""
+
+    def __init__(self, case, width=WIDTH, height=HEIGHT):
+        self.case = case
+        self.test = case.test
+        self.tmux = require_tool(self.test, "tmux")
+        self.socket = str(case.root / "tmux.sock")
+        self.width, self.height = width, height
+        conf = case.root / "tmux.conf"
+        conf.write_text("set -g status off\nset -g history-limit 2000\n")
+        self.conf = str(conf)
+        self.started = False
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run([self.tmux, "-S", self.socket, *args], check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              text=True, timeout=20)
+
+    def start(self, args=(), pre_lines=0, leftover=False, file_size_limit=None):
+        case = self.case
+        assigns = " ".join(f"{k}={shlex.quote(v)}" for k, v in case.program_env().items())
+        command = " ".join(shlex.quote(w) for w in
+                           case.prefix(file_size_limit) + case.command + list(args))
+        rec = shlex.quote(str(case.rec))
+        script = WRAPPER % {
+            "work": shlex.quote(str(case.work)),
+            "pre": pre_lines,
+            "rec": rec,
+            "env": assigns,
+            "command": command,
+            "leftover": LEFTOVER % {"rec": rec} if leftover else "",
+        }
+        wrapper = case.root / "wrapper.sh"
+        wrapper.write_text(script)
+        self._tmux("-f", self.conf, "new-session", "-d", "-x", str(self.width),
+                   "-y", str(self.height), "-s", "e2e", f"/bin/bash {shlex.quote(str(wrapper))}")
+        self.started = True
+        self.test.addCleanup(self._stop)
+        size = self._tmux("display-message", "-p", "-t", "e2e",
+                          "#{pane_width}x#{pane_height}").stdout.strip()
+        self.test.assertEqual(size, f"{self.width}x{self.height}")
+
+    def _stop(self):
+        if self.started:
+            self._tmux("kill-server", check=False)
+            self.started = False
+
+    # keyboard
+    def keys(self, *keys):
+        """Named keys (Enter, BSpace, C-c, ...) or text that tmux reads as keys."""
+        self._tmux("send-keys", "-t", "e2e", *keys)
+
+    def type(self, text):
+        """Literal text, character by character."""
+        self._tmux("send-keys", "-t", "e2e", "-l", text)
+
+    # screen
+    def screen(self):
+        escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout
+        pos = self._tmux("display-message", "-p", "-t", "e2e",
+                         "#{cursor_x} #{cursor_y}").stdout.split()
+        return Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])))
+
+    def wait_for(self, condition, what, timeout=10):
+        """Polls the screen until condition(screen) holds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if condition(screen):
+                return screen
+            if time.monotonic() > deadline:
+                self.test.fail(f"timed out waiting for {what}; the screen:\n{screen.dump()}")
+            time.sleep(0.05)
+
+    def wait_text(self, text, timeout=10):
+        return self.wait_for(lambda s: s.find(text) is not None, repr(text), timeout)
+
+    def wait_prompt(self):
+        return self.wait_for(lambda s: s.cursor[0] == len(PROMPT) and
+                             s.text(s.cursor[1]) == PROMPT.rstrip(), "the prompt")
+
+    # the program's end
+    def ended(self):
+        return (self.case.rec / "done").exists()
+
+    def wait_end(self, timeout=15):
+        """Waits for the program's end; gives its exit code."""
+        deadline = time.monotonic() + timeout
+        while not self.ended():
+            if time.monotonic() > deadline:
+                self.test.fail("the program did not end; the screen:\n" + self.screen().dump())
+            time.sleep(0.05)
+        return int((self.case.rec / "exit").read_text())
+
+    def still_running_after(self, seconds):
+        """True when the program has not ended within a short time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if (self.case.rec / "exit").exists():
+                return False
+            time.sleep(0.05)
+        return True
+
+    def pid(self):
+        path = self.case.rec / "pid"
+        deadline = time.monotonic() + 10
+        while not path.exists() or not path.read_text().strip():
+            if time.monotonic() > deadline:
+                self.test.fail("the program did not start")
+            time.sleep(0.05)
+        return int(path.read_text())
+
+    def stty(self):
+        return ((self.case.rec / "stty.before").read_text(),
+                (self.case.rec / "stty.after").read_text())
+
+    def leftover(self):
+        path = self.case.rec / "leftover"
+        return path.read_text() if path.exists() else None
+
+
+# ---------------------------------------------------------------------------
+# Assertions shared by the suites
+
+
+class E2ECase(unittest.TestCase):
+    maxDiff = None
+
+    def new_case(self):
+        return Case(self)
+
+    def terminal(self, case):
+        return Terminal(case)
+
+    def assert_screen(self, screen, pre_lines, lines):
+        """The whole visible screen: text of every row, colour of every cell
+        that an expected colour is given for, and the cursor's place."""
+        rows, cursor_row = expected_screen(pre_lines, lines)
+        want = ["".join(ch for ch, _ in row).rstrip(" ") for row in rows]
+        self.assertEqual(screen.rows(), want, "\n" + screen.dump())
+        for i, row in enumerate(rows):
+            got = screen.colours(i, 0, len(row))
+            for col, (ch, colour) in enumerate(row):
+                if colour is not None:
+                    self.assertEqual(got[col], colour,
+                                     f"colour of {ch!r} at row {i} column {col}\n" + screen.dump())
+        self.assertEqual(screen.cursor, (0, cursor_row), "cursor\n" + screen.dump())
+
+    def assert_rows(self, screen, rows, first=0):
+        """Rows from first on: their text and the colour of every cell that
+        an expected colour is given for."""
+        for i, row in enumerate(rows, first):
+            want = "".join(ch for ch, _ in row).rstrip(" ")
+            self.assertEqual(screen.text(i), want, f"row {i}\n" + screen.dump())
+            got = screen.colours(i, 0, len(row))
+            for col, (ch, colour) in enumerate(row):
+                if colour is not None:
+                    self.assertEqual(got[col], colour,
+                                     f"colour of {ch!r} at row {i} column {col}\n" + screen.dump())
+        return first + len(rows)
+
+    def assert_start(self, screen, pre_lines, lines):
+        """The screen begins with pre_lines printed lines and then lines;
+        gives the index of the row after them."""
+        return self.assert_rows(screen, pre_rows(pre_lines) + rows_of(lines))
+
+    def assert_row_colour(self, screen, index, colour):
+        row = screen.text(index)
+        self.assertTrue(row, f"row {index} is empty\n" + screen.dump())
+        self.assertEqual(set(screen.colours(index, 0, len(row))), {colour},
+                         f"colour of row {index}\n" + screen.dump())
+
+    def assert_clean_end(self, term, exit_code):
+        """Exit code, terminal mode as before, attributes reset (the shell's
+        text after the program shows in the terminal's default colours)."""
+        self.assertEqual(term.wait_end(), exit_code)
+        before, after = term.stty()
+        self.assertTrue(before.strip(), "no terminal mode recorded")
+        self.assertEqual(after, before, "terminal mode not restored")
+        screen = term.wait_text("AFTER")
+        row = screen.find("AFTER")
+        col = screen.row(row).index("AFTER")
+        cells = screen.cells[row][col:col + 5]
+        self.assertEqual([(c.fg, c.bg) for c in cells], [(None, None)] * 5,
+                         "attributes not reset at the end\n" + screen.dump())
+        return screen
+
+    def assert_earlier_include_kept(self, case):
+        self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+        self.assertNotIn(INCLUDE + ".tmp", case.files())
+        self.assertFalse([n for n in case.files() if n.upper().startswith("MSK144SYMBS")
+                          and n != INCLUDE], case.files())
+
+
+class HeldLock:
+    """Another process's hold on a file: an exclusive advisory lock."""
+
+    def __init__(self, path):
+        self.fd = os.open(path, os.O_RDONLY)
+        fcntl.flock(self.fd, fcntl.LOCK_EX)
+
+    def release(self):
+        os.close(self.fd)
+
+
+def make_read_only(path):
+    os.chmod(path, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)

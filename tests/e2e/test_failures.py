@@ -1,0 +1,264 @@
+"""Every failure end: what the user sees (texts, colours), exit code 1, and
+an include file from before left byte for byte as it was; the encoder's
+lookup; a stale listing."""
+
+import os
+import re
+import unittest
+
+from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
+                     LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, VISIT, E2ECase, HeldLock,
+                     banner_lines, include_bytes, listing_symbols, make_read_only, message_of,
+                     require_posix, run_lines)
+
+PATTERN = "pattern-crlf.txt"
+PRE = 2  # lines printed before the program starts
+
+
+def mentions_count(text, count):
+    return re.search(rf"(?<![0-9]){count}(?![0-9])", text) is not None
+
+
+class EarlyEnds(E2ECase):
+    """Ends before any include file is written: at once, without a key wait."""
+
+    def start(self, case, args=("test",)):
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        term = self.terminal(case)
+        term.start(args=list(args), pre_lines=PRE)
+        return term
+
+    def assert_early_end(self, case, term):
+        # No key is sent: the program must end by itself.
+        screen = self.assert_clean_end(term, 1)
+        self.assert_earlier_include_kept(case)
+        return screen
+
+    def test_encoder_missing(self):
+        setups = [
+            ("no encoder anywhere", lambda case: None),
+            ("a directory of that name", lambda case: (case.work / "msk144code").mkdir()),
+            ("a file that cannot be run", lambda case: case.install_encoder(mode=0o644)),
+        ]
+        for name, setup in setups:
+            with self.subTest(name):
+                case = self.new_case()
+                setup(case)
+                term = self.start(case)
+                screen = self.assert_early_end(case, term)
+                end = self.assert_start(screen, PRE, banner_lines() + [
+                    [(ENCODER_MISSING, LIGHT_RED)], [(VISIT, LIGHT_GREY)]])
+                self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+                self.assertIsNone(case.get(LISTING))
+
+    def test_no_listing(self):
+        # The encoder deletes the file its output went into.
+        case = self.new_case()
+        case.install_encoder()
+        case.listing(PATTERN)
+        case.env["SYMPACKER_FAKE_REMOVE_OUTPUT"] = "1"
+        term = self.start(case)
+        screen = self.assert_early_end(case, term)
+        end = self.assert_start(screen, PRE, banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
+        self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+        self.assertEqual(case.encoder_args(), ["TEST"])
+
+    def assert_listing_fault(self, case, screen, count, first_row):
+        """The fault's message in colour 12 naming the count, then a line in
+        colour 7, then the end."""
+        self.assert_row_colour(screen, first_row, LIGHT_RED)
+        self.assertTrue(mentions_count(screen.text(first_row), count),
+                        f"the message does not name {count} symbols\n" + screen.dump())
+        self.assert_row_colour(screen, first_row + 1, LIGHT_GREY)
+        self.assertTrue(screen.row(first_row + 2).startswith("AFTER"), screen.dump())
+
+    def test_wrong_listing(self):
+        more = FIXTURES / PATTERN
+        cases = [
+            # fixture, symbols found
+            ("no-marker.txt", 0),        # marker in capitals only
+            ("empty.txt", 0),
+            ("short-40.txt", 40),        # the encoder's listing of "<K1A W9X> 73"
+            ("star.txt", 144),           # a '*' among them ("@1000")
+            ("zeros.txt", 144),          # all 0 ("<K1AB W9XY> R")
+            ("145", 145),                # one symbol too many
+        ]
+        for fixture, count in cases:
+            with self.subTest(fixture):
+                case = self.new_case()
+                case.install_encoder()
+                if fixture == "145":
+                    data = more.read_bytes().replace(b"\r\n\r\n", b"\r\n1\r\n\r\n")
+                    path = case.root / "more.txt"
+                    path.write_bytes(data)
+                    listing = case.listing(str(path))
+                else:
+                    listing = case.listing(fixture)
+                term = self.start(case)
+                screen = self.assert_early_end(case, term)
+                end = self.assert_start(screen, PRE, banner_lines() + [[]])
+                self.assert_listing_fault(case, screen, count, end)
+                self.assertEqual(case.get(LISTING), listing, "the listing was not kept")
+
+    def test_encoder_crashes_half_way(self):
+        case = self.new_case()
+        case.install_encoder()
+        listing = case.listing(PATTERN)
+        half = listing.index(b"Channel symbols\r\n") + len(b"Channel symbols\r\n") + 74
+        case.env["SYMPACKER_FAKE_CRASH_AFTER"] = str(half)
+        case.env["SYMPACKER_FAKE_STDERR"] = "fake encoder: about to crash"
+        term = self.start(case)
+        screen = self.assert_early_end(case, term)
+        # The encoder's error output stands above the blank row.
+        end = self.assert_start(screen, PRE, banner_lines() + [
+            [("fake encoder: about to crash", None)], []])
+        self.assert_listing_fault(case, screen, 72, end)
+        self.assertEqual(case.get(LISTING), listing[:half])
+
+    def test_hung_encoder_stopped_with_ctrl_c(self):
+        require_posix(self)
+        case = self.new_case()
+        case.install_encoder()
+        case.listing(PATTERN)
+        case.env["SYMPACKER_FAKE_SLEEP_MS"] = "60000"
+        term = self.start(case)
+        term.wait_text(CALLS)
+        term.wait_for(lambda s: case.encoder_args() is not None, "the encoder's start")
+        term.keys("C-c")
+        screen = self.assert_early_end(case, term)
+        red = [i for i in range(len(screen.cells)) if screen.text(i) and
+               set(screen.colours(i, 0, len(screen.text(i)))) == {LIGHT_RED}]
+        self.assertTrue(red, screen.dump())
+        self.assert_listing_fault(case, screen, 0, red[0])
+
+    def test_unwritable_directory(self):
+        require_posix(self)
+        for stale in (False, True):
+            with self.subTest(stale_listing=stale):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(PATTERN)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                if stale:
+                    old = (FIXTURES / "hello-world.txt").read_bytes()
+                    case.put(LISTING, old)
+                case.drop_privileges()
+                os.chmod(case.work, 0o555)
+                term = self.terminal(case)
+                term.start(args=["test"], pre_lines=PRE)
+                screen = self.assert_early_end(case, term)
+                if stale:
+                    # It cannot be deleted: the run says so and stops before
+                    # the encoder call.
+                    end = self.assert_start(screen, PRE, banner_lines())
+                    self.assert_row_colour(screen, end, LIGHT_RED)
+                    self.assertIn(LISTING, screen.text(end))
+                    self.assert_row_colour(screen, end + 1, LIGHT_GREY)
+                    self.assertIsNone(case.encoder_args())
+                    self.assertEqual(case.get(LISTING), old)
+                else:
+                    self.assert_start(screen, PRE, banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
+                    self.assertIsNone(case.get(LISTING))
+
+
+class IncludeNotWritten(E2ECase):
+    """The include file cannot be written: the data lines are still shown,
+    a colour-12 message takes the place of the closing row, the key wait
+    follows as usual, and the earlier file stays as it was."""
+
+    def run_case(self, case, file_size_limit=None):
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN))
+        term = self.terminal(case)
+        term.start(args=["test"], pre_lines=PRE, file_size_limit=file_size_limit)
+        screen = term.wait_text(ANY_KEY)
+        end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
+        self.assert_row_colour(screen, end, LIGHT_RED)
+        self.assertIn(INCLUDE, screen.text(end))
+        self.assertEqual(screen.text(end + 1), ANY_KEY)
+        self.assertEqual(screen.cursor, (0, end + 2))
+        self.assertTrue(term.still_running_after(0.3), "no key wait")
+        term.type("q")
+        self.assert_clean_end(term, 1)
+        self.assert_earlier_include_kept(case)
+        self.assertIsNone(case.get(LISTING))
+
+    def test_read_only(self):
+        require_posix(self)
+        case = self.new_case()
+        make_read_only(case.put(INCLUDE, EARLIER_INCLUDE))
+        self.run_case(case)
+
+    def test_held_open(self):
+        require_posix(self)
+        case = self.new_case()
+        lock = HeldLock(case.put(INCLUDE, EARLIER_INCLUDE))
+        self.addCleanup(lock.release)
+        self.run_case(case)
+
+    def test_disk_full(self):
+        # Room for the fake encoder's listing (under 200 bytes), not for the
+        # include file (352 bytes).
+        require_posix(self)
+        case = self.new_case()
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        self.run_case(case, file_size_limit=250)
+
+
+class EncoderLookup(E2ECase):
+    """The encoder is a plain executable file msk144code in any letter case,
+    with or without .exe, in the current directory, else on PATH."""
+
+    def test_found(self):
+        require_posix(self)
+        places = [("work", "msk144code"), ("work", "MSK144CODE"), ("work", "Msk144Code.exe"),
+                  ("work", "MSK144CODE.EXE"), ("bin", "msk144code")]
+        for where, name in places:
+            with self.subTest(f"{where}/{name}"):
+                case = self.new_case()
+                case.install_encoder(name, case.work if where == "work" else case.bin)
+                symbols = listing_symbols(case.listing(PATTERN))
+                self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
+                self.assertEqual(case.encoder_args(), ["TEST"])
+                self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
+
+    def test_not_found_without_a_terminal(self):
+        case = self.new_case()
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        self.assertEqual(case.run_plain(["test"]), 1)
+        lines = case.stdout.decode("latin-1").split("\n")
+        self.assertEqual(lines[5:], [ENCODER_MISSING, VISIT, ""])
+        self.assertNotIn(ANY_KEY, case.stdout.decode("latin-1"))
+        self.assert_earlier_include_kept(case)
+
+
+class StaleListing(E2ECase):
+    """A listing left from before is deleted before the encoder call and
+    never read."""
+
+    def test_deleted_before_the_call(self):
+        for name in (LISTING, LISTING.lower()):
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(PATTERN)
+                case.env["SYMPACKER_FAKE_REMOVE_OUTPUT"] = "1"
+                case.put(name, (FIXTURES / "hello-world.txt").read_bytes())
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                self.assertEqual(case.run_plain(["test"]), 1)
+                self.assertIn(NO_TEMP, case.stdout.decode("latin-1"))
+                self.assertEqual([n for n in case.files() if n.upper() == LISTING], [])
+                self.assert_earlier_include_kept(case)
+
+    def test_replaced_by_this_call(self):
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN))
+        case.put(LISTING.lower(), (FIXTURES / "hello-world.txt").read_bytes())
+        self.assertEqual(case.run_plain(["test"]), 0)
+        self.assertEqual(case.get(INCLUDE), include_bytes(message_of("test"), symbols))
+        self.assertEqual([n for n in case.files() if n.upper() == LISTING], [])
+
+
+if __name__ == "__main__":
+    unittest.main()

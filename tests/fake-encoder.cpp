@@ -1,0 +1,96 @@
+// A stand-in for the outside encoder, for the end-to-end tests. It is driven
+// by environment variables, so that one build serves every case:
+//
+//   SYMPACKER_FAKE_LISTING      file whose bytes go to standard output
+//                               unchanged (unset: nothing is written)
+//   SYMPACKER_FAKE_ARGV         file that gets the arguments (argv[1..]),
+//                               each followed by a NUL byte
+//   SYMPACKER_FAKE_STDERR       text written to standard error, with a line end
+//   SYMPACKER_FAKE_SLEEP_MS     milliseconds to wait before writing anything
+//   SYMPACKER_FAKE_CRASH_AFTER  write only this many bytes of the listing,
+//                               then die by SIGSEGV (abort where there is none)
+//   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, delete MSK144TEMP.TXT (any letter
+//                               case) in the current directory before ending:
+//                               the file that standard output went into
+//
+// Exit code 0 unless it crashed.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+const char* setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+void remove_listing_file()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+        if (upper(entry.path().filename().string()) == "MSK144TEMP.TXT") {
+            std::fflush(stdout);
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (const char* path = setting("SYMPACKER_FAKE_ARGV")) {
+        std::ofstream record(path, std::ios::binary);
+        for (int i = 1; i < argc; ++i)
+            record << argv[i] << '\0';
+    }
+    if (const char* ms = setting("SYMPACKER_FAKE_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    if (const char* text = setting("SYMPACKER_FAKE_STDERR")) {
+        std::fputs(text, stderr);
+        std::fputs("\n", stderr);
+        std::fflush(stderr);
+    }
+    if (const char* path = setting("SYMPACKER_FAKE_LISTING")) {
+        std::ifstream fixture(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+        if (const char* crash = setting("SYMPACKER_FAKE_CRASH_AFTER")) {
+            std::size_t keep = static_cast<std::size_t>(std::atol(crash));
+            std::fwrite(bytes.data(), 1, keep < bytes.size() ? keep : bytes.size(), stdout);
+            std::fflush(stdout);
+#ifdef SIGSEGV
+            std::raise(SIGSEGV);
+#endif
+            std::abort();
+        }
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (setting("SYMPACKER_FAKE_REMOVE_OUTPUT"))
+        remove_listing_file();
+    return 0;
+}

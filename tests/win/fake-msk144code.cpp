@@ -1,0 +1,127 @@
+// A Windows stand-in for MSK144CODE.EXE, for the tests of the Windows build.
+// It keeps the contract of the POSIX fake encoder (tests/e2e/harness.py):
+//
+//   SYMPACKER_FAKE_LISTING      file whose text goes to standard output
+//   SYMPACKER_FAKE_ARGV         file that gets the arguments (argv[1] on),
+//                               each followed by a NUL byte, UTF-8
+//   SYMPACKER_FAKE_STDERR       text written to standard error, with CR LF
+//   SYMPACKER_FAKE_SLEEP_MS     milliseconds to wait before writing anything
+//   SYMPACKER_FAKE_CRASH_AFTER  write only this many bytes of the listing,
+//                               then end abruptly with the access-violation
+//                               code, as a crash would (no debugger dialog)
+//   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, delete MSK144TEMP.TXT in the
+//                               current directory before ending
+//
+// The encoder's Windows build ends its lines with CR LF, so a lone LF of the
+// listing fixture is written as CR LF; SYMPACKER_FAKE_RAW set writes the
+// fixture's bytes unchanged, for the tests of the line rules themselves.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::wstring setting(const wchar_t* name)
+{
+    wchar_t value[4096];
+    DWORD length = GetEnvironmentVariableW(name, value, 4096);
+    return length > 0 && length < 4096 ? std::wstring(value, length) : std::wstring();
+}
+
+std::string utf8(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                   nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                        size, nullptr, nullptr);
+    return text;
+}
+
+bool read_whole(const std::wstring& path, std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
+        bytes.append(block, got);
+    CloseHandle(file);
+    return true;
+}
+
+void write_whole(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD done = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(file);
+}
+
+void put(DWORD which, const std::string& bytes)
+{
+    DWORD done = 0;
+    WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
+              nullptr);
+}
+
+std::string with_crlf(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+int main()
+{
+    std::wstring argv_file = setting(L"SYMPACKER_FAKE_ARGV");
+    if (!argv_file.empty()) {
+        int argc = 0;
+        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+        std::string record;
+        for (int i = 1; argv && i < argc; ++i)
+            record += utf8(argv[i]) + '\0';
+        write_whole(argv_file, record);
+    }
+    std::wstring sleep_ms = setting(L"SYMPACKER_FAKE_SLEEP_MS");
+    if (!sleep_ms.empty())
+        Sleep(static_cast<DWORD>(std::wcstoul(sleep_ms.c_str(), nullptr, 10)));
+    std::wstring error_text = setting(L"SYMPACKER_FAKE_STDERR");
+    if (!error_text.empty())
+        put(STD_ERROR_HANDLE, utf8(error_text) + "\r\n");
+
+    std::wstring listing = setting(L"SYMPACKER_FAKE_LISTING");
+    if (!listing.empty()) {
+        std::string bytes;
+        read_whole(listing, bytes);
+        if (setting(L"SYMPACKER_FAKE_RAW").empty())
+            bytes = with_crlf(bytes);
+        std::wstring crash = setting(L"SYMPACKER_FAKE_CRASH_AFTER");
+        if (!crash.empty()) {
+            std::size_t keep = std::wcstoul(crash.c_str(), nullptr, 10);
+            put(STD_OUTPUT_HANDLE, bytes.substr(0, keep));
+            TerminateProcess(GetCurrentProcess(), STATUS_ACCESS_VIOLATION);
+        }
+        put(STD_OUTPUT_HANDLE, bytes);
+    }
+    if (!setting(L"SYMPACKER_FAKE_REMOVE_OUTPUT").empty()) {
+        CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+        DeleteFileW(L"MSK144TEMP.TXT");
+    }
+    return 0;
+}

@@ -1,0 +1,194 @@
+"""Rules of the Windows build, proven on sympacker.exe under Wine, without a
+terminal: the command tail as Windows hands it over (started by the
+launcher with exact command lines), the command interpreter named by
+"comspec", an include file that another process holds open or that is
+read-only, and the line rules of listings.
+
+The message shows in the include file's header and in the argument the fake
+encoder records, so each case checks both, and the exit code.
+
+Environment (set by CTest): SYMPACKER_WINE_ENV, SYMPACKER_EXE,
+SYMPACKER_LAUNCHER, SYMPACKER_WIN_FAKE_ENCODER.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, encoder_argument,  # noqa: E402
+                     include_bytes, listing_symbols, message_of)
+
+WINE_ENV = os.environ.get("SYMPACKER_WINE_ENV", "")
+EXE = os.environ.get("SYMPACKER_EXE", "")
+LAUNCHER = os.environ.get("SYMPACKER_LAUNCHER", "")
+FAKE = os.environ.get("SYMPACKER_WIN_FAKE_ENCODER", "")
+
+LISTING_FIXTURE = FIXTURES / "cq-k1abc-fn42.txt"
+
+
+def windows_path(path):
+    """A Unix path as Wine's drive Z: names it."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+class WindowsCase:
+    def __init__(self, test):
+        for name, value in (("wine-env", WINE_ENV), ("sympacker.exe", EXE),
+                            ("launcher", LAUNCHER), ("fake encoder", FAKE)):
+            if not value or not Path(value).is_file():
+                test.fail(f"{name} is not built: {value!r}")
+        if shutil.which("wine") is None:
+            test.fail("wine is needed and not installed")
+        self.root = Path(tempfile.mkdtemp(prefix="sympacker-win-"))
+        test.addCleanup(self._remove)
+        self.work = self.root / "work"
+        self.work.mkdir()
+        self.env = {"SYMPACKER_FAKE_ARGV": windows_path(self.root / "argv"),
+                    "SYMPACKER_FAKE_LISTING": windows_path(LISTING_FIXTURE)}
+        shutil.copyfile(FAKE, self.work / "MSK144CODE.EXE")
+
+    def _remove(self):
+        for d, _, files in os.walk(self.root):
+            for f in files:
+                os.chmod(Path(d) / f, 0o644)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def run(self, line, options=(), stdin=b""):
+        """Starts sympacker.exe with the command line `line`, exactly."""
+        line_file = self.root / "line"
+        line_file.write_bytes(line.encode("utf-8"))
+        env = {k: v for k, v in os.environ.items() if not k.startswith("SYMPACKER_FAKE_")}
+        env.update(self.env)
+        command = [WINE_ENV, "wine", LAUNCHER, f"--line={windows_path(line_file)}",
+                   *options, windows_path(EXE)]
+        proc = subprocess.run(command, cwd=self.work, env=env, input=stdin,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        self.output = proc.stdout + proc.stderr
+        return proc.returncode
+
+    def include(self):
+        path = self.work / INCLUDE
+        return path.read_bytes() if path.exists() else None
+
+    def encoder_args(self):
+        path = self.root / "argv"
+        if not path.exists():
+            return None
+        return [a.decode("utf-8") for a in path.read_bytes().split(b"\0")[:-1]]
+
+    def files(self):
+        return sorted(p.name for p in self.work.iterdir())
+
+
+class CommandTail(unittest.TestCase):
+    """The tail as the program finds it in the command line Windows gives."""
+
+    CASES = [
+        # (command line, command tail)
+        ("sympacker.exe", ""),
+        ("sympacker.exe   cq dx  ", "cq dx  "),
+        ('"C:\\Program Files\\sympacker.exe"cq', "cq"),
+        ('"C:\\Program Files\\sympacker.exe"   cq dx', "cq dx"),
+        ('"sympacker.exe cq dx', ""),
+        ("sympacker.exe\tcq", "\tcq"),
+        ('sympacker.exe "cq dx"', '"cq dx"'),
+        ("  cq", "cq"),
+        ("sympacker.exe    ", ""),
+        ("sympacker.exe cq dx test 123", "cq dx test 123"),
+        ("SYMPACKER cq\t dx", "cq\t dx"),
+    ]
+
+    def test_tail_rules(self):
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        for line, tail in self.CASES:
+            with self.subTest(line=line):
+                case = WindowsCase(self)
+                code = case.run(line)
+                message = message_of(tail)
+                self.assertEqual(code, 0, case.output)
+                self.assertEqual(case.include(), include_bytes(message, symbols))
+                self.assertEqual(case.encoder_args(), [encoder_argument(tail)])
+                self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+    def test_an_empty_tail_takes_the_typed_line(self):
+        case = WindowsCase(self)
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        self.assertEqual(case.run("sympacker.exe ", stdin=b"hello 50%\r\n"), 0, case.output)
+        self.assertEqual(case.include(), include_bytes("HELLO 50%", symbols))
+        self.assertEqual(case.encoder_args(), ["HELLO 50"])
+
+
+class Interpreter(unittest.TestCase):
+    """ "comspec" names the interpreter that runs the encoder."""
+
+    def test_unset_or_naming_nothing_starts_nothing(self):
+        for options in (["--unset=COMSPEC"], ["--set=COMSPEC=C:\\nowhere\\cmd.exe"]):
+            with self.subTest(options=options):
+                case = WindowsCase(self)
+                (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+                self.assertEqual(case.run("sympacker.exe cq", options), 1, case.output)
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.include(), EARLIER_INCLUDE)
+                self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+    def test_a_stale_listing_is_not_taken_for_a_new_one(self):
+        case = WindowsCase(self)
+        (case.work / LISTING).write_bytes(LISTING_FIXTURE.read_bytes().replace(b"\n", b"\r\n"))
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        self.assertEqual(case.run("sympacker.exe cq", ["--unset=COMSPEC"]), 1, case.output)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertNotIn(LISTING, case.files())
+
+
+class IncludeFile(unittest.TestCase):
+    """An include file that cannot be replaced stays byte for byte."""
+
+    def test_held_open_by_another_process(self):
+        case = WindowsCase(self)
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        code = case.run("sympacker.exe cq", [f"--hold={windows_path(case.work / INCLUDE)}"])
+        self.assertEqual(code, 1, case.output)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])  # no temporary, no listing
+
+    def test_read_only(self):
+        case = WindowsCase(self)
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        os.chmod(case.work / INCLUDE, 0o444)  # Wine's read-only attribute
+        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+
+class ListingLines(unittest.TestCase):
+    """A listing's lines end at CR, with or without LF; a lone LF is data."""
+
+    def listing_case(self, data):
+        case = WindowsCase(self)
+        fixture = case.root / "listing"
+        fixture.write_bytes(data)
+        case.env["SYMPACKER_FAKE_LISTING"] = windows_path(fixture)
+        case.env["SYMPACKER_FAKE_RAW"] = "1"
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        return case
+
+    def test_carriage_returns_alone_end_lines(self):
+        data = LISTING_FIXTURE.read_bytes().replace(b"\n", b"\r")
+        case = self.listing_case(data)
+        self.assertEqual(case.run("sympacker.exe cq"), 0, case.output)
+        self.assertEqual(case.include(), include_bytes("CQ", listing_symbols(data)))
+
+    def test_line_feeds_alone_make_one_line_without_symbols(self):
+        case = self.listing_case(LISTING_FIXTURE.read_bytes())
+        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertIn(LISTING, case.files())  # kept for the user to look at
+
+
+if __name__ == "__main__":
+    unittest.main()

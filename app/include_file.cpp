@@ -59,17 +59,27 @@ void include_header(IncludeWriter& writer, const std::string& message)
     to_file(writer, "", true);
 }
 
+// A data line goes out whole, in one write to the console and one to the
+// file, rather than symbol by symbol: the same bytes for far fewer calls.
 void include_symbol(IncludeWriter& writer, int16_t value)
 {
     SymbolPiece piece = symbol_piece(writer.index, value);
-    to_console(piece.text, piece.ends_line);
-    to_file(writer, piece.text, piece.ends_line);
+    writer.line += piece.text;
+    if (piece.ends_line) {
+        to_console(writer.line, true);
+        to_file(writer, writer.line, true);
+        writer.line.clear();
+    }
     ++writer.index;
 }
 
 void include_finish(IncludeWriter& writer)
 {
-    to_file(writer, "", true);
+    // A line left open by a short symbol sequence shows as far as it got;
+    // the file's line end then closes it.
+    to_console(writer.line, false);
+    to_file(writer, writer.line, true);
+    writer.line.clear();
 }
 
 void include_close(IncludeWriter& writer)

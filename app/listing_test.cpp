@@ -56,7 +56,9 @@ TEST_F(ListingFile, SymbolLinesSplitAnywhereGiveTheSameSymbols)
         head + s.substr(0, 72) + "\r\n" + s.substr(72),         // 72 + 72, end of file
         head + s + "\r\n\r\ntrailer 0101\r\n",                   // one line, empty line
         head + by_8,                                              // 8 per line
+#ifndef _WIN32  // a lone LF ends no line on Windows
         "noise\nChannel symbols\n" + s.substr(0, 72) + "\n" + s.substr(72) + "\n",  // LF only
+#endif
         "Channel symbols\r" + s.substr(0, 100) + "\r" + s.substr(100) + "\r\r",      // CR only
     };
     for (const std::string& bytes : layouts) {

@@ -68,7 +68,8 @@ int utf8_feed(Utf8Decoder& d, unsigned char byte, char32_t out[2])
 {
     int count = 0;
     if (d.remaining > 0) {
-        if ((byte & 0xC0) == 0x80) {
+        // An overlong form (E0 below A0, F0 below 90) is no character.
+        if ((byte & 0xC0) == 0x80 && !(d.partial == 0 && byte < (d.remaining == 2 ? 0xA0 : 0x90))) {
             d.partial = (d.partial << 6) | (byte & 0x3F);
             if (--d.remaining > 0)
                 return 0;

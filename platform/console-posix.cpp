@@ -40,6 +40,7 @@ struct Console {
     int foreground = 7;
     int background = 0;
     std::string typed_ahead;  // keys read while asking for the cursor position
+    std::string output;       // written out before every wait and at the end
     KeyDecoder keys;
 };
 
@@ -65,20 +66,33 @@ void write_all(int fd, const char* data, std::size_t size)
     }
 }
 
+// Output is gathered and written in one go before the program waits for
+// anything (a key, the terminal's answer, a child) and at the end: the
+// screen looks the same, with a fraction of the system calls.
+constexpr std::size_t output_batch = 4096;
+
+void flush_output()
+{
+    write_all(console.out_fd, console.output.data(), console.output.size());
+    console.output.clear();
+}
+
 void emit(const std::string& bytes)
 {
-    write_all(console.out_fd, bytes.data(), bytes.size());
+    console.output += bytes;
+    if (console.output.size() >= output_batch)
+        flush_output();
 }
 
 const char attribute_reset[] = "\x1b[0m";
 
 void restore_from_signal(int signal_number)
 {
-    if (restore_needed) {
+    if (restore_needed)
         tcsetattr(signal_keyboard_fd, TCSANOW, &signal_user_mode);
-        if (signal_out_fd >= 0)
-            write_all(signal_out_fd, attribute_reset, sizeof attribute_reset - 1);
-    }
+    // Colours are set even while a child has the terminal in the user's mode.
+    if (signal_out_fd >= 0)
+        write_all(signal_out_fd, attribute_reset, sizeof attribute_reset - 1);
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
@@ -162,6 +176,7 @@ void read_cursor_position()
     if (!console.terminal_output || !console.raw)
         return;
     emit("\x1b[6n");
+    flush_output();
     std::string answer;
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(position_answer_ms);
@@ -250,6 +265,7 @@ KeyEvent next_key()
             byte = static_cast<unsigned char>(console.typed_ahead[0]);
             console.typed_ahead.erase(0, 1);
         } else {
+            flush_output();
             if (key_decoder_busy(console.keys) &&
                 console.keys.state == KeyDecoder::escape &&
                 !wait_readable(console.keyboard_fd, escape_pause_ms)) {
@@ -273,6 +289,7 @@ std::string read_line_without_keyboard()
 {
     std::string line;
     char byte;
+    flush_output();
     for (;;) {
         ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got < 0 && errno == EINTR)
@@ -329,6 +346,7 @@ void con_finish()
         return;
     if (console.terminal_output)
         emit(attribute_reset);
+    flush_output();
     // Keys read ahead but never used go back to the terminal for the shell,
     // where the system allows it.
     for (char byte : console.typed_ahead)
@@ -345,6 +363,7 @@ void con_finish()
 
 void con_hand_over()
 {
+    flush_output();
     leave_raw_mode();
 }
 
@@ -445,6 +464,7 @@ std::string con_read_line()
 
 bool con_key_waiting()
 {
+    flush_output();
     if (console.keyboard_fd < 0 || !console.typed_ahead.empty())
         return true;
     return wait_readable(console.keyboard_fd, 0);
@@ -452,6 +472,7 @@ bool con_key_waiting()
 
 void con_wait_for_key()
 {
+    flush_output();
     if (console.keyboard_fd < 0 || !console.typed_ahead.empty())
         return;
     pollfd p{console.keyboard_fd, POLLIN, 0};

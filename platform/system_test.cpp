@@ -17,6 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Windows will not remove a read-only file: make everything writable first.
+void remove_tree(const fs::path& root)
+{
+    std::error_code ignored;
+    if (fs::exists(root, ignored))
+        for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add,
+                            ignored);
+    fs::remove_all(root);
+}
+
 // Works in a directory of its own, made the current directory, since the
 // services take plain names relative to it.
 class SystemServices : public testing::Test {
@@ -27,14 +38,14 @@ protected:
         dir = fs::temp_directory_path() /
               ("sympacker-system-" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        remove_tree(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
     }
     void TearDown() override
     {
         fs::current_path(previous);
-        fs::remove_all(dir);
+        remove_tree(dir);
     }
     static void put(const std::string& file, const std::string& bytes)
     {

@@ -58,7 +58,12 @@ TEST_F(TextFiles, WritesReachTheFileAtOnce)
 {
     ASSERT_TRUE(file_open_output(2, name("now.inc")));
     file_write(2, "seen");
+#ifdef _WIN32
+    // Nobody else may open it meanwhile; its size shows the bytes are there.
+    EXPECT_EQ(fs::file_size(dir / "now.inc"), 4u);  // before the close
+#else
     EXPECT_EQ(get("now.inc"), "seen");  // before the close
+#endif
 }
 
 TEST_F(TextFiles, ReadsLinesThenTheEndOfTheDataForever)
@@ -118,6 +123,7 @@ TEST_F(TextFiles, AFileInUseCannotBeOpenedInEitherMode)
     ASSERT_TRUE(file_open_input(1, name("held.txt")));
     EXPECT_FALSE(file_open_input(2, name("held.txt")));
     EXPECT_FALSE(file_open_output(3, name("held.txt")));
+    file_close(1);
     EXPECT_EQ(get("held.txt"), "keep\r\n");  // not emptied by the refused open
 }
 

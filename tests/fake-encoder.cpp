@@ -12,6 +12,12 @@
 //   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, delete MSK144TEMP.TXT (any letter
 //                               case) in the current directory before ending:
 //                               the file that standard output went into
+//   SYMPACKER_FAKE_SIGNAL       the signal number it dies of where it would
+//                               crash (SIGSEGV when unset); without
+//                               SYMPACKER_FAKE_CRASH_AFTER it dies so after
+//                               writing the whole listing
+//   SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
+//                               before it waits or writes anything
 //
 // Exit code 0 unless it crashed.
 #include <chrono>
@@ -27,6 +33,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -43,6 +52,34 @@ std::string upper(std::string text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return text;
+}
+
+long current_process_id()
+{
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+[[noreturn]] void die()
+{
+    std::fflush(stdout);
+    const char* number = setting("SYMPACKER_FAKE_SIGNAL");
+    int signal_number = number ? std::atoi(number) : 0;
+#ifdef SIGSEGV
+    if (signal_number == 0)
+        signal_number = SIGSEGV;
+#endif
+    if (signal_number != 0) {
+#ifndef _WIN32
+        // A signal that the environment asked to ignore still ends it.
+        std::signal(signal_number, SIG_DFL);
+#endif
+        std::raise(signal_number);
+    }
+    std::abort();
 }
 
 void remove_listing_file()
@@ -68,6 +105,10 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i)
             record << argv[i] << '\0';
     }
+    if (const char* path = setting("SYMPACKER_FAKE_PID")) {
+        std::ofstream record(path, std::ios::binary);
+        record << current_process_id();
+    }
     if (const char* ms = setting("SYMPACKER_FAKE_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
     if (const char* text = setting("SYMPACKER_FAKE_STDERR")) {
@@ -81,15 +122,13 @@ int main(int argc, char** argv)
         if (const char* crash = setting("SYMPACKER_FAKE_CRASH_AFTER")) {
             std::size_t keep = static_cast<std::size_t>(std::atol(crash));
             std::fwrite(bytes.data(), 1, keep < bytes.size() ? keep : bytes.size(), stdout);
-            std::fflush(stdout);
-#ifdef SIGSEGV
-            std::raise(SIGSEGV);
-#endif
-            std::abort();
+            die();
         }
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
     }
+    if (setting("SYMPACKER_FAKE_SIGNAL"))
+        die();
     if (setting("SYMPACKER_FAKE_REMOVE_OUTPUT"))
         remove_listing_file();
     return 0;

@@ -51,10 +51,22 @@ void include_create(IncludeWriter& writer, const std::string& file_name)
     writer.file_ok = file_open_output(include_file_number, file_name);
 }
 
+// The message as the header's comment shows it: a carriage return or line
+// feed from the command line would end the comment and hand the rest of the
+// message to the assembler as a line of its own, so they become blanks.
+std::string header_line(const std::string& message)
+{
+    std::string line = include_header_text + message;
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return line;
+}
+
 void include_header(IncludeWriter& writer, const std::string& message)
 {
     to_console(include_header_text + message, true);
-    to_file(writer, include_header_text + message, true);
+    to_file(writer, header_line(message), true);
     to_console("", true);
     to_file(writer, "", true);
 }
@@ -90,7 +102,7 @@ void include_close(IncludeWriter& writer)
 
 std::string include_file_bytes(const std::string& message, const std::vector<int16_t>& values)
 {
-    std::string bytes = include_header_text + message + "\r\n\r\n";
+    std::string bytes = header_line(message) + "\r\n\r\n";
     int16_t index = 0;
     for (int16_t value : values) {
         SymbolPiece piece = symbol_piece(index++, value);

@@ -21,6 +21,9 @@ struct SymbolPiece {
 
 SymbolPiece symbol_piece(int16_t index, int16_t value);
 
+// The include file's first line for a message.
+std::string header_line(const std::string& message);
+
 struct IncludeWriter {
     int16_t index = 0;     // advanced once per symbol, never reset
     bool file_ok = true;   // every open and write on the file succeeded

@@ -109,3 +109,14 @@ TEST(IncludeFile, PiecesFollowTheIndex)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IncludeFile, LineBreaksInTheMessageCannotStartAnAssemblerLine)
+{
+    std::string bytes = written({}, "A\rde 0\nB");
+    EXPECT_EQ(bytes, include_header_text + "A de 0 B\r\n\r\n\r\n");
+    EXPECT_EQ(include_file_bytes("A\r\nB", {}), include_header_text + "A  B\r\n\r\n\r\n");
+}
+
+}  // namespace

@@ -24,6 +24,24 @@ namespace {
 
 std::string command_tail;
 
+// The child being waited for, so that a signal that ends this program ends
+// it too instead of leaving it running on its own.
+volatile pid_t running_child = 0;
+struct sigaction ending_actions[2];
+constexpr int ending_signals[2] = {SIGTERM, SIGHUP};
+
+void end_child_too(int signal_number)
+{
+    if (running_child > 0)
+        kill(running_child, signal_number);
+    // Then whatever this program does on that signal (the terminal's mode
+    // given back): the signal is delivered again once this handler returns.
+    for (int i = 0; i < 2; ++i)
+        if (ending_signals[i] == signal_number)
+            sigaction(signal_number, &ending_actions[i], nullptr);
+    raise(signal_number);
+}
+
 char fold(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -146,7 +164,22 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
         sigaddset(&defaults, s);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    // Held back until the child's pid is known to the handler.
+    sigset_t ending, previous_mask;
+    sigemptyset(&ending);
+    for (int i = 0; i < 2; ++i) {
+        sigaddset(&ending, ending_signals[i]);
+        struct sigaction forward{};
+        forward.sa_handler = end_child_too;
+        sigemptyset(&forward.sa_mask);
+        sigaction(ending_signals[i], &forward, &ending_actions[i]);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &previous_mask);
 
     std::string argument_utf8 = cp1252_to_utf8(argument);
     char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
@@ -156,6 +189,8 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     int result = sys_not_started;
     if (posix_spawn(&child, program_path.c_str(), &actions, &attributes, child_argv,
                     environ) == 0) {
+        running_child = child;
+        sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
@@ -164,6 +199,10 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
         else if (WIFSIGNALED(status))
             result = 128 + WTERMSIG(status);
     }
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    running_child = 0;
+    for (int i = 0; i < 2; ++i)
+        sigaction(ending_signals[i], &ending_actions[i], nullptr);
     con_take_back();
 
     sigaction(SIGINT, &old_int, nullptr);

@@ -36,6 +36,12 @@ It is driven by environment variables that the case sets:
   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, it deletes MSK144TEMP.TXT (any
                               letter case) in its current directory, the file
                               its standard output went into, before it ends
+  SYMPACKER_FAKE_SIGNAL       the signal number it dies of where it would
+                              crash (SIGSEGV when unset); without
+                              SYMPACKER_FAKE_CRASH_AFTER it dies so after the
+                              whole listing
+  SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
+                              before it waits or writes anything
 
 A case that needs tmux, the real encoder or gpasm fails instead of being
 skipped when CI=true and the tool is missing.
@@ -173,7 +179,9 @@ def data_lines(symbols):
 
 
 def include_bytes(message, symbols):
-    lines = [HEADER + message, ""] + data_lines(symbols) + [""]
+    # A CR or LF of the message would end the header's comment: blanks.
+    header = (HEADER + message).replace("\r", " ").replace("\n", " ")
+    lines = [header, ""] + data_lines(symbols) + [""]
     return "".join(line + "\r\n" for line in lines).encode("latin-1")
 
 
@@ -303,9 +311,10 @@ def parse_cells(escaped):
 
 
 class Screen:
-    def __init__(self, escaped, cursor):
-        self.cells = parse_cells(escaped)[:HEIGHT]
-        while len(self.cells) < HEIGHT:
+    def __init__(self, escaped, cursor, height=HEIGHT):
+        self.height = height
+        self.cells = parse_cells(escaped)[:height]
+        while len(self.cells) < height:
             self.cells.append([])
         self.cursor = cursor  # (column, row)
 
@@ -317,16 +326,16 @@ class Screen:
         return self.row(index).rstrip(" ")
 
     def rows(self):
-        return [self.text(i) for i in range(HEIGHT)]
+        return [self.text(i) for i in range(self.height)]
 
     def find(self, text):
-        for i in range(HEIGHT):
+        for i in range(self.height):
             if text in self.row(i):
                 return i
         return None
 
     def dump(self):
-        lines = [f"{i:2d}|{self.row(i)}" for i in range(HEIGHT)]
+        lines = [f"{i:2d}|{self.row(i)}" for i in range(self.height)]
         lines.append(f"cursor column {self.cursor[0]}, row {self.cursor[1]}")
         return "\n".join(lines)
 
@@ -544,7 +553,12 @@ class Terminal:
         escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout
         pos = self._tmux("display-message", "-p", "-t", "e2e",
                          "#{cursor_x} #{cursor_y}").stdout.split()
-        return Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])))
+        return Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])), self.height)
+
+    def resize(self, width, height):
+        """The user makes the terminal this size."""
+        self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
 
     def wait_for(self, condition, what, timeout=10):
         """Polls the screen until condition(screen) holds."""

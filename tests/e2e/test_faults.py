@@ -1,0 +1,606 @@
+"""Faults and bad input from every side: odd bytes and huge messages, an
+encoder that floods, fails or dies, a listing with a huge line, a read-only
+directory, a full disk, a terminal resized, the program itself ended by a
+signal. Every case ends with the checks that nothing was lost: the exit
+code, the screen, an earlier include file byte for byte (or the new one on
+success), no temporary include file left, the terminal's mode and attributes
+given back."""
+
+import os
+import re
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, HEADER, INCLUDE,
+                     LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT,
+                     E2ECase, banner_lines, closing_lines, data_lines, include_bytes,
+                     listing_symbols, require_posix, rows_of, run_lines)
+
+PRE = 2  # lines printed before the program starts
+TEMPORARY = INCLUDE + ".tmp"
+MARKER_LINE = b"Channel symbols\r\n"
+MB = 1 << 20
+
+# Windows-1252 leaves five bytes undefined; they stand for the C1 controls
+# of the same number.
+UNDEFINED = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+# The message's upper-case table: a to z and seven letters of code page 437.
+CAPITAL = {**{c: c - 32 for c in range(0x61, 0x7B)},
+           0x81: 0x9A, 0x82: 0x90, 0x84: 0x8E, 0x86: 0x8F, 0x87: 0x80, 0x94: 0x99,
+           0xA4: 0xA5}
+
+
+def char_of(byte):
+    """The character a Windows-1252 byte stands for."""
+    return chr(byte) if byte in UNDEFINED else bytes([byte]).decode("cp1252")
+
+
+def byte_of(char):
+    """The Windows-1252 byte of a character; '?' when the code page has none."""
+    if len(char) == 1 and ord(char) in UNDEFINED:
+        return ord(char)
+    try:
+        return char.encode("cp1252")[0]
+    except UnicodeEncodeError:
+        return ord("?")
+
+
+def message_bytes(raw):
+    """The message for a raw message of Windows-1252 bytes."""
+    return bytes(CAPITAL.get(b, b) for b in raw[:13]) or DEFAULT_MESSAGE.encode()
+
+
+def as_text(data):
+    """Bytes as a str of the same code points, the form include_bytes takes."""
+    return data.decode("latin-1")
+
+
+def cell_of(byte):
+    """What one cell shows for a byte of text the program writes; None for a
+    control code, which shows as some glyph of its own."""
+    if byte < 0x20 or byte == 0x7F:
+        return None
+    return "?" if byte in UNDEFINED else char_of(byte)
+
+
+def display(data):
+    return "".join(cell_of(b) for b in data)
+
+
+def argument_of(message):
+    """What the encoder gets: the message without double quotes and percent
+    signs, as text."""
+    return "".join(char_of(b) for b in message if b not in b'"%')
+
+
+def mentions_count(text, count):
+    return re.search(rf"(?<![0-9]){count}(?![0-9])", text) is not None
+
+
+def marker_end(listing):
+    return listing.index(MARKER_LINE) + len(MARKER_LINE)
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A zombie has ended too.
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return True
+
+
+class FaultCase(E2ECase):
+    """A case directory with the fake encoder and an earlier include file."""
+
+    def prepared(self, listing=PATTERN_FIXTURE):
+        case = self.new_case()
+        case.install_encoder()
+        listing_data = case.listing(listing) if listing else None
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        return case, listing_data
+
+    def start(self, case, args=("test",), **options):
+        term = self.terminal(case)
+        term.start(args=list(args), pre_lines=PRE, **options)
+        return term
+
+    def assert_failure_end(self, case, term, exit_code=1):
+        screen = self.assert_clean_end(term, exit_code)
+        self.assert_earlier_include_kept(case)
+        return screen
+
+    def assert_success_end(self, case, term, message, symbols):
+        screen = self.assert_clean_end(term, 0)
+        self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+        self.assertNotIn(TEMPORARY, case.files())
+        self.assertIsNone(case.get(LISTING), "the listing was not deleted")
+        return screen
+
+    def encoder_pid(self, case, term):
+        """The running encoder's process id; it does not outlive the case."""
+        path = case.rec / "encoder.pid"
+        term.wait_for(lambda s: path.exists() and path.read_text().strip(), "the encoder's start")
+        pid = int(path.read_text())
+        self.addCleanup(lambda: alive(pid) and os.kill(pid, signal.SIGKILL))
+        return pid
+
+    def assert_rejected(self, screen, row, count):
+        """The listing's fault in colour 12 naming the count, a line in
+        colour 7, then the end."""
+        self.assert_row_colour(screen, row, LIGHT_RED)
+        self.assertTrue(mentions_count(screen.text(row), count),
+                        f"the message does not name {count} symbols\n" + screen.dump())
+        self.assert_row_colour(screen, row + 1, LIGHT_GREY)
+        self.assertTrue(screen.row(row + 2).startswith("AFTER"), screen.dump())
+
+    def assert_tail_of_run(self, screen, message_text, symbols, width):
+        """The rows from the header to the closing lines stand right above
+        the cursor, as the terminal's width wraps them."""
+        lines = [[(HEADER + message_text, LIGHT_GREY)], []]
+        lines += [[(line, LIGHT_GREY)] for line in data_lines(symbols)]
+        lines += [[], []] + closing_lines()
+        rows = rows_of(lines, width)
+        column, cursor_row = screen.cursor
+        self.assertEqual(column, 0, screen.dump())
+        shown = rows[-cursor_row:] if len(rows) > cursor_row else rows
+        self.assert_rows(screen, shown, cursor_row - len(shown))
+
+
+# ---------------------------------------------------------------------------
+
+
+class MessageBytes(FaultCase):
+    """Every byte 0x01-0xFF in a message: no crash; the header shows it
+    upper-cased and cut to 13, control codes as one cell each; the encoder
+    gets one argument without double quotes and percent signs."""
+
+    def assert_message(self, case, screen, message, symbols):
+        header_row = self.assert_start(screen, PRE, banner_lines() + [[]])
+        cells = screen.cells[header_row]
+        self.assertEqual("".join(c.char for c in cells[:len(HEADER)]), HEADER, screen.dump())
+        shown = cells[len(HEADER):]
+        self.assertEqual(len(shown), len(message), "one cell per byte\n" + screen.dump())
+        for byte, cell in zip(message, shown):
+            want = cell_of(byte)
+            if want is None:
+                self.assertTrue(cell.char.isprintable() and not cell.char.isspace()
+                                and ord(cell.char) >= 0xA0,
+                                f"control code {byte:#04x} shows as {cell.char!r}\n"
+                                + screen.dump())
+            else:
+                self.assertEqual(cell.char, want, f"byte {byte:#04x}\n" + screen.dump())
+            self.assertEqual(cell.fg, LIGHT_GREY, f"byte {byte:#04x}")
+        self.assert_tail_of_run(screen, "".join(c.char for c in shown), symbols, 80)
+        self.assertEqual(case.encoder_args(), [argument_of(message)])
+
+    def test_every_byte_in_the_command_tail(self):
+        # As UTF-8, the way a POSIX command line carries them; NUL cannot be
+        # in one. Last, characters that Windows-1252 lacks (a wide one, one
+        # of four bytes, a combining accent) become '?'.
+        text = "".join(char_of(b) for b in range(0x01, 0x100))
+        tails = [text[i:i + 13] for i in range(0, len(text), 13)]
+        tails.append("a\u03a9\u4e2d\U0001f600\u0301b\ufffd")
+        covered = set()
+        for tail in tails:
+            raw = bytes(byte_of(c) for c in tail)
+            with self.subTest(raw=raw):
+                case, listing = self.prepared()
+                symbols = listing_symbols(listing)
+                term = self.start(case, [tail])
+                screen = term.wait_text(ANY_KEY)
+                message = message_bytes(raw)
+                self.assert_message(case, screen, message, symbols)
+                term.type("q")
+                self.assert_success_end(case, term, as_text(message), symbols)
+                covered.update(raw)
+        self.assertTrue(set(range(1, 256)) <= covered)
+
+    def test_bytes_that_are_no_utf8(self):
+        # Each byte 0x80-0xFF on its own between ASCII letters is malformed
+        # UTF-8 and becomes one '?'. No terminal: these runs are about the
+        # bytes, not the screen.
+        require_posix(self)
+        high = list(range(0x80, 0x100))
+        for start in range(0, len(high), 6):
+            chunk = high[start:start + 6]
+            tail = b"".join(b"cdefgh"[i:i + 1] + bytes([b]) for i, b in enumerate(chunk))
+            with self.subTest(tail=tail):
+                case, listing = self.prepared()
+                symbols = listing_symbols(listing)
+                self.assertEqual(case.run_plain([tail + b"z"]), 0, case.stdout)
+                raw = b"".join(b"cdefgh"[i:i + 1] + b"?" for i in range(len(chunk))) + b"z"
+                message = message_bytes(raw)
+                self.assertIn(("\n" + HEADER + as_text(message) + "\n").encode(), case.stdout)
+                self.assertEqual(case.encoder_args(), [argument_of(message)])
+                self.assertEqual(case.get(INCLUDE), include_bytes(as_text(message), symbols))
+                self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+
+    def test_every_character_typed_at_the_prompt(self):
+        # Control keys typed at the prompt are dropped (tmux sends them as
+        # the terminal would); everything else is echoed as the code page
+        # holds it and the first 13 make the message.
+        high = "".join(char_of(b) for b in range(0x80, 0x100))
+        ascii_ = "".join(chr(b) for b in range(0x20, 0x7F))
+        outside = "\u03a9\u4e2d\U0001f600"
+        controls = [f"C-{c}" for c in "abcdefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
+                                                                   "Tab", "C-j"]
+        orders = [
+            ("high half first", [("text", high + outside + ascii_)]),
+            # Lower case first, a control key after every character.
+            ("controls among lower case",
+             [step for c, key in zip(ascii_[0x41:0x5E], controls)
+              for step in (("text", c), ("key", key))] +
+             [("key", "Escape"), ("pause", None), ("text", ascii_ + high[:40])]),
+        ]
+        for name, steps in orders:
+            with self.subTest(name):
+                case, listing = self.prepared()
+                symbols = listing_symbols(listing)
+                term = self.terminal(case)
+                term.start(pre_lines=0)
+                term.wait_prompt()
+                typed = ""
+                for kind, value in steps:
+                    if kind == "text":
+                        term.type(value)
+                        typed += value
+                    elif kind == "key":
+                        term.keys(value)
+                    else:
+                        time.sleep(0.2)  # a lone Esc is told by the pause after it
+                term.keys("Enter")
+                screen = term.wait_text(ANY_KEY)
+                raw = bytes(byte_of(c) for c in typed)
+                message = message_bytes(raw)
+                lines = run_lines(display(message), symbols, typed=display(raw))
+                self.assert_screen(screen, 0, lines + closing_lines())
+                self.assertEqual(case.encoder_args(), [argument_of(message)])
+                term.type("q")
+                self.assert_success_end(case, term, as_text(message), symbols)
+
+
+class LongCommandTail(FaultCase):
+    """A command tail of 10,000 characters is cut to 13; the encoder gets
+    those 13."""
+
+    def test_ten_thousand_characters(self):
+        words = ("cq dx k1abc fn42 " * 600).split()
+        many = " ".join(words)[:10000].rstrip()
+        many += "x" * (10000 - len(many))
+        tails = [
+            ("one word", ["abcdefghij" * 1000]),
+            ("many words", many.split(" ")),
+        ]
+        for name, args in tails:
+            with self.subTest(name):
+                tail = " ".join(args)
+                self.assertEqual(len(tail), 10000)
+                case, listing = self.prepared()
+                symbols = listing_symbols(listing)
+                term = self.start(case, args)
+                screen = term.wait_text(ANY_KEY)
+                message = as_text(message_bytes(tail.encode()))
+                self.assertEqual(len(message), 13)
+                self.assert_screen(screen, PRE, run_lines(message, symbols) + closing_lines())
+                self.assertEqual(case.encoder_args(), [message])
+                term.type("q")
+                self.assert_success_end(case, term, message, symbols)
+
+
+class EncoderFaults(FaultCase):
+    """The encoder floods its listing, writes only to standard error, or
+    dies: the listing alone decides, a wrong one is rejected with its count
+    and kept, and nothing else is lost."""
+
+    def test_writes_only_to_standard_error(self):
+        case, _ = self.prepared(listing=None)
+        error = ["msk144code: cannot encode this message", "second line of the error"]
+        case.env["SYMPACKER_FAKE_STDERR"] = "\n".join(error)
+        term = self.start(case)
+        screen = self.assert_failure_end(case, term)
+        # Its text stays on the screen above, in the colour then in force.
+        end = self.assert_start(screen, PRE, banner_lines() +
+                                [[(line, LIGHT_GREY)] for line in error] + [[]])
+        self.assert_rejected(screen, end, 0)
+        self.assertEqual(case.get(LISTING), b"")
+
+    def test_big_listings(self):
+        filler = b"x" * 98 + b"\r\n"
+        symbol_line = b"01" * 36 + b"\r\n"
+        cases = [
+            # name, listing from the good one, symbols found (None: accepted)
+            ("10 MB of lines before the marker",
+             lambda good: filler * (10 * MB // len(filler)) + good, None),
+            ("one line of 10 MB before the marker",
+             lambda good: b"y" * (10 * MB) + b"\r\n" + good, None),
+            ("10 MB of symbol lines",
+             lambda good: MARKER_LINE + symbol_line * (10 * MB // len(symbol_line)),
+             72 * (10 * MB // len(symbol_line))),
+            ("a line of 1 MB after the marker",
+             lambda good: MARKER_LINE + b"1" * MB + b"\r\n\r\n", MB),
+        ]
+        for name, build, count in cases:
+            with self.subTest(name):
+                case, good = self.prepared()
+                data = build(good)
+                path = case.root / "big-listing.txt"
+                path.write_bytes(data)
+                case.listing(str(path))
+                began = time.monotonic()
+                term = self.start(case)
+                if count is None:
+                    symbols = listing_symbols(good)
+                    screen = term.wait_text(ANY_KEY, timeout=30)
+                    took = time.monotonic() - began
+                    self.assert_start(screen, PRE, run_lines("TEST", symbols) + closing_lines())
+                    term.type("q")
+                    self.assert_success_end(case, term, "TEST", symbols)
+                else:
+                    screen = self.assert_failure_end(case, term)
+                    took = time.monotonic() - began
+                    self.assert_rejected(screen, len(banner_lines()) + PRE + 1, count)
+                    self.assertEqual(case.get(LISTING), data, "the listing was not kept")
+                self.assertLess(took, 10, "too slow for a listing of this size")
+
+    def test_dies(self):
+        require_posix(self)
+        cases = [
+            # name, signal, cut after symbols (None: whole listing; "outside":
+            # killed by another process while it works), symbols found (None:
+            # accepted)
+            ("segfault in a symbol line", None, 100, 100),
+            ("abort right after the marker line", signal.SIGABRT, 0, 0),
+            ("killed half-way", signal.SIGKILL, 72, 72),
+            ("killed after the whole listing", signal.SIGKILL, None, None),
+            ("killed from outside while it works", signal.SIGKILL, "outside", 0),
+            ("ended from outside while it works", signal.SIGTERM, "outside", 0),
+        ]
+        for name, sig, cut, count in cases:
+            with self.subTest(name):
+                case, listing = self.prepared()
+                symbols = listing_symbols(listing)
+                if sig is not None and cut != "outside":
+                    case.env["SYMPACKER_FAKE_SIGNAL"] = str(int(sig))
+                if cut == "outside":
+                    case.env["SYMPACKER_FAKE_SLEEP_MS"] = "30000"
+                    case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder.pid")
+                    expected_listing = b""
+                elif cut is not None:
+                    # 72 symbols and a line end to a line.
+                    size = marker_end(listing) + cut + 2 * (cut // 72)
+                    case.env["SYMPACKER_FAKE_CRASH_AFTER"] = str(size)
+                    expected_listing = listing[:size]
+                    self.assertEqual(len(listing_symbols(expected_listing)), count)
+                term = self.start(case)
+                if cut == "outside":
+                    pid = self.encoder_pid(case, term)
+                    os.kill(pid, sig)
+                if count is None:
+                    screen = term.wait_text(ANY_KEY)
+                    self.assert_start(screen, PRE, run_lines("TEST", symbols) + closing_lines())
+                    term.type("q")
+                    self.assert_success_end(case, term, "TEST", symbols)
+                else:
+                    screen = self.assert_failure_end(case, term)
+                    self.assert_start(screen, PRE, banner_lines() + [[]])
+                    self.assert_rejected(screen, len(banner_lines()) + PRE + 1, count)
+                    self.assertEqual(case.get(LISTING), expected_listing)
+
+
+class DirectoryFaults(FaultCase):
+    """The directory cannot be written, or the disk fills up."""
+
+    def snapshot(self, case):
+        return {p.name: (p.read_bytes(), p.stat().st_mtime_ns) for p in case.work.iterdir()}
+
+    def test_read_only_directory(self):
+        require_posix(self)
+        case, _ = self.prepared()
+        case.drop_privileges()
+        os.chmod(case.work, 0o555)
+        before = self.snapshot(case)
+        term = self.start(case)
+        screen = self.assert_failure_end(case, term)
+        end = self.assert_start(screen, PRE, banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
+        self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+        self.assertEqual(self.snapshot(case), before, "the directory changed")
+
+    def test_file_size_limit(self):
+        # The encoder's listing hits the limit: it dies of it half-way (or
+        # at its first byte) and what it wrote is rejected.
+        require_posix(self)
+        for limit in (0, 120):
+            with self.subTest(limit=limit):
+                case, listing = self.prepared()
+                term = self.start(case, file_size_limit=limit)
+                screen = self.assert_failure_end(case, term)
+                count = len(listing_symbols(listing[:limit]) or "")
+                self.assert_rejected(screen, len(banner_lines()) + PRE + 1, count)
+                self.assertEqual(case.get(LISTING), listing[:limit])
+
+    def mount_small_disk(self, case):
+        """A file system of its own as the case's directory; skipped where
+        mounting is not allowed (CI may not allow it either)."""
+        require_posix(self)
+        if os.geteuid() != 0:
+            self.skipTest("mounting needs root")
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0755", "tmpfs",
+                               str(case.work)], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+        if done.returncode != 0:
+            self.skipTest("cannot mount a tmpfs here: " + done.stdout.strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", str(case.work)])
+
+    def fill(self, case, leave_one_block):
+        """Fills the disk with one-byte files, a block each; frees one block
+        again when asked."""
+        fillers = []
+        for i in range(10000):
+            path = case.work / f"filler{i}"
+            try:
+                path.write_bytes(b"f")
+            except OSError:
+                path.unlink(missing_ok=True)
+                break
+            fillers.append(path)
+        else:
+            self.fail("the small disk did not fill up")
+        if leave_one_block:
+            fillers.pop().unlink()
+
+    def test_disk_full(self):
+        cases = [
+            # name, a block left for the listing
+            ("room for the listing only", True),
+            ("no room at all", False),
+        ]
+        for name, room in cases:
+            with self.subTest(name):
+                case = self.new_case()
+                self.mount_small_disk(case)
+                # The encoder lies outside, on PATH.
+                case.install_encoder(directory=case.bin)
+                listing = case.listing(PATTERN_FIXTURE)
+                symbols = listing_symbols(listing)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                self.fill(case, room)
+                term = self.start(case)
+                if room:
+                    screen = term.wait_text(ANY_KEY)
+                    end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
+                    self.assert_row_colour(screen, end, LIGHT_RED)
+                    self.assertIn(INCLUDE, screen.text(end))
+                    self.assertEqual(screen.text(end + 1), ANY_KEY)
+                    self.assertTrue(term.still_running_after(0.3), "no key wait")
+                    term.type("q")
+                    self.assert_failure_end(case, term)
+                    self.assertIsNone(case.get(LISTING))
+                else:
+                    screen = self.assert_failure_end(case, term)
+                    self.assert_rejected(screen, len(banner_lines()) + PRE + 1, 0)
+                    self.assertEqual(case.get(LISTING), b"")
+
+
+class Resized(FaultCase):
+    """The terminal changes size at the prompt, while the encoder runs and
+    at the final key wait: the rows written after it stay coherent and the
+    include file is right."""
+
+    def test_resized_during_the_run(self):
+        cases = [
+            # name, size at the prompt, while the encoder runs, at the key wait
+            ("smaller at the prompt", (50, 15), None, None),
+            ("larger while the encoder runs", None, (100, 30), None),
+            ("smaller, larger, then smaller again", (60, 20), (120, 35), (70, 18)),
+            ("tiny while the encoder runs", None, (30, 8), None),
+        ]
+        typed = "cq resize test"
+        for name, at_prompt, while_encoding, at_key_wait in cases:
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                case.env["SYMPACKER_FAKE_SLEEP_MS"] = "600"
+                term = self.terminal(case)
+                term.start(pre_lines=3)
+                term.wait_prompt()
+                if at_prompt:
+                    term.resize(*at_prompt)
+                term.type(typed)
+                term.keys("Enter")
+                term.wait_for(lambda s: case.encoder_args() is not None, "the encoder's start")
+                if while_encoding:
+                    term.resize(*while_encoding)
+                screen = term.wait_for(
+                    lambda s: s.cursor[1] > 0 and s.text(s.cursor[1] - 1) == ANY_KEY,
+                    "the final key wait")
+                message = "CQ RESIZE TES"
+                self.assert_tail_of_run(screen, message, symbols, term.width)
+                self.assertEqual(case.encoder_args(), [message])
+                if at_key_wait:
+                    term.resize(*at_key_wait)
+                    self.assertTrue(term.still_running_after(0.3), "a resize ended the wait")
+                    self.assertIsNotNone(term.screen().find(ANY_KEY))
+                term.type("q")
+                self.assert_clean_end(term, 0)
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+                self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+
+
+class EndedBySignal(FaultCase):
+    """SIGTERM to the program at the prompt, during the encoder run and at
+    the final key wait."""
+
+    def test_sigterm(self):
+        require_posix(self)
+        for when in ("at the prompt", "during the encoder run", "at the key wait"):
+            with self.subTest(when):
+                case, listing = self.prepared()
+                symbols = listing_symbols(listing)
+                if when == "during the encoder run":
+                    case.env["SYMPACKER_FAKE_SLEEP_MS"] = "30000"
+                    case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder.pid")
+                term = self.terminal(case)
+                term.start(pre_lines=PRE)
+                term.wait_prompt()
+                if when != "at the prompt":
+                    term.type("test")
+                    term.keys("Enter")
+                if when == "during the encoder run":
+                    encoder = self.encoder_pid(case, term)
+                elif when == "at the key wait":
+                    term.wait_text(ANY_KEY)
+                os.kill(term.pid(), signal.SIGTERM)
+                screen = self.assert_clean_end(term, 128 + signal.SIGTERM)
+                self.assertNotIn(TEMPORARY, case.files())
+                prompt_row = self.assert_start(screen, PRE, banner_lines())
+                self.assertTrue(screen.text(prompt_row).startswith(PROMPT.rstrip()),
+                                screen.dump())
+                if when == "at the key wait":
+                    self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
+                    self.assertIsNone(case.get(LISTING))
+                    continue
+                self.assert_earlier_include_kept(case)
+                self.assertIsNone(screen.find(HEADER), screen.dump())
+                if when == "at the prompt":
+                    self.assertIsNone(case.encoder_args())
+                    self.assertIsNone(case.get(LISTING))
+                    continue
+                # The listing the encoder was writing into is left behind, as
+                # far as it got (nothing yet); the next run deletes it first
+                # and does its job.
+                if alive(encoder):
+                    os.kill(encoder, signal.SIGKILL)
+                self.assertEqual(case.get(LISTING), b"")
+                case.env["SYMPACKER_FAKE_SLEEP_MS"] = "0"
+                self.assertEqual(case.run_plain(["again"]), 0, case.stdout)
+                self.assertEqual(case.get(INCLUDE), include_bytes("AGAIN", symbols))
+                self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+
+    def test_encoder_does_not_outlive_the_program(self):
+        # A signal that ends the program ends a hung encoder with it.
+        require_posix(self)
+        case, _ = self.prepared()
+        case.env["SYMPACKER_FAKE_SLEEP_MS"] = "30000"
+        case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder.pid")
+        term = self.start(case)
+        term.wait_text(CALLS)
+        encoder = self.encoder_pid(case, term)
+        os.kill(term.pid(), signal.SIGTERM)
+        self.assert_clean_end(term, 128 + signal.SIGTERM)
+        deadline = time.monotonic() + 3
+        while alive(encoder) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertFalse(alive(encoder), "the encoder is still running")
+
+
+if __name__ == "__main__":
+    unittest.main()

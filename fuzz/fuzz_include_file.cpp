@@ -18,10 +18,20 @@ namespace {
 
 const std::string header = " ;MSK144 symbols stored 8 per byte, MSB first.   Message   ";
 
+// The message as the header's comment holds it: its line breaks blanked,
+// so that nothing of it can become an assembler line.
+std::string in_header(std::string message)
+{
+    for (char& c : message)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return message;
+}
+
 // 18 literals of 8 digits, four to a line, the last line holding two.
 std::string expected_file(const std::string& message, const std::vector<int16_t>& values)
 {
-    std::string file = header + message + "\r\n\r\n";
+    std::string file = header + in_header(message) + "\r\n\r\n";
     for (int line = 0; line < 5; ++line) {
         file += "    de  ";
         for (int literal = 0; literal < 4 && line * 4 + literal < 18; ++literal) {
@@ -83,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
 
     std::string file = include_file_bytes(message, values);
     FUZZ_CHECK(file.compare(0, header.size(), header) == 0);
-    FUZZ_CHECK(file.compare(header.size(), message.size(), message) == 0);
+    FUZZ_CHECK(file.compare(header.size(), message.size(), in_header(message)) == 0);
     std::string rest = file.substr(header.size() + message.size());
     FUZZ_CHECK(rest.find_first_not_of(" deb',0123456789\r\n") == std::string::npos);
     // Every "\r" stands before an "\n" and every "\n" after an "\r".

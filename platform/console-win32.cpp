@@ -1,0 +1,396 @@
+// Console services on the Windows console: the screen buffer is a grid of
+// cells written with WriteConsoleOutputW, scrolled with
+// ScrollConsoleScreenBufferW, and the keyboard is read as key events from the
+// console input buffer. The cursor model (wrap at once, deferred scroll on the
+// bottom row) is the shared cell_grid; this file carries out its steps.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "cell_grid.h"
+#include "console.h"
+
+namespace {
+
+constexpr std::size_t line_input_limit = 10000;
+constexpr DWORD output_mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;  // 3
+constexpr DWORD input_mode = 0;  // no line editing, no echo, Ctrl+C as a key
+
+struct Console {
+    bool started = false;
+    HANDLE output = INVALID_HANDLE_VALUE;  // a console screen buffer, or none
+    HANDLE keyboard = INVALID_HANDLE_VALUE;
+    CellGrid grid;
+    int foreground = 7;
+    int background = 0;
+};
+
+Console console;
+
+bool has_output()
+{
+    return console.output != INVALID_HANDLE_VALUE;
+}
+
+bool has_keyboard()
+{
+    return console.keyboard != INVALID_HANDLE_VALUE;
+}
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+WORD attribute()
+{
+    return static_cast<WORD>(console.foreground + 16 * console.background);
+}
+
+BOOL WINAPI control_handler(DWORD event)
+{
+    // Ctrl+C, Ctrl+Break and closing the window are handled (nothing
+    // happens); log-off and shut-down go on to the default handling.
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
+}
+
+std::wstring widen(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(),
+                                   static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), static_cast<int>(text.size()),
+                        wide.data(), size);
+    return wide;
+}
+
+std::string narrow(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                   nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                        size, nullptr, nullptr);
+    return text;
+}
+
+// Takes the buffer's size and, when something else moved the cursor (a
+// child program writing to the console), its position; a scroll that was
+// deferred no longer applies then.
+void sync_grid()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(console.output, &info))
+        return;
+    grid_resize(console.grid, info.dwSize.X, info.dwSize.Y);
+    if (info.dwCursorPosition.X != console.grid.column ||
+        info.dwCursorPosition.Y != console.grid.row) {
+        console.grid.row = info.dwCursorPosition.Y;
+        console.grid.column = info.dwCursorPosition.X;
+        console.grid.scroll_pending = false;
+        grid_resize(console.grid, console.grid.width, console.grid.height);
+    }
+}
+
+void scroll_one_row()
+{
+    SMALL_RECT whole{0, 0, static_cast<SHORT>(console.grid.width - 1),
+                     static_cast<SHORT>(console.grid.height - 1)};
+    CHAR_INFO fill;
+    fill.Char.UnicodeChar = L' ';
+    fill.Attributes = attribute();
+    ScrollConsoleScreenBufferW(console.output, &whole, nullptr, COORD{0, -1}, &fill);
+}
+
+void put_cells(const wchar_t* units, std::size_t count, int row, int column)
+{
+    if (count == 0)
+        return;
+    std::vector<CHAR_INFO> cells(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        cells[i].Char.UnicodeChar = units[i];
+        cells[i].Attributes = attribute();
+    }
+    SMALL_RECT region{static_cast<SHORT>(column), static_cast<SHORT>(row),
+                      static_cast<SHORT>(column + static_cast<int>(count) - 1),
+                      static_cast<SHORT>(row)};
+    WriteConsoleOutputW(console.output, cells.data(), COORD{static_cast<SHORT>(count), 1},
+                        COORD{0, 0}, &region);
+}
+
+void place_cursor()
+{
+    SetConsoleCursorPosition(console.output, COORD{static_cast<SHORT>(console.grid.column),
+                                                   static_cast<SHORT>(console.grid.row)});
+}
+
+// The cursor follows each piece of text as it is placed, as it would follow
+// text written as a stream. The result is the same; but a console that
+// mirrors the buffer onto a terminal with relative moves (Wine's) never has
+// to move back up to a cursor left behind, which it cannot do reliably.
+void follow_step(const GridStep& step)
+{
+    int row = step.row;
+    int column = step.column + static_cast<int>(step.count);
+    if (column >= console.grid.width) {
+        column = 0;
+        if (row < console.grid.height - 1)
+            ++row;
+    }
+    SetConsoleCursorPosition(console.output,
+                             COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
+}
+
+void carry_out(const std::vector<GridStep>& steps, const std::wstring& units)
+{
+    for (const GridStep& step : steps) {
+        if (step.kind == GridStep::scroll) {
+            scroll_one_row();
+        } else {
+            put_cells(units.data() + step.first, step.count, step.row, step.column);
+            follow_step(step);
+        }
+    }
+    place_cursor();
+}
+
+void write_units(const std::wstring& units)
+{
+    if (units.empty() || !has_output())
+        return;
+    sync_grid();
+    carry_out(grid_write(console.grid, units.size()), units);
+}
+
+enum class KeyClass { ignorable, character, extended };
+
+bool modifier_or_lock(WORD key)
+{
+    switch (key) {
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
+    case VK_MENU: case VK_LMENU: case VK_RMENU:
+    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+KeyClass classify(const INPUT_RECORD& record)
+{
+    if (record.EventType != KEY_EVENT)
+        return KeyClass::ignorable;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (!key.bKeyDown || modifier_or_lock(key.wVirtualKeyCode))
+        return KeyClass::ignorable;
+    bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    bool letter = key.wVirtualKeyCode >= 'A' && key.wVirtualKeyCode <= 'Z';
+    if ((alt && letter) || key.uChar.UnicodeChar == 0)
+        return KeyClass::extended;
+    return KeyClass::character;
+}
+
+// Blocks until the input buffer holds an event; false when it cannot.
+bool wait_for_input()
+{
+    return WaitForSingleObject(console.keyboard, INFINITE) == WAIT_OBJECT_0;
+}
+
+// The next key press that is not ignorable, taken out of the input buffer.
+bool next_key(INPUT_RECORD& record)
+{
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadConsoleInputW(console.keyboard, &record, 1, &got))
+            return false;
+        if (got == 1 && classify(record) != KeyClass::ignorable)
+            return true;
+        if (got == 0 && !wait_for_input())
+            return false;
+    }
+}
+
+void rub_out_last_cell()
+{
+    if (!has_output())
+        return;
+    sync_grid();
+    if (!grid_step_back(console.grid))
+        return;
+    const wchar_t blank = L' ';
+    put_cells(&blank, 1, console.grid.row, console.grid.column);
+    place_cursor();
+}
+
+// Without a console keyboard: one line from standard input, so that a
+// scripted run gets its message and nothing waits for keys that never come.
+std::string read_line_without_keyboard()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::string line;
+    char byte;
+    DWORD got = 0;
+    while (input != nullptr && input != INVALID_HANDLE_VALUE &&
+           ReadFile(input, &byte, 1, &got, nullptr) && got == 1 && byte != '\n')
+        line.push_back(byte);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    con_write(line);
+    con_new_line();
+    return line;
+}
+
+}  // namespace
+
+void con_start()
+{
+    if (console.started)
+        return;
+    console.started = true;
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    // The keyboard even when standard input is redirected.
+    console.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    if (is_console(output))
+        console.output = output;
+    else if (is_console(error))
+        console.output = error;
+
+    if (has_output())
+        SetConsoleMode(console.output, output_mode);
+    if (!SetConsoleMode(input, input_mode) && has_keyboard())
+        SetConsoleMode(console.keyboard, input_mode);
+    SetConsoleCtrlHandler(control_handler, TRUE);
+
+    if (has_output()) {
+        CONSOLE_CURSOR_INFO cursor;
+        if (!GetConsoleCursorInfo(console.output, &cursor) || cursor.dwSize == 0) {
+            cursor.dwSize = 10;
+            cursor.bVisible = TRUE;
+            SetConsoleCursorInfo(console.output, &cursor);
+        }
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (GetConsoleScreenBufferInfo(console.output, &info)) {
+            grid_resize(console.grid, info.dwSize.X, info.dwSize.Y);
+            console.grid.row = info.dwCursorPosition.Y;
+            console.grid.column = info.dwCursorPosition.X;
+            grid_resize(console.grid, console.grid.width, console.grid.height);
+        }
+    }
+    console.foreground = 7;
+    console.background = 0;
+    console.grid.scroll_pending = false;
+}
+
+void con_finish()
+{
+    // The modes, the attribute and the cursor stay as the run left them;
+    // only the keyboard connection goes.
+    if (has_keyboard())
+        CloseHandle(console.keyboard);
+    console.keyboard = INVALID_HANDLE_VALUE;
+}
+
+void con_set_colour(int foreground, int background)
+{
+    if (static_cast<unsigned>(foreground) <= 15)
+        console.foreground = foreground;
+    if (static_cast<unsigned>(background) <= 15)
+        console.background = background;
+    // The console's own attribute too: text a child writes takes it.
+    if (has_output())
+        SetConsoleTextAttribute(console.output, attribute());
+}
+
+void con_write(const std::string& text)
+{
+    write_units(widen(text));
+}
+
+void con_new_line()
+{
+    if (!has_output())
+        return;
+    sync_grid();
+    carry_out(grid_new_line(console.grid), std::wstring());
+}
+
+std::string con_read_line()
+{
+    if (!has_keyboard())
+        return read_line_without_keyboard();
+    CONSOLE_CURSOR_INFO cursor{};
+    bool was_hidden = has_output() && GetConsoleCursorInfo(console.output, &cursor) &&
+                      !cursor.bVisible;
+    if (was_hidden) {
+        CONSOLE_CURSOR_INFO shown = cursor;
+        shown.bVisible = TRUE;
+        SetConsoleCursorInfo(console.output, &shown);
+    }
+    std::wstring line;
+    INPUT_RECORD record;
+    bool finished = false;
+    while (!finished && next_key(record)) {
+        if (classify(record) != KeyClass::character)
+            continue;  // extended keys do nothing here
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        wchar_t unit = key.uChar.UnicodeChar;
+        for (WORD repeat = key.wRepeatCount ? key.wRepeatCount : 1; repeat > 0 && !finished;
+             --repeat) {
+            if (unit == 8) {
+                if (!line.empty()) {
+                    line.pop_back();
+                    rub_out_last_cell();
+                }
+            } else if (unit == 13) {
+                finished = true;
+            } else if (unit >= 32 && line.size() < line_input_limit) {
+                line.push_back(unit);
+                write_units(std::wstring(1, unit));
+            }
+        }
+    }
+    con_new_line();
+    if (was_hidden)
+        SetConsoleCursorInfo(console.output, &cursor);
+    return narrow(line);
+}
+
+bool con_key_waiting()
+{
+    if (!has_keyboard())
+        return true;
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD got = 0;
+        if (!PeekConsoleInputW(console.keyboard, &record, 1, &got))
+            return true;  // the keyboard is gone: nothing is ever waited for
+        if (got == 0)
+            return false;
+        if (classify(record) != KeyClass::ignorable)
+            return true;  // left in the input buffer
+        ReadConsoleInputW(console.keyboard, &record, 1, &got);
+    }
+}
+
+void con_wait_for_key()
+{
+    // The input handle is signalled while the buffer holds any event; the
+    // ignorable ones are taken out by con_key_waiting, so this never spins.
+    while (!con_key_waiting())
+        if (!wait_for_input())
+            return;
+}

@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 
-#include "line_reader.h"
+#include "file_table.h"
 #include "terminal-posix.h"
 #include "textfile.h"
 
@@ -16,13 +15,7 @@ namespace {
 
 constexpr std::size_t name_limit = 255;
 
-struct OpenFile {
-    int fd = -1;
-    bool output = false;
-    LineReader reader;
-};
-
-std::map<int16_t, OpenFile> open_files;
+FileTable<int> open_files;
 
 long read_block(void* context, char* buffer, std::size_t size)
 {
@@ -33,12 +26,6 @@ long read_block(void* context, char* buffer, std::size_t size)
             continue;
         return static_cast<long>(got);
     }
-}
-
-bool name_usable(int16_t number, const std::string& name)
-{
-    return number >= 0 && !name.empty() && name.find_first_of("*?") == std::string::npos &&
-           open_files.find(number) == open_files.end();
 }
 
 int open_locked(const std::string& name, int flags)
@@ -69,26 +56,20 @@ bool write_all(int fd, const char* data, std::size_t size)
     return true;
 }
 
-OpenFile* output_file(int16_t number)
-{
-    auto it = open_files.find(number);
-    return it != open_files.end() && it->second.output ? &it->second : nullptr;
-}
-
 }  // namespace
 
 bool file_open_input(int16_t number, const std::string& name)
 {
-    if (!name_usable(number, name))
+    if (!open_allowed(open_files, number, name))
         return false;
     int fd = open_locked(name, O_RDONLY);
     if (fd < 0)
         return false;
-    OpenFile& file = open_files[number];
-    file.fd = fd;
+    auto& file = open_files[number];
+    file.handle = fd;
     // The reader keeps a pointer to the descriptor inside the map's node,
     // which stays put while the file is open.
-    if (!line_reader_start(file.reader, read_block, &file.fd, true)) {
+    if (!line_reader_start(file.reader, read_block, &file.handle, true)) {
         ::close(fd);
         open_files.erase(number);
         return false;
@@ -98,7 +79,7 @@ bool file_open_input(int16_t number, const std::string& name)
 
 bool file_open_output(int16_t number, const std::string& name)
 {
-    if (!name_usable(number, name))
+    if (!open_allowed(open_files, number, name))
         return false;
     // Emptied only once the lock is had, so that a file in use elsewhere
     // keeps its contents.
@@ -109,34 +90,31 @@ bool file_open_output(int16_t number, const std::string& name)
         ::close(fd);
         return false;
     }
-    OpenFile& file = open_files[number];
-    file.fd = fd;
+    auto& file = open_files[number];
+    file.handle = fd;
     file.output = true;
     return true;
 }
 
 LineRead file_read_line(int16_t number)
 {
-    auto it = open_files.find(number);
-    if (it == open_files.end() || it->second.output)
-        return {std::string(), ReadOutcome::failure};
-    return line_reader_next(it->second.reader);
+    return read_line_of(open_files, number);
 }
 
 bool file_write(int16_t number, const std::string& text)
 {
-    OpenFile* file = output_file(number);
+    auto* file = output_of(open_files, number);
     if (!file)
         return false;
-    return write_all(file->fd, text.data(), text.size());
+    return write_all(file->handle, text.data(), text.size());
 }
 
 bool file_new_line(int16_t number)
 {
-    OpenFile* file = output_file(number);
+    auto* file = output_of(open_files, number);
     if (!file)
         return false;
-    return write_all(file->fd, "\r\n", 2);
+    return write_all(file->handle, "\r\n", 2);
 }
 
 bool file_close(int16_t number)
@@ -146,10 +124,10 @@ bool file_close(int16_t number)
         return false;
     bool ok = true;
     if (it->second.output) {
-        off_t end = lseek(it->second.fd, 0, SEEK_CUR);
-        ok = end >= 0 && ftruncate(it->second.fd, end) == 0;
+        off_t end = lseek(it->second.handle, 0, SEEK_CUR);
+        ok = end >= 0 && ftruncate(it->second.handle, end) == 0;
     }
-    ok = ::close(it->second.fd) == 0 && ok;
+    ok = ::close(it->second.handle) == 0 && ok;
     open_files.erase(it);
     return ok;
 }

@@ -4,22 +4,15 @@
 // call instead of asking the user.
 #include <windows.h>
 
-#include <map>
 
-#include "line_reader.h"
+#include "file_table.h"
 #include "textfile.h"
 
 namespace {
 
 constexpr std::size_t name_limit = 255;
 
-struct TextFile {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    bool output = false;
-    LineReader reader;
-};
-
-std::map<int16_t, TextFile> open_files;
+FileTable<HANDLE> open_files;
 
 template <class Call>
 auto quietly(Call call)
@@ -54,12 +47,6 @@ long read_block(void* context, char* buffer, std::size_t size)
     return ok ? static_cast<long>(got) : -1;
 }
 
-bool name_usable(int16_t number, const std::string& name)
-{
-    return number >= 0 && !name.empty() && name.find_first_of("*?") == std::string::npos &&
-           open_files.find(number) == open_files.end();
-}
-
 // Opens a disk file with no sharing; INVALID_HANDLE_VALUE when that fails.
 HANDLE open_exclusive(const std::string& name, DWORD access, DWORD disposition)
 {
@@ -90,22 +77,16 @@ bool write_bytes(HANDLE handle, const char* data, std::size_t size)
     return ok && done == size;
 }
 
-TextFile* output_file(int16_t number)
-{
-    auto it = open_files.find(number);
-    return it != open_files.end() && it->second.output ? &it->second : nullptr;
-}
-
 }  // namespace
 
 bool file_open_input(int16_t number, const std::string& name)
 {
-    if (!name_usable(number, name))
+    if (!open_allowed(open_files, number, name))
         return false;
     HANDLE handle = open_exclusive(name, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
-    TextFile& file = open_files[number];
+    auto& file = open_files[number];
     file.handle = handle;
     // The reader keeps a pointer to the handle inside the map's node, which
     // stays put while the file is open. A lone LF is data on Windows.
@@ -119,7 +100,7 @@ bool file_open_input(int16_t number, const std::string& name)
 
 bool file_open_output(int16_t number, const std::string& name)
 {
-    if (!name_usable(number, name))
+    if (!open_allowed(open_files, number, name))
         return false;
     HANDLE handle = open_exclusive(name, GENERIC_WRITE, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE)
@@ -129,7 +110,7 @@ bool file_open_output(int16_t number, const std::string& name)
         quietly([&] { return CloseHandle(handle); });
         return false;
     }
-    TextFile& file = open_files[number];
+    auto& file = open_files[number];
     file.handle = handle;
     file.output = true;
     return true;
@@ -137,15 +118,12 @@ bool file_open_output(int16_t number, const std::string& name)
 
 LineRead file_read_line(int16_t number)
 {
-    auto it = open_files.find(number);
-    if (it == open_files.end() || it->second.output)
-        return {std::string(), ReadOutcome::failure};
-    return line_reader_next(it->second.reader);
+    return read_line_of(open_files, number);
 }
 
 bool file_write(int16_t number, const std::string& text)
 {
-    TextFile* file = output_file(number);
+    auto* file = output_of(open_files, number);
     if (!file)
         return false;
     if (text.empty())
@@ -155,7 +133,7 @@ bool file_write(int16_t number, const std::string& text)
 
 bool file_new_line(int16_t number)
 {
-    TextFile* file = output_file(number);
+    auto* file = output_of(open_files, number);
     if (!file)
         return false;
     return write_bytes(file->handle, "\r\n", 2);

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "../platform/test_directory.h"
 #include "listing.h"
 
 namespace {
@@ -26,41 +25,27 @@ std::vector<int16_t> worked_example_symbols()
     return values;
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The writer, run for real against a file, as the run drives it.
-std::string written(const std::vector<int16_t>& values, const std::string& message)
-{
-    fs::path dir = fs::temp_directory_path() /
-                   ("sympacker-include-" +
-                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path file = dir / "MSK144SYMBS.INC";
+// The writer, run for real against a file that held an earlier, longer
+// include file, as the run drives it.
+class IncludeFile : public TestDirectory {
+protected:
+    std::string written(const std::vector<int16_t>& values, const std::string& message)
     {
-        std::ofstream old(file, std::ios::binary);
-        old << std::string(1000, 'z');  // an earlier, longer file
+        fs::path file = dir / "MSK144SYMBS.INC";
+        put(file, std::string(1000, 'z'));
+        IncludeWriter writer;
+        include_create(writer, file.string());
+        include_header(writer, message);
+        for (int16_t v : values)
+            include_symbol(writer, v);
+        include_finish(writer);
+        include_close(writer);
+        EXPECT_TRUE(writer.file_ok);
+        return get(file);
     }
-    IncludeWriter writer;
-    include_create(writer, file.string());
-    include_header(writer, message);
-    for (int16_t v : values)
-        include_symbol(writer, v);
-    include_finish(writer);
-    include_close(writer);
-    EXPECT_TRUE(writer.file_ok);
-    std::string bytes = read_file(file);
-    fs::remove_all(dir);
-    return bytes;
-}
+};
 
-TEST(IncludeFile, WorkedExampleByteForByte)
+TEST_F(IncludeFile, WorkedExampleByteForByte)
 {
     const std::string expected =
         " ;MSK144 symbols stored 8 per byte, MSB first.   Message   MSK144 TEST  \r\n"
@@ -76,12 +61,12 @@ TEST(IncludeFile, WorkedExampleByteForByte)
     EXPECT_EQ(include_file_bytes("MSK144 TEST  ", worked_example_symbols()), expected);
 }
 
-TEST(IncludeFile, NoSymbolsGiveTheHeaderAndTwoEmptyLines)
+TEST_F(IncludeFile, NoSymbolsGiveTheHeaderAndTwoEmptyLines)
 {
     EXPECT_EQ(written({}, "X"), include_header_text + "X\r\n\r\n\r\n");
 }
 
-TEST(IncludeFile, UnfinishedLinesAreEndedByTheFinish)
+TEST_F(IncludeFile, UnfinishedLinesAreEndedByTheFinish)
 {
     // 3 symbols leave an open literal; 8 leave "', "; 32 end their line.
     std::string header = include_header_text + "M\r\n\r\n";
@@ -92,7 +77,7 @@ TEST(IncludeFile, UnfinishedLinesAreEndedByTheFinish)
               "    de  b'00000000', b'00000000', b'00000000', b'00000000'\r\n\r\n");
 }
 
-TEST(IncludeFile, PiecesFollowTheIndex)
+TEST_F(IncludeFile, PiecesFollowTheIndex)
 {
     EXPECT_EQ(symbol_piece(0, 1).text, "    de  b'1");
     EXPECT_EQ(symbol_piece(7, 0).text, "0', ");
@@ -108,11 +93,7 @@ TEST(IncludeFile, PiecesFollowTheIndex)
     EXPECT_EQ(symbol_piece(5, 9).text, "9");
 }
 
-}  // namespace
-
-namespace {
-
-TEST(IncludeFile, LineBreaksInTheMessageCannotStartAnAssemblerLine)
+TEST_F(IncludeFile, LineBreaksInTheMessageCannotStartAnAssemblerLine)
 {
     std::string bytes = written({}, "A\rde 0\nB");
     EXPECT_EQ(bytes, include_header_text + "A de 0 B\r\n\r\n\r\n");

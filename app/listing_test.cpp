@@ -2,38 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "../platform/test_directory.h"
 #include "encoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each test works in a directory of its own.
-class ListingFile : public testing::Test {
+class ListingFile : public TestDirectory {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("sympacker-listing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        path = (dir / "MSK144TEMP.TXT").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     Listing read(const std::string& bytes)
     {
-        std::ofstream(path, std::ios::binary) << bytes;
+        std::string path = (dir / "MSK144TEMP.TXT").string();
+        put(path, bytes);
         return read_listing(path);
     }
-
-    fs::path dir;
-    std::string path;
 };
 
 std::string symbols_of(int count, const std::string& pattern = "10")

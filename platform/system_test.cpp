@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "test_directory.h"
 
 #ifndef _WIN32
 #include <sys/file.h>
@@ -17,49 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Windows will not remove a read-only file: make everything writable first.
-void remove_tree(const fs::path& root)
-{
-    std::error_code ignored;
-    if (fs::exists(root, ignored))
-        for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
-            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add,
-                            ignored);
-    fs::remove_all(root);
-}
-
-// Works in a directory of its own, made the current directory, since the
-// services take plain names relative to it.
-class SystemServices : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("sympacker-system-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        remove_tree(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        remove_tree(dir);
-    }
-    static void put(const std::string& file, const std::string& bytes)
-    {
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-    static std::string get(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path previous, dir;
-};
+// The services take plain names, relative to the current directory.
+using SystemServices = InTestDirectory;
 
 TEST_F(SystemServices, FindGivesPlainFilesOnlyAsStoredOnDisk)
 {

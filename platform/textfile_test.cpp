@@ -3,42 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "test_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextFiles : public testing::Test {
+class TextFiles : public TestDirectory {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("sympacker-textfile-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
     void TearDown() override
     {
         for (int16_t n = 0; n < 4; ++n)
             file_close(n);
-        fs::remove_all(dir);
+        TestDirectory::TearDown();
     }
     std::string name(const char* file) const { return (dir / file).string(); }
     void put(const char* file, const std::string& bytes) const
     {
-        std::ofstream(dir / file, std::ios::binary) << bytes;
+        TestDirectory::put(dir / file, bytes);
     }
-    std::string get(const char* file) const
-    {
-        std::ifstream in(dir / file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir;
+    std::string get(const char* file) const { return TestDirectory::get(dir / file); }
 };
 
 TEST_F(TextFiles, OutputEmptiesAtOnceAndEndsWhereWritingEnded)

@@ -12,6 +12,8 @@ scripts/wine-env
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+# The end-to-end suites again, against the Windows program under Wine in tmux.
+ctest --preset windows-e2e
 # The same suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset asan
 cmake --build --preset asan

@@ -17,6 +17,7 @@
 
 #include "cell_grid.h"
 #include "codepage.h"
+#include "console-handover.h"
 #include "console.h"
 #include "key_decoder.h"
 #include "terminal-posix.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cell_grid.h"
+#include "codepage.h"
+#include "console-handover.h"
 #include "console.h"
 
 namespace {
@@ -21,6 +23,11 @@ struct Console {
     bool started = false;
     HANDLE output = INVALID_HANDLE_VALUE;  // a console screen buffer, or none
     HANDLE keyboard = INVALID_HANDLE_VALUE;
+    // The console input that the run's mode is set on, and the user's mode
+    // from before, given back while a child program runs.
+    HANDLE mode_input = INVALID_HANDLE_VALUE;
+    DWORD user_input_mode = 0;
+    bool user_mode_known = false;
     CellGrid grid;
     int foreground = 7;
     int background = 0;
@@ -117,8 +124,12 @@ void put_cells(const wchar_t* units, std::size_t count, int row, int column)
     if (count == 0)
         return;
     std::vector<CHAR_INFO> cells(count);
+    // Control codes as the code page 437 glyphs that the raster font draws
+    // for them (C1 codes as '?'), so that every font shows the same, and a
+    // console mirrored onto a terminal (Wine's) never passes an Esc of a
+    // message on to the terminal as one.
     for (std::size_t i = 0; i < count; ++i) {
-        cells[i].Char.UnicodeChar = units[i];
+        cells[i].Char.UnicodeChar = static_cast<wchar_t>(cell_glyph(units[i]));
         cells[i].Attributes = attribute();
     }
     SMALL_RECT region{static_cast<SHORT>(column), static_cast<SHORT>(row),
@@ -271,8 +282,10 @@ void con_start()
 
     if (has_output())
         SetConsoleMode(console.output, output_mode);
-    if (!SetConsoleMode(input, input_mode) && has_keyboard())
-        SetConsoleMode(console.keyboard, input_mode);
+    console.mode_input = is_console(input) ? input : console.keyboard;
+    console.user_mode_known = is_console(console.mode_input) &&
+                              GetConsoleMode(console.mode_input, &console.user_input_mode);
+    SetConsoleMode(console.mode_input, input_mode);
     SetConsoleCtrlHandler(control_handler, TRUE);
 
     if (has_output()) {
@@ -302,6 +315,21 @@ void con_finish()
     if (has_keyboard())
         CloseHandle(console.keyboard);
     console.keyboard = INVALID_HANDLE_VALUE;
+}
+
+void con_hand_over()
+{
+    // With the user's mode (processed input, as a console normally has it)
+    // Ctrl+C raises CTRL_C_EVENT for every process of the console: the child
+    // ends, and the control handler keeps this program going.
+    if (console.user_mode_known)
+        SetConsoleMode(console.mode_input, console.user_input_mode);
+}
+
+void con_take_back()
+{
+    if (console.user_mode_known)
+        SetConsoleMode(console.mode_input, input_mode);
 }
 
 void con_set_colour(int foreground, int background)

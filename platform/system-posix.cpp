@@ -13,6 +13,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "console-handover.h"
 #include "console.h"
 #include "interpreter_command.h"
 #include "system.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_tail.h"
+#include "console-handover.h"
 #include "console.h"
 #include "interpreter_command.h"
 #include "system.h"
@@ -163,13 +164,17 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION child{};
+    con_hand_over();
     BOOL started = quietly([&] {
         return CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE,
                               NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &child);
     });
-    if (!started)
+    if (!started) {
+        con_take_back();
         return sys_not_started;
+    }
     WaitForSingleObject(child.hProcess, INFINITE);
+    con_take_back();
     DWORD code = 0;
     GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hThread);

@@ -3,11 +3,6 @@
 
 #include <string>
 
-// Hands the terminal back in the user's own mode while a child program runs
-// in it, and takes it again afterwards (raw mode, cursor position re-read).
-void con_hand_over();
-void con_take_back();
-
 // The entry of a directory that matches name without regard to letter case,
 // as a path to open; empty when none. A plain file is a regular file whose
 // name does not start with a dot. Names are UTF-8, as the file system holds

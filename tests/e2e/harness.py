@@ -122,14 +122,22 @@ class Target:
         self.encoder_name = os.environ.get("SYMPACKER_E2E_ENCODER_NAME", "msk144code")
         self.path = [d for d in os.environ.get("SYMPACKER_E2E_PATH", "").split(":") if d]
         self.posix = os.environ.get("SYMPACKER_E2E_POSIX", "1") != "0"
+        # The Windows program under Wine: set by its adapter (tests/win/wine_e2e.py)
+        # for the few places where Wine's console is known to fall short.
+        self.wine = False
 
 
 TARGET = Target()
 
 
-def require_posix(test):
+def require_posix(test, why="needs a POSIX target"):
     if not TARGET.posix:
-        test.skipTest("needs a POSIX target")
+        test.skipTest(why)
+
+
+# What a Windows program writes without a console goes nowhere, so the plain
+# lines without a terminal are the POSIX build's alone.
+PLAIN_OUTPUT = "plain output without a terminal is the POSIX build's"
 
 
 def check_target(test):
@@ -657,6 +665,10 @@ class E2ECase(unittest.TestCase):
                     self.assertEqual(got[col], colour,
                                      f"colour of {ch!r} at row {i} column {col}\n" + screen.dump())
         return first + len(rows)
+
+    def assert_row_text(self, screen, index, text):
+        """The row's text exactly, with the blanks the program wrote at its end."""
+        self.assertEqual(screen.row(index), text, f"row {index}\n" + screen.dump())
 
     def assert_start(self, screen, pre_lines, lines):
         """The screen begins with pre_lines printed lines and then lines;

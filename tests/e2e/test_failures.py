@@ -7,9 +7,9 @@ import re
 import unittest
 
 from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
-                     LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, VISIT, E2ECase, HeldLock,
-                     banner_lines, include_bytes, listing_symbols, make_read_only, message_of,
-                     require_posix, run_lines)
+                     LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, PLAIN_OUTPUT, TARGET, VISIT,
+                     E2ECase, HeldLock, banner_lines, include_bytes, listing_symbols,
+                     make_read_only, message_of, require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
 PRE = 2  # lines printed before the program starts
@@ -37,11 +37,15 @@ class EarlyEnds(E2ECase):
     def test_encoder_missing(self):
         setups = [
             ("no encoder anywhere", lambda case: None),
-            ("a directory of that name", lambda case: (case.work / "msk144code").mkdir()),
+            ("a directory of that name",
+             lambda case: (case.work / TARGET.encoder_name).mkdir()),
+            # Only a POSIX file has a mode that forbids running it.
             ("a file that cannot be run", lambda case: case.install_encoder(mode=0o644)),
         ]
         for name, setup in setups:
             with self.subTest(name):
+                if name == "a file that cannot be run":
+                    require_posix(self)
                 case = self.new_case()
                 setup(case)
                 term = self.start(case)
@@ -116,7 +120,6 @@ class EarlyEnds(E2ECase):
         self.assertEqual(case.get(LISTING), listing[:half])
 
     def test_hung_encoder_stopped_with_ctrl_c(self):
-        require_posix(self)
         case = self.new_case()
         case.install_encoder()
         case.listing(PATTERN)
@@ -223,6 +226,7 @@ class EncoderLookup(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
 
     def test_not_found_without_a_terminal(self):
+        require_posix(self, PLAIN_OUTPUT)
         case = self.new_case()
         case.put(INCLUDE, EARLIER_INCLUDE)
         self.assertEqual(case.run_plain(["test"]), 1)
@@ -236,6 +240,16 @@ class StaleListing(E2ECase):
     """A listing left from before is deleted before the encoder call and
     never read."""
 
+    def run_early_end(self, case):
+        """Runs the program to its end; gives its exit code and what it
+        showed. Without a terminal where its output shows without one."""
+        if TARGET.posix:
+            return case.run_plain(["test"]), case.stdout.decode("latin-1")
+        term = self.terminal(case)
+        term.start(args=["test"])
+        code = term.wait_end()
+        return code, "\n".join(term.screen().rows())
+
     def test_deleted_before_the_call(self):
         for name in (LISTING, LISTING.lower()):
             with self.subTest(name):
@@ -245,8 +259,9 @@ class StaleListing(E2ECase):
                 case.env["SYMPACKER_FAKE_REMOVE_OUTPUT"] = "1"
                 case.put(name, (FIXTURES / "hello-world.txt").read_bytes())
                 case.put(INCLUDE, EARLIER_INCLUDE)
-                self.assertEqual(case.run_plain(["test"]), 1)
-                self.assertIn(NO_TEMP, case.stdout.decode("latin-1"))
+                code, shown = self.run_early_end(case)
+                self.assertEqual(code, 1)
+                self.assertIn(NO_TEMP, shown)
                 self.assertEqual([n for n in case.files() if n.upper() == LISTING], [])
                 self.assert_earlier_include_kept(case)
 

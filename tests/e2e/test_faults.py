@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, HEADER, INCLUDE,
-                     LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT,
+                     LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      E2ECase, banner_lines, closing_lines, data_lines, include_bytes,
                      listing_symbols, require_posix, rows_of, run_lines)
 
@@ -167,7 +167,8 @@ class MessageBytes(FaultCase):
         self.assertEqual("".join(c.char for c in cells[:len(HEADER)]), HEADER, screen.dump())
         shown = cells[len(HEADER):]
         self.assertEqual(len(shown), len(message), "one cell per byte\n" + screen.dump())
-        for byte, cell in zip(message, shown):
+        colours = screen.colours(header_row, len(HEADER), len(HEADER) + len(shown))
+        for byte, cell, colour in zip(message, shown, colours):
             want = cell_of(byte)
             if want is None:
                 self.assertTrue(cell.char.isprintable() and not cell.char.isspace()
@@ -176,7 +177,7 @@ class MessageBytes(FaultCase):
                                 + screen.dump())
             else:
                 self.assertEqual(cell.char, want, f"byte {byte:#04x}\n" + screen.dump())
-            self.assertEqual(cell.fg, LIGHT_GREY, f"byte {byte:#04x}")
+            self.assertEqual(colour, LIGHT_GREY, f"byte {byte:#04x}")
         self.assert_tail_of_run(screen, "".join(c.char for c in shown), symbols, 80)
         self.assertEqual(case.encoder_args(), [argument_of(message)])
 
@@ -220,7 +221,7 @@ class MessageBytes(FaultCase):
                 self.assertIn(("\n" + HEADER + as_text(message) + "\n").encode(), case.stdout)
                 self.assertEqual(case.encoder_args(), [argument_of(message)])
                 self.assertEqual(case.get(INCLUDE), include_bytes(as_text(message), symbols))
-                self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_every_character_typed_at_the_prompt(self):
         # Control keys typed at the prompt are dropped (tmux sends them as
@@ -532,7 +533,7 @@ class Resized(FaultCase):
                 term.type("q")
                 self.assert_clean_end(term, 0)
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
-                self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
 
 class EndedBySignal(FaultCase):
@@ -583,7 +584,7 @@ class EndedBySignal(FaultCase):
                 case.env["SYMPACKER_FAKE_SLEEP_MS"] = "0"
                 self.assertEqual(case.run_plain(["again"]), 0, case.stdout)
                 self.assertEqual(case.get(INCLUDE), include_bytes("AGAIN", symbols))
-                self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_encoder_does_not_outlive_the_program(self):
         # A signal that ends the program ends a hung encoder with it.

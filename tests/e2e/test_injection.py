@@ -4,7 +4,7 @@ argument, without double quotes and percent signs, and nothing else runs."""
 import os
 import unittest
 
-from harness import (HEADER, INCLUDE, PATTERN_FIXTURE, E2ECase, encoder_argument,
+from harness import (HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, encoder_argument,
                      include_bytes, listing_symbols, message_of, require_posix)
 
 # Each would run PWN, or make a file, if a shell saw the message.
@@ -40,7 +40,7 @@ class Injection(E2ECase):
     def assert_safe(self, case, raw, symbols):
         self.assertEqual(case.encoder_args(), [encoder_argument(raw)])
         self.assertFalse((case.rec / "pwned").exists(), "something ran the canary")
-        self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]))
+        self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
         # The header keeps the message as typed, quotes and percent signs too.
         self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
 

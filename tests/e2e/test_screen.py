@@ -7,8 +7,8 @@ import signal
 import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, FIXTURES, HEADER, INCLUDE, LISTING,
-                     PROMPT, E2ECase, closing_lines, include_bytes, listing_symbols,
-                     message_of, require_posix, run_lines)
+                     PLAIN_OUTPUT, PROMPT, TARGET, E2ECase, closing_lines, include_bytes,
+                     listing_symbols, message_of, require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
 
@@ -37,7 +37,7 @@ class Transcript(E2ECase):
         term.type("q")
         self.assert_clean_end(term, 0)
         self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
-        self.assertEqual(case.files(), sorted(["msk144code", INCLUDE]), "listing or temporary left")
+        self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]), "listing or temporary left")
 
     def test_from_command_tail(self):
         # pre_lines 3: mid-screen; 30: the program starts on the bottom row.
@@ -90,8 +90,10 @@ class Transcript(E2ECase):
             # after it leaves one empty row.
             ("row filled exactly", 3, typing(("text", wrap_typed[:46])), wrap_typed[:46],
              wrap_typed[:46]),
-            # Backspace steps back across the row wrap.
-            ("Backspace across the wrap", 3,
+            # Backspace steps back across the row wrap. Wine's console takes
+            # the program to start on the terminal's top row and moves up
+            # from there: under Wine it starts there.
+            ("Backspace across the wrap", 0 if TARGET.wine else 3,
              typing(("text", wrap_typed), *[("key", "BSpace")] * 5), wrap_typed[:45],
              wrap_typed[:45]),
         ]
@@ -103,9 +105,9 @@ class Transcript(E2ECase):
                 self.assert_screen(screen, pre_lines, lines + closing_lines())
                 header_row = screen.find(HEADER)
                 # The message's trailing blanks are on the screen, too.
-                self.assertEqual(screen.row(header_row), HEADER + message)
+                self.assert_row_text(screen, header_row, HEADER + message)
                 if raw == "":
-                    self.assertEqual(screen.row(header_row - 2), DEFAULT_MESSAGE)
+                    self.assert_row_text(screen, header_row - 2, DEFAULT_MESSAGE)
                 self.assertEqual(case.encoder_args(), [message])
                 self.finish(case, term, message, symbols)
 
@@ -122,7 +124,9 @@ class KeyWait(E2ECase):
         self.assertTrue(term.still_running_after(0.5), "ended without a key")
         term.type("q")
         self.assert_clean_end(term, 0)
-        self.assertEqual(term.leftover(), "q")
+        # Wine reads the terminal itself and keeps what it has read.
+        if not TARGET.wine:
+            self.assertEqual(term.leftover(), "q")
 
     def test_key_typed_while_the_encoder_runs_ends_the_wait_at_once(self):
         case = self.new_case()
@@ -139,8 +143,11 @@ class KeyWait(E2ECase):
         self.assertIsNotNone(screen.find(ANY_KEY))
         # The key's echo while the encoder ran must not shift what follows.
         header_row = screen.find(HEADER)
-        self.assertEqual(screen.row(header_row), HEADER + "TEST", "\n" + screen.dump())
-        self.assertEqual(term.leftover(), "x", "the typed-ahead key was not left for the shell")
+        self.assert_row_text(screen, header_row, HEADER + "TEST")
+        # Wine reads the terminal itself and keeps what it has read.
+        if not TARGET.wine:
+            self.assertEqual(term.leftover(), "x",
+                             "the typed-ahead key was not left for the shell")
 
 
 class TerminalMode(E2ECase):
@@ -167,6 +174,7 @@ class PlainOutput(E2ECase):
     """Without a terminal the dialogue is plain lines on standard output."""
 
     def test_no_terminal(self):
+        require_posix(self, PLAIN_OUTPUT)
         cases = [
             ("message on standard input", b"cq k1abc fn42\n", "cq k1abc fn42"),
             ("end of input", b"", ""),

@@ -12,6 +12,12 @@
 //   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, delete MSK144TEMP.TXT in the
 //                               current directory before ending
 //
+// and, for the Windows build alone:
+//
+//   SYMPACKER_FAKE_CONSOLE_MODE file that gets the console's input mode as
+//                               this program starts, in decimal ("none"
+//                               without a console)
+//
 // The encoder's Windows build ends its lines with CR LF, so a lone LF of the
 // listing fixture is written as CR LF; SYMPACKER_FAKE_RAW set writes the
 // fixture's bytes unchanged, for the tests of the line rules themselves.
@@ -97,6 +103,17 @@ int main()
         for (int i = 1; argv && i < argc; ++i)
             record += utf8(argv[i]) + '\0';
         write_whole(argv_file, record);
+    }
+    std::wstring mode_file = setting(L"SYMPACKER_FAKE_CONSOLE_MODE");
+    if (!mode_file.empty()) {
+        HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+        DWORD mode = 0;
+        bool known = keyboard != INVALID_HANDLE_VALUE && GetConsoleMode(keyboard, &mode);
+        write_whole(mode_file, known ? std::to_string(mode) : std::string("none"));
+        if (keyboard != INVALID_HANDLE_VALUE)
+            CloseHandle(keyboard);
     }
     std::wstring sleep_ms = setting(L"SYMPACKER_FAKE_SLEEP_MS");
     if (!sleep_ms.empty())

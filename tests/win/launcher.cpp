@@ -53,10 +53,18 @@ bool starts_with(const std::wstring& text, const wchar_t* prefix, std::wstring& 
     return true;
 }
 
+// Ctrl+C and Ctrl+Break are for the program it started: the launcher stays
+// to give its exit code. (A handler, unlike ignoring them, is not inherited.)
+BOOL WINAPI keep_going(DWORD event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 }  // namespace
 
 int main()
 {
+    SetConsoleCtrlHandler(keep_going, TRUE);
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)

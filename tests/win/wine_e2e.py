@@ -1,7 +1,7 @@
 """Runs end-to-end suites of tests/e2e against the Windows build under Wine:
 python3 wine_e2e.py test_screen [more suites], from tests/e2e/.
 
-Two things differ from the POSIX run, and are allowed for here:
+What differs from the POSIX run is allowed for here:
 - The Windows fake encoder (tests/win/fake-msk144code.cpp) prints a listing
   fixture with CR LF line ends, as the encoder's Windows build does; so the
   listing a case expects is the fixture with its lone LFs made CR LF.
@@ -9,8 +9,17 @@ Two things differ from the POSIX run, and are allowed for here:
   run's ordinary colours, in the terminal's default colours. So a cell in
   the default foreground counts as colour 7; every other colour is checked
   as it is.
+- Wine's console leaves out blanks in those colours at the end of a row
+  (the prompt's blanks, a message's trailing blanks): under Wine a row is
+  compared without them. Everything else of the row stays exact.
+- A Windows program gets its command line as one string, which wine would
+  make from the arguments with quotes and backslashes of its own. The
+  command tail a case gives is handed over as a user would type it: the
+  launcher (tests/win/launcher.cpp, SYMPACKER_LAUNCHER) starts the program
+  with the command line "program tail", the arguments joined by blanks.
 """
 
+import os
 import re
 import sys
 import unittest
@@ -42,6 +51,78 @@ def listing(self, fixture):
 
 
 harness.Case.listing = listing
+
+harness.TARGET.wine = True
+LAUNCHER = os.environ.get("SYMPACKER_LAUNCHER", "")
+
+
+def windows_path(path):
+    """A Unix path as Wine's drive Z: names it."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+_start = harness.Terminal.start
+
+
+def start(self, args=(), **options):
+    if not args:
+        return _start(self, **options)
+    if not Path(LAUNCHER).is_file():
+        self.test.fail(f"the launcher is not built: {LAUNCHER!r}")
+    case = self.case
+    line = case.root / "command-line"
+    line.write_bytes((windows_path(case.command[-1]) + " " + " ".join(args)).encode("utf-8"))
+    command = case.command
+    case.command = command[:-1] + [LAUNCHER, f"--line={windows_path(line)}", command[-1]]
+    try:
+        return _start(self, **options)
+    finally:
+        case.command = command
+
+
+harness.Terminal.start = start
+
+
+def without_trailing_blanks(row):
+    row = list(row)
+    while row and row[-1][0] == " " and row[-1][1] in (None, LIGHT_GREY):
+        row.pop()
+    return row
+
+
+_expected_screen = harness.expected_screen
+
+
+def expected_screen(pre_lines, lines, height=harness.HEIGHT):
+    rows, cursor_row = _expected_screen(pre_lines, lines, height)
+    return [without_trailing_blanks(row) for row in rows], cursor_row
+
+
+harness.expected_screen = expected_screen
+_assert_rows = harness.E2ECase.assert_rows
+
+
+def assert_rows(self, screen, rows, first=0):
+    return _assert_rows(self, screen, [without_trailing_blanks(row) for row in rows], first)
+
+
+def assert_row_text(self, screen, index, text):
+    self.assertEqual(screen.row(index).rstrip(" "), text.rstrip(" "),
+                     f"row {index}\n" + screen.dump())
+
+
+def find(self, text):
+    # A text that ends in blanks may end a row.
+    for i in range(self.height):
+        row = self.row(i)
+        if text in row or row.rstrip(" ").endswith(text.rstrip(" ")) and text.strip(" "):
+            return i
+    return None
+
+
+harness.Screen.find = find
+harness.E2ECase.assert_rows = assert_rows
+harness.E2ECase.assert_row_text = assert_row_text
 
 if __name__ == "__main__":
     unittest.main(module=None, argv=[sys.argv[0], "-v", *sys.argv[1:]])

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi-win32.h"
 #include "cell_grid.h"
 #include "codepage.h"
 #include "console-handover.h"
@@ -61,34 +62,6 @@ BOOL WINAPI control_handler(DWORD event)
     // Ctrl+C, Ctrl+Break and closing the window are handled (nothing
     // happens); log-off and shut-down go on to the default handling.
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
-}
-
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(),
-                                   static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), static_cast<int>(text.size()),
-                        wide.data(), size);
-    return wide;
-}
-
-std::string narrow(const std::wstring& wide)
-{
-    if (wide.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                        size, nullptr, nullptr);
-    return text;
 }
 
 // Takes the buffer's size and, when something else moved the cursor (a

@@ -15,7 +15,9 @@ char fold(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool same_name(const std::string& a, const std::string& b)
+}  // namespace
+
+bool same_name_case_blind(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
@@ -24,8 +26,6 @@ bool same_name(const std::string& a, const std::string& b)
             return false;
     return true;
 }
-
-}  // namespace
 
 std::string find_entry_case_blind(const std::string& path, EntryKind kind)
 {
@@ -41,7 +41,7 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
     // An exact match wins over one that differs in letter case.
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (!same_name(name, base))
+        if (!same_name_case_blind(name, base))
             continue;
         std::string candidate = directory + name;
         struct stat info{};

@@ -43,21 +43,6 @@ void end_child_too(int signal_number)
     raise(signal_number);
 }
 
-char fold(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_name(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
-
 bool executable_file(const std::string& path)
 {
     struct stat info{};
@@ -103,7 +88,7 @@ std::string sys_environment(const std::string& name)
         return utf8_to_cp1252(value);
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
-        if (equals && same_name(std::string(static_cast<const char*>(*entry), equals), wanted))
+        if (equals && same_name_case_blind(std::string(static_cast<const char*>(*entry), equals), wanted))
             return utf8_to_cp1252(equals + 1);
     }
     return {};

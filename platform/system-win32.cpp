@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi-win32.h"
 #include "command_tail.h"
 #include "console-handover.h"
 #include "console.h"
@@ -17,43 +18,6 @@ constexpr DWORD volume_label = 0x8;  // an old attribute that deletion passes ov
 constexpr DWORD not_plain = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 std::string command_tail;
-
-template <class Call>
-auto quietly(Call call)
-{
-    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    auto result = call();
-    SetErrorMode(previous);
-    return result;
-}
-
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(),
-                                   static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), static_cast<int>(text.size()),
-                        wide.data(), size);
-    return wide;
-}
-
-std::string narrow(const std::wstring& wide)
-{
-    if (wide.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                        size, nullptr, nullptr);
-    return text;
-}
 
 std::wstring platform_name(const std::string& name)
 {

@@ -7,6 +7,10 @@
 // as a path to open; empty when none. A plain file is a regular file whose
 // name does not start with a dot. Names are UTF-8, as the file system holds
 // them.
+// Names compared as the file system of Windows compares them: a-z equal to
+// A-Z, every other byte only to itself.
+bool same_name_case_blind(const std::string& a, const std::string& b);
+
 enum class EntryKind { any, plain_file, plain_executable };
 std::string find_entry_case_blind(const std::string& path, EntryKind kind);
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 
+#include "ansi-win32.h"
 #include "file_table.h"
 #include "textfile.h"
 
@@ -13,29 +14,6 @@ namespace {
 constexpr std::size_t name_limit = 255;
 
 FileTable<HANDLE> open_files;
-
-template <class Call>
-auto quietly(Call call)
-{
-    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    auto result = call();
-    SetErrorMode(previous);
-    return result;
-}
-
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    int size = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(),
-                                   static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), static_cast<int>(text.size()),
-                        wide.data(), size);
-    return wide;
-}
 
 long read_block(void* context, char* buffer, std::size_t size)
 {

@@ -25,9 +25,9 @@ SymbolPiece symbol_piece(int16_t index, int16_t value);
 std::string header_line(const std::string& message);
 
 struct IncludeWriter {
-    int16_t index = 0;     // advanced once per symbol, never reset
-    bool file_ok = true;   // every open and write on the file succeeded
-    std::string line;      // the data line so far, written out when it ends
+    int16_t index = 0;  // advanced once per symbol, never reset
+    bool file_ok = true;  // every open and write on the file succeeded
+    std::string line;  // the data line so far, written out when it ends
 };
 
 // Creates (or empties) the file under file_name as file number 2.

@@ -15,8 +15,15 @@ namespace fs = std::filesystem;
 // then nine times 01010101.
 std::vector<int16_t> worked_example_symbols()
 {
-    std::string bits = "10000000" "11000000" "11100000" "11110000" "11111000" "11111100"
-                       "11111110" "11111111" "00000000";
+    std::string bits = "10000000"
+                       "11000000"
+                       "11100000"
+                       "11110000"
+                       "11111000"
+                       "11111100"
+                       "11111110"
+                       "11111111"
+                       "00000000";
     for (int i = 0; i < 9; ++i)
         bits += "01010101";
     std::vector<int16_t> values;
@@ -28,7 +35,7 @@ std::vector<int16_t> worked_example_symbols()
 // The writer, run for real against a file that held an earlier, longer
 // include file, as the run drives it.
 class IncludeFile : public TestDirectory {
-protected:
+  protected:
     std::string written(const std::vector<int16_t>& values, const std::string& message)
     {
         fs::path file = dir / "MSK144SYMBS.INC";

@@ -52,10 +52,8 @@ std::string describe_fault(ListingFault fault, const Listing& listing)
 {
     std::string found = std::to_string(listing.symbols.size());
     switch (fault) {
-    case ListingFault::none:
-        return {};
-    case ListingFault::unreadable:
-        return "The encoder's listing cannot be read: found 0 symbols";
+    case ListingFault::none: return {};
+    case ListingFault::unreadable: return "The encoder's listing cannot be read: found 0 symbols";
     case ListingFault::no_marker:
         return "The encoder's listing has no channel symbols: found 0 symbols";
     case ListingFault::wrong_count:
@@ -64,8 +62,7 @@ std::string describe_fault(ListingFault fault, const Listing& listing)
         return "The encoder's listing holds a symbol other than 0 or 1 (found " + found +
                " symbols)";
     case ListingFault::all_zero:
-        return "The encoder could not encode the message: its " + found +
-               " symbols are all 0";
+        return "The encoder could not encode the message: its " + found + " symbols are all 0";
     }
     return {};
 }

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ListingFile : public TestDirectory {
-protected:
+  protected:
     Listing read(const std::string& bytes)
     {
         std::string path = (dir / "MSK144TEMP.TXT").string();
@@ -38,13 +38,13 @@ TEST_F(ListingFile, SymbolLinesSplitAnywhereGiveTheSameSymbols)
     for (int i = 0; i < 144; i += 8)
         by_8 += s.substr(static_cast<std::size_t>(i), 8) + "\r\n";
     const std::string layouts[] = {
-        head + s.substr(0, 72) + "\r\n" + s.substr(72),         // 72 + 72, end of file
-        head + s + "\r\n\r\ntrailer 0101\r\n",                   // one line, empty line
-        head + by_8,                                              // 8 per line
+        head + s.substr(0, 72) + "\r\n" + s.substr(72),  // 72 + 72, end of file
+        head + s + "\r\n\r\ntrailer 0101\r\n",  // one line, empty line
+        head + by_8,  // 8 per line
 #ifndef _WIN32  // a lone LF ends no line on Windows
         "noise\nChannel symbols\n" + s.substr(0, 72) + "\n" + s.substr(72) + "\n",  // LF only
 #endif
-        "Channel symbols\r" + s.substr(0, 100) + "\r" + s.substr(100) + "\r\r",      // CR only
+        "Channel symbols\r" + s.substr(0, 100) + "\r" + s.substr(100) + "\r\r",  // CR only
     };
     for (const std::string& bytes : layouts) {
         Listing l = read(bytes);
@@ -76,7 +76,8 @@ TEST_F(ListingFile, MarkerIsCaseSensitiveAndASecondMarkerIsSymbols)
 
 TEST_F(ListingFile, CtrlZEndsTheSymbols)
 {
-    Listing l = read("Channel symbols\r\n0101\x1A" "1111\r\n");
+    Listing l = read("Channel symbols\r\n0101\x1A"
+                     "1111\r\n");
     EXPECT_EQ(l.symbols, "0101");
 }
 

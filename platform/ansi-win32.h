@@ -28,20 +28,19 @@ inline std::string narrow(const std::wstring& wide)
 {
     if (wide.empty())
         return {};
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
     if (size <= 0)
         return {};
     std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
     return text;
 }
 
 // Runs a platform call with the critical-error and open-file-error dialogs
 // off, so that a drive without a medium makes it fail instead of asking.
-template <class Call>
-auto quietly(Call call)
+template <class Call> auto quietly(Call call)
 {
     UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     auto result = call();

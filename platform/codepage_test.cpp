@@ -21,8 +21,8 @@ TEST(Codepage, KnownCharactersInBothDirections)
         const char* utf8;
     };
     const Pair pairs[] = {
-        {0x41, "A"},       {0x80, "\u20AC"}, {0x8A, "\u0160"}, {0x99, "\u2122"},
-        {0x9F, "\u0178"},  {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+        {0x41, "A"},      {0x80, "\u20AC"}, {0x8A, "\u0160"}, {0x99, "\u2122"},
+        {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
     };
     for (const Pair& p : pairs) {
         std::string byte(1, static_cast<char>(p.byte));
@@ -38,10 +38,14 @@ TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
 
 TEST(Codepage, MalformedUtf8BecomesOneQuestionMarkEach)
 {
-    EXPECT_EQ(utf8_to_cp1252("\xC3"), "?");           // cut short at the end
-    EXPECT_EQ(utf8_to_cp1252("\xC3" "A"), "?A");      // cut short by a plain byte
-    EXPECT_EQ(utf8_to_cp1252("\xFF\x80" "B"), "??B");  // no character at all
-    EXPECT_EQ(utf8_to_cp1252("\xED\xA0\x80"), "?");   // a lone surrogate
+    EXPECT_EQ(utf8_to_cp1252("\xC3"), "?");  // cut short at the end
+    EXPECT_EQ(utf8_to_cp1252("\xC3"
+                             "A"),
+              "?A");  // cut short by a plain byte
+    EXPECT_EQ(utf8_to_cp1252("\xFF\x80"
+                             "B"),
+              "??B");  // no character at all
+    EXPECT_EQ(utf8_to_cp1252("\xED\xA0\x80"), "?");  // a lone surrogate
 }
 
 TEST(Codepage, ControlCodesShowAsCodePage437Glyphs)
@@ -50,7 +54,7 @@ TEST(Codepage, ControlCodesShowAsCodePage437Glyphs)
     EXPECT_EQ(cell_glyph(0x0D), U'\u266A');  // carriage return
     EXPECT_EQ(cell_glyph(0x1B), U'\u2190');  // escape: never reaches the terminal as one
     EXPECT_EQ(cell_glyph(0x7F), U'\u2302');
-    EXPECT_EQ(cell_glyph(0x9B), U'?');       // C1 CSI
+    EXPECT_EQ(cell_glyph(0x9B), U'?');  // C1 CSI
     EXPECT_EQ(cell_glyph(U'A'), U'A');
     EXPECT_EQ(cell_glyph(U'\u20AC'), U'\u20AC');
 }

@@ -5,8 +5,7 @@
 
 #include <cstddef>
 
-template <class Text>
-Text command_tail_of(const Text& command_line)
+template <class Text> Text command_tail_of(const Text& command_line)
 {
     constexpr auto blank = static_cast<typename Text::value_type>(' ');
     constexpr auto quote = static_cast<typename Text::value_type>('"');
@@ -30,7 +29,7 @@ Text command_tail_of(const Text& command_line)
     } else if (command_line[0] == blank) {
         skip_blanks();
     } else {
-        while (at < length && static_cast<unsigned>(command_line[at]) > 32)
+        while (at<length&& static_cast<unsigned>(command_line[at])> 32)
             ++at;
         // A blank after the name is skipped, with the blanks after it; a tab
         // or another control character opens the tail itself.

@@ -25,8 +25,8 @@
 namespace {
 
 constexpr std::size_t line_input_limit = 10000;
-constexpr int escape_pause_ms = 50;     // a lone Esc is followed by nothing
-constexpr int position_answer_ms = 300; // terminals answer at once, or never
+constexpr int escape_pause_ms = 50;  // a lone Esc is followed by nothing
+constexpr int position_answer_ms = 300;  // terminals answer at once, or never
 
 struct Console {
     bool started = false;
@@ -36,12 +36,12 @@ struct Console {
     bool raw = false;
     termios user_mode{};
     CellGrid grid;
-    int term_row = 0;     // where the terminal's own cursor is
+    int term_row = 0;  // where the terminal's own cursor is
     int term_column = 0;  // width when it waits to wrap
     int foreground = 7;
     int background = 0;
     std::string typed_ahead;  // keys read while asking for the cursor position
-    std::string output;       // written out before every wait and at the end
+    std::string output;  // written out before every wait and at the end
     KeyDecoder keys;
 };
 
@@ -101,7 +101,7 @@ void restore_from_signal(int signal_number)
 void install_signal_handlers()
 {
     for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = restore_from_signal;
         sigemptyset(&action.sa_mask);
         sigaction(s, &action, nullptr);
@@ -124,8 +124,7 @@ std::string sgr(int foreground, int background)
 void refresh_size()
 {
     winsize size{};
-    if (ioctl(console.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-        size.ws_row > 0) {
+    if (ioctl(console.out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         grid_resize(console.grid, size.ws_col, size.ws_row);
         if (console.term_row >= console.grid.height)
             console.term_row = console.grid.height - 1;
@@ -179,8 +178,8 @@ void read_cursor_position()
     emit("\x1b[6n");
     flush_output();
     std::string answer;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(position_answer_ms);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(position_answer_ms);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
@@ -232,8 +231,7 @@ void move_terminal_cursor(std::string& out, int row, int column)
     console.term_column = column;
 }
 
-void carry_out(std::string& out, const std::vector<GridStep>& steps,
-               const std::u32string& cells)
+void carry_out(std::string& out, const std::vector<GridStep>& steps, const std::u32string& cells)
 {
     for (const GridStep& step : steps) {
         if (step.kind == GridStep::scroll) {
@@ -267,8 +265,7 @@ KeyEvent next_key()
             console.typed_ahead.erase(0, 1);
         } else {
             flush_output();
-            if (key_decoder_busy(console.keys) &&
-                console.keys.state == KeyDecoder::escape &&
+            if (key_decoder_busy(console.keys) && console.keys.state == KeyDecoder::escape &&
                 !wait_readable(console.keyboard_fd, escape_pause_ms)) {
                 KeyEvent key = key_decoder_pause(console.keys);
                 if (key.kind != KeyEvent::none)

@@ -161,13 +161,19 @@ enum class KeyClass { ignorable, character, extended };
 bool modifier_or_lock(WORD key)
 {
     switch (key) {
-    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
-    case VK_MENU: case VK_LMENU: case VK_RMENU:
-    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-        return true;
-    default:
-        return false;
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL: return true;
+    default: return false;
     }
 }
 
@@ -246,8 +252,8 @@ void con_start()
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     // The keyboard even when standard input is redirected.
-    console.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+    console.keyboard =
+        CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (is_console(output))
         console.output = output;
     else if (is_console(error))
@@ -334,8 +340,8 @@ std::string con_read_line()
     if (!has_keyboard())
         return read_line_without_keyboard();
     CONSOLE_CURSOR_INFO cursor{};
-    bool was_hidden = has_output() && GetConsoleCursorInfo(console.output, &cursor) &&
-                      !cursor.bVisible;
+    bool was_hidden =
+        has_output() && GetConsoleCursorInfo(console.output, &cursor) && !cursor.bVisible;
     if (was_hidden) {
         CONSOLE_CURSOR_INFO shown = cursor;
         shown.bVisible = TRUE;

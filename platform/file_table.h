@@ -10,15 +10,13 @@
 #include "line_reader.h"
 #include "textfile.h"
 
-template <class Handle>
-struct NumberedFile {
+template <class Handle> struct NumberedFile {
     Handle handle{};
     bool output = false;
     LineReader reader;  // input files only
 };
 
-template <class Handle>
-using FileTable = std::map<int16_t, NumberedFile<Handle>>;
+template <class Handle> using FileTable = std::map<int16_t, NumberedFile<Handle>>;
 
 // A number that is not negative and not open, and a name that is not empty
 // and holds no wildcard.
@@ -29,16 +27,14 @@ bool open_allowed(const FileTable<Handle>& table, int16_t number, const std::str
            table.find(number) == table.end();
 }
 
-template <class Handle>
-NumberedFile<Handle>* output_of(FileTable<Handle>& table, int16_t number)
+template <class Handle> NumberedFile<Handle>* output_of(FileTable<Handle>& table, int16_t number)
 {
     auto it = table.find(number);
     return it != table.end() && it->second.output ? &it->second : nullptr;
 }
 
 // Reads on a number that is not open for input fail.
-template <class Handle>
-LineRead read_line_of(FileTable<Handle>& table, int16_t number)
+template <class Handle> LineRead read_line_of(FileTable<Handle>& table, int16_t number)
 {
     auto it = table.find(number);
     if (it == table.end() || it->second.output)

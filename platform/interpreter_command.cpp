@@ -1,12 +1,16 @@
 #include "interpreter_command.h"
 
-std::string interpreter_command(const std::string& interpreter,
-                                const std::string& command_word,
-                                const std::string& argument,
-                                const std::string& output_file)
+std::string interpreter_command(const std::string& interpreter, const std::string& command_word,
+                                const std::string& argument, const std::string& output_file)
 {
+    // The program reads its argument by the C runtime's rules, where
+    // backslashes before a quote escape it: doubled, those at the end stay
+    // backslashes and the closing quote stays a quote. The interpreter
+    // itself takes backslashes as they are.
+    std::size_t last = argument.find_last_not_of('\\');
+    std::size_t trailing = argument.size() - (last == std::string::npos ? 0 : last + 1);
     std::string line = interpreter + " /C " + command_word + " \"" + argument +
-                       "\" > " + output_file;
+                       std::string(trailing, '\\') + "\" > " + output_file;
     if (line.size() > command_line_limit)
         line.resize(command_line_limit);
     return line;

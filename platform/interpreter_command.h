@@ -2,7 +2,8 @@
 // quoted argument and its standard output redirected into a file:
 //   <interpreter> /C <command word> "<argument>" > <output file>
 // The argument must hold no double quote or percent sign; the caller takes
-// them out. The result is cut to the 256 characters the platform is given.
+// them out. Backslashes at its end are doubled, so that the program reads
+// them as backslashes and not as an escaped closing quote. The result is cut to the 256 characters the platform is given.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +11,8 @@
 
 inline constexpr std::size_t command_line_limit = 256;
 
-std::string interpreter_command(const std::string& interpreter,
-                                const std::string& command_word,
-                                const std::string& argument,
-                                const std::string& output_file);
+std::string interpreter_command(const std::string& interpreter, const std::string& command_word,
+                                const std::string& argument, const std::string& output_file);
 
 // The command word for a program file: its name without the extension
 // ("MSK144CODE.EXE" gives "MSK144CODE").

@@ -11,6 +11,18 @@ TEST(InterpreterCommand, RunsTheCommandWordWithOneQuotedArgumentIntoTheFile)
               "C:\\WINDOWS\\system32\\cmd.exe /C MSK144CODE \"CQ DX TEST 12 \" > MSK144TEMP.TXT");
 }
 
+TEST(InterpreterCommand, BackslashesBeforeTheClosingQuoteAreDoubled)
+{
+    // Read back by the C runtime's rules, "AB\\" is AB\ and the quote closes.
+    EXPECT_EQ(interpreter_command("cmd.exe", "MSK144CODE", "AB\\", "T.TXT"),
+              "cmd.exe /C MSK144CODE \"AB\\\\\" > T.TXT");
+    EXPECT_EQ(interpreter_command("cmd.exe", "MSK144CODE", "\\\\", "T.TXT"),
+              "cmd.exe /C MSK144CODE \"\\\\\\\\\" > T.TXT");
+    // Inside the argument a backslash is just a backslash.
+    EXPECT_EQ(interpreter_command("cmd.exe", "MSK144CODE", "A\\B", "T.TXT"),
+              "cmd.exe /C MSK144CODE \"A\\B\" > T.TXT");
+}
+
 TEST(InterpreterCommand, EmptyInterpreterStillGivesTheRestOfTheLine)
 {
     EXPECT_EQ(interpreter_command("", "MSK144CODE", "A", "T.TXT"), " /C MSK144CODE \"A\" > T.TXT");

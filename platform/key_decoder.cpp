@@ -59,9 +59,7 @@ KeyEvent key_decoder_feed(KeyDecoder& d, unsigned char byte)
             return key_decoder_feed(d, byte);
         }
         return {};
-    case KeyDecoder::ss3:
-        d.state = KeyDecoder::ground;
-        return extended();
+    case KeyDecoder::ss3: d.state = KeyDecoder::ground; return extended();
     case KeyDecoder::alt_utf8: {
         char32_t got[2];
         int count = utf8_feed(d.utf8, byte, got);

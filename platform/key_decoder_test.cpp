@@ -24,10 +24,13 @@ std::string describe(const std::vector<KeyEvent>& keys)
 {
     std::string out;
     for (const KeyEvent& k : keys) {
-        if (k.kind == KeyEvent::extended)
+        if (k.kind == KeyEvent::extended) {
             out += "[X]";
-        else
-            out += "[" + std::to_string(static_cast<unsigned long>(k.character)) + "]";
+        } else {
+            out += '[';
+            out += std::to_string(static_cast<unsigned long>(k.character));
+            out += ']';
+        }
     }
     return out;
 }
@@ -47,19 +50,17 @@ TEST_P(KeyDecoding, GivesTheKeysOfTheBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDecoding,
-    testing::Values(
-        Case{"plain_text", "ab", "[97][98]"},
-        Case{"enter_and_backspaces", "\r\x7f\x08", "[13][8][8]"},
-        Case{"ctrl_c_is_a_character", "\x03", "[3]"},
-        Case{"arrows_home_end", "\x1b[A\x1b[D\x1b[H\x1b[F\x1bOH", "[X][X][X][X][X]"},
-        Case{"page_insert_delete", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", "[X][X][X][X]"},
-        Case{"function_keys", "\x1bOP\x1b[15~\x1b[24~", "[X][X][X]"},
-        Case{"modified_arrow", "\x1b[1;5C", "[X]"},
-        Case{"alt_letter", "\x1bx", "[X]"},
-        Case{"alt_accented_letter", "\x1b\xc3\xa9z", "[X][122]"},
-        Case{"lone_escape_after_a_pause", "\x1b|a", "[27][97]"},
-        Case{"utf8_character", "\xc3\xa9\xe2\x82\xac", "[233][8364]"},
-        Case{"text_after_a_sequence", "\x1b[Bq", "[X][113]"}),
+    testing::Values(Case{"plain_text", "ab", "[97][98]"},
+                    Case{"enter_and_backspaces", "\r\x7f\x08", "[13][8][8]"},
+                    Case{"ctrl_c_is_a_character", "\x03", "[3]"},
+                    Case{"arrows_home_end", "\x1b[A\x1b[D\x1b[H\x1b[F\x1bOH", "[X][X][X][X][X]"},
+                    Case{"page_insert_delete", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", "[X][X][X][X]"},
+                    Case{"function_keys", "\x1bOP\x1b[15~\x1b[24~", "[X][X][X]"},
+                    Case{"modified_arrow", "\x1b[1;5C", "[X]"}, Case{"alt_letter", "\x1bx", "[X]"},
+                    Case{"alt_accented_letter", "\x1b\xc3\xa9z", "[X][122]"},
+                    Case{"lone_escape_after_a_pause", "\x1b|a", "[27][97]"},
+                    Case{"utf8_character", "\xc3\xa9\xe2\x82\xac", "[233][8364]"},
+                    Case{"text_after_a_sequence", "\x1b[Bq", "[X][113]"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, IsBusyOnlyInsideASequence)

@@ -19,9 +19,9 @@ struct LineReader {
     void* context = nullptr;
     bool lone_lf_ends_line = false;  // the POSIX rule; on Windows an LF is data
     char block[line_block_size] = {};
-    std::size_t length = 0;    // bytes held in block
+    std::size_t length = 0;  // bytes held in block
     std::size_t position = 0;  // next unread byte in block
-    bool ended = false;        // end of the file or a Ctrl-Z: no more data, ever
+    bool ended = false;  // end of the file or a Ctrl-Z: no more data, ever
     bool failed = false;
 };
 

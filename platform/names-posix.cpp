@@ -44,9 +44,9 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
         if (!same_name_case_blind(name, base))
             continue;
         std::string candidate = directory + name;
-        struct stat info{};
-        if (kind != EntryKind::any && (name[0] == '.' || stat(candidate.c_str(), &info) != 0 ||
-                                       !S_ISREG(info.st_mode)))
+        struct stat info {};
+        if (kind != EntryKind::any &&
+            (name[0] == '.' || stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
             continue;
         if (kind == EntryKind::plain_executable && access(candidate.c_str(), X_OK) != 0)
             continue;

@@ -45,7 +45,7 @@ void end_child_too(int signal_number)
 
 bool executable_file(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
 }
@@ -88,7 +88,8 @@ std::string sys_environment(const std::string& name)
         return utf8_to_cp1252(value);
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
-        if (equals && same_name_case_blind(std::string(static_cast<const char*>(*entry), equals), wanted))
+        if (equals &&
+            same_name_case_blind(std::string(static_cast<const char*>(*entry), equals), wanted))
             return utf8_to_cp1252(equals + 1);
     }
     return {};
@@ -137,7 +138,8 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
 
     // Like system(): Ctrl+C and Ctrl+\ stop the child, not this program,
     // and the child starts with default handling of them.
-    struct sigaction ignore{}, old_int{}, old_quit{};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
@@ -160,7 +162,7 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     sigemptyset(&ending);
     for (int i = 0; i < 2; ++i) {
         sigaddset(&ending, ending_signals[i]);
-        struct sigaction forward{};
+        struct sigaction forward {};
         forward.sa_handler = end_child_too;
         sigemptyset(&forward.sa_mask);
         sigaction(ending_signals[i], &forward, &ending_actions[i]);
@@ -173,8 +175,8 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     con_hand_over();
     pid_t child = 0;
     int result = sys_not_started;
-    if (posix_spawn(&child, program_path.c_str(), &actions, &attributes, child_argv,
-                    environ) == 0) {
+    if (posix_spawn(&child, program_path.c_str(), &actions, &attributes, child_argv, environ) ==
+        0) {
         running_child = child;
         sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
         int status = 0;
@@ -222,7 +224,7 @@ bool file_replace(const std::string& from, const std::string& to)
     std::string source = resolve_path(from);
     std::string target = resolve_path(to);
     // A read-only file is kept, as Windows keeps it.
-    struct stat info{};
+    struct stat info {};
     if (stat(target.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR))
         return false;
     // Another program holding the file open, as far as POSIX can tell: one

@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::size_t name_limit = 256;
 constexpr DWORD volume_label = 0x8;  // an old attribute that deletion passes over
-constexpr DWORD not_plain = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD not_plain =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 std::string command_tail;
 
@@ -36,8 +37,7 @@ bool plain_file(const WIN32_FIND_DATAW& entry)
 }
 
 // Walks the entries that match name; visit gives false to stop early.
-template <class Visit>
-void search(const std::wstring& name, Visit visit)
+template <class Visit> void search(const std::wstring& name, Visit visit)
 {
     if (name.empty())
         return;
@@ -73,8 +73,7 @@ bool platform_is_nt()
 void sys_start(int, char**)
 {
     if (!platform_is_nt()) {
-        MessageBoxA(nullptr, "Win98 No Support", nullptr,
-                    MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+        MessageBoxA(nullptr, "Win98 No Support", nullptr, MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
         ExitProcess(255);
     }
     // The tail from the command line as the platform gave it: the C
@@ -190,8 +189,8 @@ bool file_replace(const std::string& from, const std::string& to)
         return false;
     // Fails, leaving both files, while the target is held open.
     return quietly([&] {
-        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }) != FALSE;
+               return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+           }) != FALSE;
 }
 
 void sys_end(uint32_t exit_code)

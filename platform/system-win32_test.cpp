@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class WindowsRules : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         previous = fs::current_path();
@@ -64,8 +64,8 @@ protected:
     static HANDLE hold(const std::string& file)
     {
         std::wstring name(file.begin(), file.end());
-        return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           0, nullptr);
+        return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     }
     fs::path previous, dir;
 };
@@ -76,14 +76,15 @@ TEST_F(WindowsRules, HiddenAndSystemFilesAreNotPlainFiles)
         const char* name;
         DWORD attribute;
     };
-    for (Case c : {Case{"HIDDEN.EXE", FILE_ATTRIBUTE_HIDDEN}, Case{"SYSTEM.EXE", FILE_ATTRIBUTE_SYSTEM}}) {
+    for (Case c :
+         {Case{"HIDDEN.EXE", FILE_ATTRIBUTE_HIDDEN}, Case{"SYSTEM.EXE", FILE_ATTRIBUTE_SYSTEM}}) {
         SCOPED_TRACE(c.name);
         put(c.name, "x");
         mark(c.name, c.attribute);
         EXPECT_EQ(file_find(c.name), "");
         EXPECT_EQ(sys_find_program(c.name), "");
         EXPECT_TRUE(file_delete(c.name));  // no plain file of that name is there
-        EXPECT_TRUE(fs::exists(c.name));   // and the entry is left alone
+        EXPECT_TRUE(fs::exists(c.name));  // and the entry is left alone
     }
 }
 
@@ -143,7 +144,7 @@ TEST_F(WindowsRules, EnvironmentIsCaseBlindAndValuesMayBeLong)
 
 // Keeps "comspec" for the test's length and puts it back afterwards.
 class Interpreter : public WindowsRules {
-protected:
+  protected:
     void SetUp() override
     {
         WindowsRules::SetUp();

@@ -10,13 +10,14 @@
 #include <string>
 
 class TestDirectory : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("sympacker-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-               "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("sympacker-" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
         remove_tree(dir);
         std::filesystem::create_directories(dir);
     }
@@ -50,7 +51,7 @@ protected:
 // The same, with the directory as the current directory, for services that
 // take plain names.
 class InTestDirectory : public TestDirectory {
-protected:
+  protected:
     void SetUp() override
     {
         previous = std::filesystem::current_path();

@@ -4,7 +4,6 @@
 // call instead of asking the user.
 #include <windows.h>
 
-
 #include "ansi-win32.h"
 #include "file_table.h"
 #include "textfile.h"
@@ -19,9 +18,8 @@ long read_block(void* context, char* buffer, std::size_t size)
 {
     HANDLE handle = *static_cast<HANDLE*>(context);
     DWORD got = 0;
-    BOOL ok = quietly([&] {
-        return ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr);
-    });
+    BOOL ok =
+        quietly([&] { return ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr); });
     return ok ? static_cast<long>(got) : -1;
 }
 
@@ -32,8 +30,8 @@ HANDLE open_exclusive(const std::string& name, DWORD access, DWORD disposition)
     if (path.empty())
         return INVALID_HANDLE_VALUE;
     HANDLE handle = quietly([&] {
-        return CreateFileW(path.c_str(), access, 0, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     });
     if (handle == INVALID_HANDLE_VALUE)
         return handle;
@@ -49,9 +47,8 @@ HANDLE open_exclusive(const std::string& name, DWORD access, DWORD disposition)
 bool write_bytes(HANDLE handle, const char* data, std::size_t size)
 {
     DWORD done = 0;
-    BOOL ok = quietly([&] {
-        return WriteFile(handle, data, static_cast<DWORD>(size), &done, nullptr);
-    });
+    BOOL ok =
+        quietly([&] { return WriteFile(handle, data, static_cast<DWORD>(size), &done, nullptr); });
     return ok && done == size;
 }
 

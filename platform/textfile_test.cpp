@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TextFiles : public TestDirectory {
-protected:
+  protected:
     void TearDown() override
     {
         for (int16_t n = 0; n < 4; ++n)

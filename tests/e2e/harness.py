@@ -21,6 +21,9 @@ build under Wine):
   SYMPACKER_E2E_POSIX     "0" for a target that is not a plain POSIX process:
                           cases about signals, file modes, file size limits
                           and advisory locks are skipped
+  SYMPACKER_E2E_CANARY    for the Windows target: a program that leaves the
+                          file PWNED in its current directory when anything
+                          runs it (tests/win/pwn.cpp)
 
 Contract of the fake encoder, for any target (a replacement must keep it).
 It is driven by environment variables that the case sets:
@@ -125,6 +128,13 @@ class Target:
         # The Windows program under Wine: set by its adapter (tests/win/wine_e2e.py)
         # for the few places where Wine's console is known to fall short.
         self.wine = False
+        # The Windows program, wherever it runs (set by the same adapter): its
+        # text comes from UTF-16 (see ansi_bytes) and its prompt echoes what
+        # is typed as typed.
+        self.windows = False
+        # A program that shows itself when run (tests/win/pwn.cpp): the
+        # Windows target's stand-in for the POSIX shell-script canary.
+        self.canary = os.environ.get("SYMPACKER_E2E_CANARY", "")
 
 
 TARGET = Target()
@@ -143,6 +153,56 @@ PLAIN_OUTPUT = "plain output without a terminal is the POSIX build's"
 def check_target(test):
     if not Path(TARGET.command[0]).is_file():
         test.fail(f"the program {TARGET.command[0]} is not built")
+
+
+# ---------------------------------------------------------------------------
+# Text from the system: the command tail and a typed line
+
+# Windows-1252 leaves five bytes undefined; they stand for the C1 controls
+# of the same number.
+UNDEFINED = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+
+# What Windows makes of characters that code page 1252 lacks, from
+# Microsoft's best-fit table for it (bestfit1252.txt, WCTABLE): the entries
+# of the characters the cases use. A character not here has no best fit.
+BEST_FIT_1252 = {
+    "\u03a9": "O",     # Greek capital omega
+    "\u0301": "\xb4",  # combining acute accent: the acute accent
+    "\uff02": '"',     # the fullwidth forms of " % & < > | ^ and letters
+    "\uff05": "%",
+    "\uff06": "&",
+    "\uff1c": "<",
+    "\uff1e": ">",
+    "\uff3e": "^",
+    "\uff5c": "|",
+    **{chr(0xFF21 + i): chr(0x41 + i) for i in range(26)},
+}
+
+
+def ansi_bytes(text):
+    """The Windows-1252 bytes the target makes of text from the system. A
+    character that the code page lacks becomes one '?' for the POSIX build,
+    which converts its UTF-8 character by character; the Windows build gets
+    UTF-16 and converts it with WideCharToMultiByte and no flags, which gives
+    the character's best fit, else a '?' for each UTF-16 code unit (two for
+    a character outside the BMP)."""
+    out = bytearray()
+    for char in text:
+        if ord(char) in UNDEFINED:
+            out.append(ord(char))
+            continue
+        try:
+            out += char.encode("cp1252")
+            continue
+        except UnicodeEncodeError:
+            pass
+        if not TARGET.windows:
+            out += b"?"
+        elif char in BEST_FIT_1252:
+            out += BEST_FIT_1252[char].encode("cp1252")
+        else:
+            out += b"?" * (len(char.encode("utf-16-le")) // 2)
+    return bytes(out)
 
 
 # ---------------------------------------------------------------------------

@@ -187,7 +187,8 @@ class IncludeNotWritten(E2ECase):
         self.assertIsNone(case.get(LISTING))
 
     def test_read_only(self):
-        require_posix(self)
+        # Under Wine a file without write permission has the read-only
+        # attribute.
         case = self.new_case()
         make_read_only(case.put(INCLUDE, EARLIER_INCLUDE))
         self.run_case(case)

@@ -15,17 +15,14 @@ import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, HEADER, INCLUDE,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
-                     E2ECase, banner_lines, closing_lines, data_lines, include_bytes,
-                     listing_symbols, require_posix, rows_of, run_lines)
+                     UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
+                     include_bytes, listing_symbols, require_posix, rows_of, run_lines)
 
 PRE = 2  # lines printed before the program starts
 TEMPORARY = INCLUDE + ".tmp"
 MARKER_LINE = b"Channel symbols\r\n"
 MB = 1 << 20
 
-# Windows-1252 leaves five bytes undefined; they stand for the C1 controls
-# of the same number.
-UNDEFINED = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
 # The message's upper-case table: a to z and seven letters of code page 437.
 CAPITAL = {**{c: c - 32 for c in range(0x61, 0x7B)},
            0x81: 0x9A, 0x82: 0x90, 0x84: 0x8E, 0x86: 0x8F, 0x87: 0x80, 0x94: 0x99,
@@ -35,16 +32,6 @@ CAPITAL = {**{c: c - 32 for c in range(0x61, 0x7B)},
 def char_of(byte):
     """The character a Windows-1252 byte stands for."""
     return chr(byte) if byte in UNDEFINED else bytes([byte]).decode("cp1252")
-
-
-def byte_of(char):
-    """The Windows-1252 byte of a character; '?' when the code page has none."""
-    if len(char) == 1 and ord(char) in UNDEFINED:
-        return ord(char)
-    try:
-        return char.encode("cp1252")[0]
-    except UnicodeEncodeError:
-        return ord("?")
 
 
 def message_bytes(raw):
@@ -67,6 +54,27 @@ def cell_of(byte):
 
 def display(data):
     return "".join(cell_of(b) for b in data)
+
+
+def typed_echo(typed):
+    """What the prompt row shows of typed characters (no control keys among
+    them). The POSIX build echoes the byte each became; the Windows console
+    echoes each UTF-16 code unit as typed, a C1 control as '?'."""
+    if not TARGET.windows:
+        return display(ansi_bytes(typed))
+    units = typed.encode("utf-16-le")
+    shown = ""
+    for i in range(0, len(units), 2):
+        unit = int.from_bytes(units[i:i + 2], "little")
+        if 0x80 <= unit <= 0x9F:
+            shown += "?"
+        elif 0xD800 <= unit <= 0xDFFF and TARGET.wine:
+            # A cell holds one code unit; Wine's console draws half of a
+            # surrogate pair on the terminal as the replacement character.
+            shown += "\ufffd"
+        else:
+            shown += chr(unit)
+    return shown
 
 
 def argument_of(message):
@@ -182,15 +190,16 @@ class MessageBytes(FaultCase):
         self.assertEqual(case.encoder_args(), [argument_of(message)])
 
     def test_every_byte_in_the_command_tail(self):
-        # As UTF-8, the way a POSIX command line carries them; NUL cannot be
-        # in one. Last, characters that Windows-1252 lacks (a wide one, one
-        # of four bytes, a combining accent) become '?'.
+        # As UTF-8, the way a POSIX command line carries them (as UTF-16 on
+        # Windows); NUL cannot be in one. Last, characters that Windows-1252
+        # lacks (a wide one, one outside the BMP, a combining accent): '?' on
+        # POSIX, the best fit or '?' per UTF-16 code unit on Windows.
         text = "".join(char_of(b) for b in range(0x01, 0x100))
         tails = [text[i:i + 13] for i in range(0, len(text), 13)]
         tails.append("a\u03a9\u4e2d\U0001f600\u0301b\ufffd")
         covered = set()
         for tail in tails:
-            raw = bytes(byte_of(c) for c in tail)
+            raw = ansi_bytes(tail)
             with self.subTest(raw=raw):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
@@ -225,13 +234,27 @@ class MessageBytes(FaultCase):
 
     def test_every_character_typed_at_the_prompt(self):
         # Control keys typed at the prompt are dropped (tmux sends them as
-        # the terminal would); everything else is echoed as the code page
-        # holds it and the first 13 make the message.
+        # the terminal would); everything else is echoed (typed_echo) and
+        # the line's first 13 in the code page make the message.
         high = "".join(char_of(b) for b in range(0x80, 0x100))
         ascii_ = "".join(chr(b) for b in range(0x20, 0x7F))
         outside = "\u03a9\u4e2d\U0001f600"
         controls = [f"C-{c}" for c in "abcdefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
                                                                    "Tab", "C-j"]
+        if TARGET.wine:
+            # Wine's console mirrors each cell onto one column of the
+            # terminal, so a double-width character there pushes the rest of
+            # the row out of step: a narrow one stands in for it.
+            outside = outside.replace("\u4e2d", "\u0416")
+            # Wine's console leaves the terminal's signal keys on, and Wine
+            # ends (with exit code 0) on the SIGQUIT of Ctrl+\; on Windows
+            # it is a key like the others. (Ctrl+C becomes Wine's Ctrl+C
+            # event, which the program ignores as it drops the key.)
+            controls.remove("C-\\")
+        # Keys the terminal turns into signals under Wine: the terminal
+        # throws away what it has not yet handed on when it does, so the
+        # keys before them are let through first, as a person's pace would.
+        signal_keys = {"C-c", "C-z"} if TARGET.wine else set()
         orders = [
             ("high half first", [("text", high + outside + ascii_)]),
             # Lower case first, a control key after every character.
@@ -246,21 +269,25 @@ class MessageBytes(FaultCase):
                 symbols = listing_symbols(listing)
                 term = self.terminal(case)
                 term.start(pre_lines=0)
-                term.wait_prompt()
+                prompt_row = term.wait_prompt().cursor[1]
                 typed = ""
                 for kind, value in steps:
                     if kind == "text":
                         term.type(value)
                         typed += value
                     elif kind == "key":
+                        if value in signal_keys:
+                            shown = len(PROMPT) + len(typed_echo(typed))
+                            place = (shown % term.width, prompt_row + shown // term.width)
+                            term.wait_for(lambda s: s.cursor == place, f"the echo of {typed!r}")
                         term.keys(value)
                     else:
                         time.sleep(0.2)  # a lone Esc is told by the pause after it
                 term.keys("Enter")
                 screen = term.wait_text(ANY_KEY)
-                raw = bytes(byte_of(c) for c in typed)
+                raw = ansi_bytes(typed)
                 message = message_bytes(raw)
-                lines = run_lines(display(message), symbols, typed=display(raw))
+                lines = run_lines(display(message), symbols, typed=typed_echo(typed))
                 self.assert_screen(screen, 0, lines + closing_lines())
                 self.assertEqual(case.encoder_args(), [argument_of(message)])
                 term.type("q")
@@ -351,7 +378,9 @@ class EncoderFaults(FaultCase):
                 self.assertLess(took, 10, "too slow for a listing of this size")
 
     def test_dies(self):
-        require_posix(self)
+        # The Windows encoder dies of one kind of crash, an access violation:
+        # it stands in for each signal at the same point. A process killed
+        # from outside is the POSIX target's.
         cases = [
             # name, signal, cut after symbols (None: whole listing; "outside":
             # killed by another process while it works), symbols found (None:
@@ -365,9 +394,13 @@ class EncoderFaults(FaultCase):
         ]
         for name, sig, cut, count in cases:
             with self.subTest(name):
+                if cut == "outside":
+                    require_posix(self)
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
-                if sig is not None and cut != "outside":
+                if not TARGET.posix and cut is None:
+                    case.env["SYMPACKER_FAKE_CRASH_AFTER"] = str(len(listing))
+                elif sig is not None and cut != "outside":
                     case.env["SYMPACKER_FAKE_SIGNAL"] = str(int(sig))
                 if cut == "outside":
                     case.env["SYMPACKER_FAKE_SLEEP_MS"] = "30000"

@@ -2,10 +2,13 @@
 argument, without double quotes and percent signs, and nothing else runs."""
 
 import os
+import shutil
+import subprocess
 import unittest
 
-from harness import (HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, encoder_argument,
-                     include_bytes, listing_symbols, message_of, require_posix)
+from harness import (ANY_KEY, HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, ansi_bytes,
+                     encoder_argument, include_bytes, listing_symbols, message_of,
+                     require_posix)
 
 # Each would run PWN, or make a file, if a shell saw the message.
 MESSAGES = [
@@ -22,7 +25,38 @@ MESSAGES = [
     "* ?",
     "\\ ( ) { } [ ]",
     "a\tb!#~^",
+    # Backslashes before the closing quote must not escape it for the
+    # encoder's own argument parsing (the quote of the last one is removed).
+    "AB\\",
+    "A\\\\",
+    'A\\"',
 ]
+
+# Each would run PWN, or make a file, if the Windows command interpreter saw
+# more in it than the one quoted argument it stands in: there only a double
+# quote ends the quotes, a percent sign expands a variable (an exclamation
+# mark too, where delayed expansion is on), and a line end might end the
+# command. Fullwidth forms become their ASCII best fits in the code page
+# before the quotes and percent signs are taken out.
+WINDOWS_MESSAGES = [
+    "A & PWN",
+    'A" & PWN & "B',
+    '"" & PWN & ""',
+    "A | PWN",
+    "%COMSPEC%&PWN",
+    'A^" & PWN',
+    'A^"^&PWN',
+    "A > PWNED",
+    "A < X",
+    "!COMSPEC!&PWN",
+    "A\n&PWN",
+    "A\r\n&PWN&",
+    "\uff02&PWN&\uff02",
+    "\uff05COMSPEC\uff05",
+    "A\uff06PWN\uff5cPWN",
+]
+
+CANARY_MADE = "PWNED"  # what the Windows canary leaves in its current directory
 
 
 class Injection(E2ECase):
@@ -32,40 +66,83 @@ class Injection(E2ECase):
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
         # A program that shows itself if anything runs it.
-        canary = case.bin / "PWN"
-        canary.write_text(f"#!/bin/sh\n: > '{case.rec}/pwned'\n")
-        os.chmod(canary, 0o755)
+        if TARGET.windows:
+            # In the current directory, where the command interpreter looks
+            # for a command first.
+            if not os.path.isfile(TARGET.canary):
+                self.fail(f"the canary is not built: {TARGET.canary!r}")
+            shutil.copyfile(TARGET.canary, case.work / "PWN.EXE")
+        else:
+            canary = case.bin / "PWN"
+            canary.write_text(f"#!/bin/sh\n: > '{case.rec}/pwned'\n")
+            os.chmod(canary, 0o755)
         return case, symbols
 
+    def expected_files(self):
+        extra = ["PWN.EXE"] if TARGET.windows else []
+        return sorted([TARGET.encoder_name, INCLUDE] + extra)
+
+    def assert_canary_works(self):
+        """The Windows canary runs when the command interpreter is asked to,
+        so that its silence means something."""
+        case, _ = self.setup_case()
+        wine = TARGET.command[:-1]
+        subprocess.run(wine + ["cmd", "/C", "PWN"], cwd=case.work, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertTrue((case.work / CANARY_MADE).exists(), "the canary does not run")
+
     def assert_safe(self, case, raw, symbols):
-        self.assertEqual(case.encoder_args(), [encoder_argument(raw)])
+        # The message as the target's code page holds it.
+        text = ansi_bytes(raw).decode("latin-1")
+        made = case.work / CANARY_MADE
+        if TARGET.windows and made.exists():
+            self.fail("something ran the canary: "
+                      + made.read_bytes().decode("utf-16-le", "replace"))
+        self.assertEqual(case.encoder_args(), [encoder_argument(text)])
         self.assertFalse((case.rec / "pwned").exists(), "something ran the canary")
-        self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
+        self.assertEqual(case.files(), self.expected_files())
         # The header keeps the message as typed, quotes and percent signs too.
-        self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+        self.assertEqual(case.get(INCLUDE), include_bytes(message_of(text), symbols))
+
+    def run_in_terminal(self, case, args=(), typed=None):
+        term = self.terminal(case)
+        term.start(args=list(args))
+        if typed is not None:
+            term.wait_prompt()
+            term.type(typed)
+            term.keys("Enter")
+        term.wait_text(HEADER)
+        term.wait_text(ANY_KEY)
+        term.type("q")
+        self.assert_clean_end(term, 0)
 
     def test_command_tail(self):
-        require_posix(self)
-        for raw in MESSAGES:
+        if TARGET.windows:
+            self.assert_canary_works()
+            messages = MESSAGES + WINDOWS_MESSAGES
+        else:
+            require_posix(self)
+            messages = MESSAGES
+        for raw in messages:
             with self.subTest(raw):
                 case, symbols = self.setup_case()
-                self.assertEqual(case.run_plain([raw]), 0, case.stdout)
+                if TARGET.posix:
+                    self.assertEqual(case.run_plain([raw]), 0, case.stdout)
+                else:
+                    # The tail exactly as given, through the launcher.
+                    self.run_in_terminal(case, args=[raw])
                 self.assert_safe(case, raw, symbols)
 
     def test_typed_at_the_prompt(self):
-        require_posix(self)
-        for raw in ('"$(PWN)";%X%', "`PWN`|PWN&"):
+        if TARGET.windows:
+            messages = ('A" & PWN & "B', "%COMSPEC%&PWN", "\uff02&PWN&\uff02|PWN")
+        else:
+            require_posix(self)
+            messages = ('"$(PWN)";%X%', "`PWN`|PWN&")
+        for raw in messages:
             with self.subTest(raw):
                 case, symbols = self.setup_case()
-                term = self.terminal(case)
-                term.start()
-                term.wait_prompt()
-                term.type(raw)
-                term.keys("Enter")
-                term.wait_text(HEADER)
-                term.wait_text("Any key")
-                term.type("q")
-                self.assert_clean_end(term, 0)
+                self.run_in_terminal(case, typed=raw)
                 self.assert_safe(case, raw, symbols)
 
 

@@ -17,6 +17,15 @@ What differs from the POSIX run is allowed for here:
   command tail a case gives is handed over as a user would type it: the
   launcher (tests/win/launcher.cpp, SYMPACKER_LAUNCHER) starts the program
   with the command line "program tail", the arguments joined by blanks.
+- Wine's console leaves the terminal's signal keys on: Ctrl+\ ends Wine,
+  and Ctrl+C or Ctrl+Z throws away the keys typed just before that the
+  terminal has not yet handed on; and it mirrors each cell onto one column
+  of the terminal, so a double-width character puts a row out of step. The
+  cases that type such keys or characters allow for it where they do
+  (TARGET.wine).
+- What is Windows' own and no limit of Wine (TARGET.windows): text from the
+  system is converted from UTF-16 with the code page's best fit (ansi_bytes
+  in the harness), and the prompt echoes characters as typed.
 """
 
 import os
@@ -53,6 +62,7 @@ def listing(self, fixture):
 harness.Case.listing = listing
 
 harness.TARGET.wine = True
+harness.TARGET.windows = True
 LAUNCHER = os.environ.get("SYMPACKER_LAUNCHER", "")
 
 

@@ -1,7 +1,7 @@
 // Process, environment and file-system services on POSIX.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,18 +123,61 @@ std::string sys_find_program(const std::string& file_name)
     return {};
 }
 
+namespace {
+
+struct ChildStart {
+    const char* program;
+    char* const* argv;
+    const char* output_path;
+    sigset_t mask;  // the mask to run the program with
+};
+
+// In the child, before exec: only calls that are safe there, and nothing
+// that writes this process's memory, which a Linux child shares until exec.
+int become_child(void* context)
+{
+    const ChildStart& start = *static_cast<const ChildStart*>(context);
+    int out = ::open(start.output_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
+        _exit(127);
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+        sigaction(s, &by_default, nullptr);
+    sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+    execve(start.program, start.argv, environ);
+    _exit(127);
+}
+
+// Starts the child. On Linux it borrows this process's memory until its
+// exec (clone with CLONE_VM | CLONE_VFORK on a stack of its own), which is
+// measurably quicker than fork or posix_spawn; elsewhere it forks.
+pid_t start_child(ChildStart& start)
+{
+#ifdef __linux__
+    alignas(16) static char child_stack[64 * 1024];
+    return clone(become_child, child_stack + sizeof child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                 &start);
+#else
+    pid_t child = fork();
+    if (child == 0)
+        become_child(&start);
+    return child;
+#endif
+}
+
+}  // namespace
+
 int sys_run_and_wait(const std::string& program, const std::string& argument,
                      const std::string& output_file)
 {
     std::string program_path = cp1252_to_utf8(program);
     if (program_path.empty() || !executable_file(program_path))
         return sys_not_started;
-
     std::string output_path = resolve_path(output_file);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    std::string argument_utf8 = cp1252_to_utf8(argument);
+    char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
 
     // Like system(): Ctrl+C and Ctrl+\ stop the child, not this program,
     // and the child starts with default handling of them.
@@ -144,18 +187,6 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     // Held back until the child's pid is known to the handler.
     sigset_t ending, previous_mask;
@@ -169,14 +200,14 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     }
     sigprocmask(SIG_BLOCK, &ending, &previous_mask);
 
-    std::string argument_utf8 = cp1252_to_utf8(argument);
-    char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
+    ChildStart start{program_path.c_str(), child_argv, output_path.c_str(), previous_mask};
+    for (int s : ending_signals)
+        sigdelset(&start.mask, s);
 
     con_hand_over();
-    pid_t child = 0;
     int result = sys_not_started;
-    if (posix_spawn(&child, program_path.c_str(), &actions, &attributes, child_argv, environ) ==
-        0) {
+    pid_t child = start_child(start);
+    if (child > 0) {
         running_child = child;
         sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
         int status = 0;
@@ -195,8 +226,6 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
 
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
     return result;
 }
 

@@ -6,6 +6,8 @@ For one message and the real encoder it measures, in one go:
     terminal, so the final key wait is over at once) against the encoder run
     alone plus one empty process start (/bin/true): medians of N runs each,
     taken in turn so that both see the same machine, and their ratio;
+  * a bare launcher that only runs the encoder as its child (the floor for
+    any tool built that way), and the tool's time against it;
   * the tool's peak memory: its own (VmHWM, read while it waits for the final
     key) and that of the whole run, encoder included (ru_maxrss from wait4);
   * the processor time the tool uses while it sits 5 s at the prompt and 5 s
@@ -44,6 +46,14 @@ def build_tool():
     return build / "sympacker"
 
 
+def build_bare_launcher():
+    out = ROOT / "build-bench" / "bare_launcher"
+    out.parent.mkdir(exist_ok=True)
+    subprocess.run(["c++", "-O2", "-static", "-o", str(out), str(ROOT / "bench" / "bare_launcher.cpp")],
+                   check=True)
+    return out
+
+
 def timed_run(argv, cwd, stdout):
     """Wall time in ms and the rusage of one child run, as a user starts it."""
     start = time.perf_counter()
@@ -67,8 +77,8 @@ def machine():
     return f"{os.cpu_count()} CPUs (nproc), {model}, Linux {platform.release()}"
 
 
-def measure_runs(tool, encoder, message, runs, work):
-    tool_ms, least_ms, encoder_ms, true_ms = [], [], [], []
+def measure_runs(tool, launcher, encoder, message, runs, work):
+    tool_ms, least_ms, encoder_ms, true_ms, floor_ms = [], [], [], [], []
     tool_rss, encoder_rss = [], []
     include = work / "MSK144SYMBS.INC"
     listing = work / "MSK144TEMP.TXT"
@@ -85,15 +95,22 @@ def measure_runs(tool, encoder, message, runs, work):
             sys.exit(f"bench: the encoder failed (exit code {ecode})")
         z, _, _ = timed_run(["/bin/true"], work, subprocess.DEVNULL)
         listing.unlink()
+        # The floor for any tool that runs the encoder as its child.
+        f, fcode, _ = timed_run([str(launcher), encoder, message, str(listing)], work,
+                                subprocess.DEVNULL)
+        if fcode != 0:
+            sys.exit(f"bench: the bare launcher failed (exit code {fcode})")
+        listing.unlink()
         if i == 0:
             continue  # warm-up: caches, page tables
         tool_ms.append(t)
         encoder_ms.append(e)
         true_ms.append(z)
         least_ms.append(e + z)
+        floor_ms.append(f)
         tool_rss.append(usage.ru_maxrss)
         encoder_rss.append(eusage.ru_maxrss)
-    return tool_ms, least_ms, encoder_ms, true_ms, max(tool_rss), max(encoder_rss)
+    return tool_ms, least_ms, encoder_ms, true_ms, floor_ms, max(tool_rss), max(encoder_rss)
 
 
 def cpu_of(pid):
@@ -193,12 +210,13 @@ def main():
     if not encoder:
         sys.exit("bench: the encoder msk144code is not on PATH")
     tool = Path(args.binary).resolve() if args.binary else build_tool()
+    launcher = build_bare_launcher()
 
     with tempfile.TemporaryDirectory(prefix="sympacker-bench-") as tmp:
         work = Path(tmp)
         message = args.message.upper()
-        tool_ms, least_ms, encoder_ms, true_ms, tool_rss, encoder_rss = measure_runs(
-            tool, encoder, message, args.runs, work)
+        tool_ms, least_ms, encoder_ms, true_ms, floor_ms, tool_rss, encoder_rss = measure_runs(
+            tool, launcher, encoder, message, args.runs, work)
         prompt, final, hwm = measure_waits(tool, message, work)
 
     med = statistics.median
@@ -211,6 +229,10 @@ def main():
         ("  /bin/true alone, median", f"{med(true_ms):.2f} ms", ""),
         ("ratio tool / least cost", f"{ratio:.3f}",
          f"limit {RATIO_LIMIT:.2f}: {verdict(ratio <= RATIO_LIMIT)}"),
+        ("bare launcher running the encoder", f"{med(floor_ms):.2f} ms",
+         f"{med(floor_ms) / med(least_ms):.3f} of the least cost"),
+        ("ratio tool / bare launcher", f"{med(tool_ms) / med(floor_ms):.3f}",
+         "what the tool's own work adds"),
         ("tool's own peak memory (VmHWM)", f"{hwm / 1024:.1f} MiB", ""),
         ("peak memory of its run, encoder incl.", f"{tool_rss / 1024:.1f} MiB",
          f"encoder alone {encoder_rss / 1024:.1f} MiB"),

@@ -1,5 +1,6 @@
 // Case-blind file names on file systems that tell letter case apart.
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,22 @@ bool same_name_case_blind(const std::string& a, const std::string& b)
     return true;
 }
 
+namespace {
+
+bool is_kind(const std::string& path, const std::string& name, EntryKind kind)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 && errno != ELOOP)
+        return false;  // not there at all
+    if (kind == EntryKind::any)
+        return true;
+    if (name[0] == '.' || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return kind != EntryKind::plain_executable || access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
 std::string find_entry_case_blind(const std::string& path, EntryKind kind)
 {
     std::size_t slash = path.rfind('/');
@@ -34,28 +51,21 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty() || base == "." || base == "..")
         return {};
+    // An exact match wins over one that differs in letter case, and is had
+    // without reading the whole directory.
+    if (is_kind(path, base, kind))
+        return path;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (!dir)
         return {};
     std::string found;
-    // An exact match wins over one that differs in letter case.
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (!same_name_case_blind(name, base))
-            continue;
-        std::string candidate = directory + name;
-        struct stat info {};
-        if (kind != EntryKind::any &&
-            (name[0] == '.' || stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
-            continue;
-        if (kind == EntryKind::plain_executable && access(candidate.c_str(), X_OK) != 0)
-            continue;
-        if (name == base) {
-            found = candidate;
+        if (name != base && same_name_case_blind(name, base) &&
+            is_kind(directory + name, name, kind)) {
+            found = directory + name;
             break;
         }
-        if (found.empty())
-            found = candidate;
     }
     closedir(dir);
     return found;

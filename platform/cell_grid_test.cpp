@@ -99,8 +99,9 @@ TEST(CellGrid, LongTextOnTheBottomRowScrollsBeforeEachFurtherRow)
     auto steps = grid_write(grid, 25);  // 5 + 10 + 10: ends exactly at the edge
     EXPECT_EQ(scrolls(steps), 2);
     for (const GridStep& s : steps) {
-        if (s.kind == GridStep::put)
+        if (s.kind == GridStep::put) {
             EXPECT_EQ(s.row, 4);
+        }
     }
     EXPECT_TRUE(grid.scroll_pending);
 }

@@ -150,12 +150,22 @@ int become_child(void* context)
     _exit(127);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+
 // Starts the child. On Linux it borrows this process's memory until its
 // exec (clone with CLONE_VM | CLONE_VFORK on a stack of its own), which is
-// measurably quicker than fork or posix_spawn; elsewhere it forks.
+// measurably quicker than fork or posix_spawn; elsewhere, and under the
+// address sanitizer, which cannot follow a child on a borrowed stack, it
+// forks.
 pid_t start_child(ChildStart& start)
 {
-#ifdef __linux__
+#if defined(__linux__) && !defined(SANITIZED_BUILD)
     alignas(16) static char child_stack[64 * 1024];
     return clone(become_child, child_stack + sizeof child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
                  &start);

@@ -1,25 +1,36 @@
-// Numbered text files on POSIX. Exclusive access, which Windows has from its
-// share modes, comes from an advisory lock (flock) that is tried, never
-// waited for.
+// Platform files for the numbered text files on POSIX. Exclusive access,
+// which Windows has from its share modes, comes from an advisory lock
+// (flock) that is tried, never waited for.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "file_table.h"
 #include "terminal-posix.h"
-#include "textfile.h"
+#include "textfile-os.h"
 
-namespace {
+// The encoder's Linux build ends its lines with LF alone.
+const bool os_lone_lf_ends_line = true;
 
-constexpr std::size_t name_limit = 255;
-
-FileTable<int> open_files;
-
-long read_block(void* context, char* buffer, std::size_t size)
+OsFile os_open_text_file(const std::string& name, bool output)
 {
-    int fd = *static_cast<int*>(context);
+    std::string path = resolve_path(name);
+    int fd = ::open(path.c_str(), (output ? O_WRONLY | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return no_os_file;
+    // Emptied only once the lock is had, so that a file in use elsewhere
+    // keeps its contents.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (output && ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return no_os_file;
+    }
+    return fd;
+}
+
+long os_read_block(void* context, char* buffer, std::size_t size)
+{
+    int fd = static_cast<int>(*static_cast<OsFile*>(context));
     for (;;) {
         ssize_t got = ::read(fd, buffer, size);
         if (got < 0 && errno == EINTR)
@@ -28,21 +39,9 @@ long read_block(void* context, char* buffer, std::size_t size)
     }
 }
 
-int open_locked(const std::string& name, int flags)
+bool os_write(OsFile file, const char* data, std::size_t size)
 {
-    std::string path = resolve_path(name.substr(0, name_limit));
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool write_all(int fd, const char* data, std::size_t size)
-{
+    int fd = static_cast<int>(file);
     while (size > 0) {
         ssize_t done = ::write(fd, data, size);
         if (done < 0) {
@@ -56,78 +55,13 @@ bool write_all(int fd, const char* data, std::size_t size)
     return true;
 }
 
-}  // namespace
-
-bool file_open_input(int16_t number, const std::string& name)
+bool os_close(OsFile file, bool output)
 {
-    if (!open_allowed(open_files, number, name))
-        return false;
-    int fd = open_locked(name, O_RDONLY);
-    if (fd < 0)
-        return false;
-    auto& file = open_files[number];
-    file.handle = fd;
-    // The reader keeps a pointer to the descriptor inside the map's node,
-    // which stays put while the file is open.
-    if (!line_reader_start(file.reader, read_block, &file.handle, true)) {
-        ::close(fd);
-        open_files.erase(number);
-        return false;
-    }
-    return true;
-}
-
-bool file_open_output(int16_t number, const std::string& name)
-{
-    if (!open_allowed(open_files, number, name))
-        return false;
-    // Emptied only once the lock is had, so that a file in use elsewhere
-    // keeps its contents.
-    int fd = open_locked(name, O_WRONLY | O_CREAT);
-    if (fd < 0)
-        return false;
-    if (ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
-    auto& file = open_files[number];
-    file.handle = fd;
-    file.output = true;
-    return true;
-}
-
-LineRead file_read_line(int16_t number)
-{
-    return read_line_of(open_files, number);
-}
-
-bool file_write(int16_t number, const std::string& text)
-{
-    auto* file = output_of(open_files, number);
-    if (!file)
-        return false;
-    return write_all(file->handle, text.data(), text.size());
-}
-
-bool file_new_line(int16_t number)
-{
-    auto* file = output_of(open_files, number);
-    if (!file)
-        return false;
-    return write_all(file->handle, "\r\n", 2);
-}
-
-bool file_close(int16_t number)
-{
-    auto it = open_files.find(number);
-    if (it == open_files.end())
-        return false;
+    int fd = static_cast<int>(file);
     bool ok = true;
-    if (it->second.output) {
-        off_t end = lseek(it->second.handle, 0, SEEK_CUR);
-        ok = end >= 0 && ftruncate(it->second.handle, end) == 0;
+    if (output) {
+        off_t end = lseek(fd, 0, SEEK_CUR);
+        ok = end >= 0 && ftruncate(fd, end) == 0;
     }
-    ok = ::close(it->second.handle) == 0 && ok;
-    open_files.erase(it);
-    return ok;
+    return ::close(fd) == 0 && ok;
 }

@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "read-whole.h"
+
 namespace {
 
 std::wstring setting(const wchar_t* name)
@@ -46,20 +48,6 @@ std::string utf8(const std::wstring& wide)
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
                         size, nullptr, nullptr);
     return text;
-}
-
-bool read_whole(const std::wstring& path, std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
-        bytes.append(block, got);
-    CloseHandle(file);
-    return true;
 }
 
 void write_whole(const std::wstring& path, const std::string& bytes)

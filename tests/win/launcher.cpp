@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "read-whole.h"
+
 namespace {
 
 std::wstring wide(const std::string& text)
@@ -28,20 +30,6 @@ std::wstring wide(const std::string& text)
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
                         size);
     return out;
-}
-
-bool read_whole(const std::wstring& path, std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    char block[4096];
-    DWORD got = 0;
-    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0)
-        bytes.append(block, got);
-    CloseHandle(file);
-    return true;
 }
 
 bool starts_with(const std::wstring& text, const wchar_t* prefix, std::wstring& rest)

@@ -246,6 +246,11 @@ def data_lines(symbols):
             for i in range(0, len(groups), 4)]
 
 
+def mentions_count(text, count):
+    """Whether text names the number count on its own, not inside another."""
+    return re.search(rf"(?<![0-9]){count}(?![0-9])", text) is not None
+
+
 def include_bytes(message, symbols):
     # A CR or LF of the message would end the header's comment: blanks.
     header = (HEADER + message).replace("\r", " ").replace("\n", " ")
@@ -734,6 +739,15 @@ class E2ECase(unittest.TestCase):
         """The screen begins with pre_lines printed lines and then lines;
         gives the index of the row after them."""
         return self.assert_rows(screen, pre_rows(pre_lines) + rows_of(lines))
+
+    def assert_listing_rejected(self, screen, row, count):
+        """The listing's fault in colour 12 naming the count of symbols
+        found, a line in colour 7, then the end."""
+        self.assert_row_colour(screen, row, LIGHT_RED)
+        self.assertTrue(mentions_count(screen.text(row), count),
+                        f"the message does not name {count} symbols\n" + screen.dump())
+        self.assert_row_colour(screen, row + 1, LIGHT_GREY)
+        self.assertTrue(screen.row(row + 2).startswith("AFTER"), screen.dump())
 
     def assert_row_colour(self, screen, index, colour):
         row = screen.text(index)

@@ -3,7 +3,6 @@ an include file from before left byte for byte as it was; the encoder's
 lookup; a stale listing."""
 
 import os
-import re
 import unittest
 
 from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
@@ -13,10 +12,6 @@ from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES,
 
 PATTERN = "pattern-crlf.txt"
 PRE = 2  # lines printed before the program starts
-
-
-def mentions_count(text, count):
-    return re.search(rf"(?<![0-9]){count}(?![0-9])", text) is not None
 
 
 class EarlyEnds(E2ECase):
@@ -67,15 +62,6 @@ class EarlyEnds(E2ECase):
         self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
         self.assertEqual(case.encoder_args(), ["TEST"])
 
-    def assert_listing_fault(self, case, screen, count, first_row):
-        """The fault's message in colour 12 naming the count, then a line in
-        colour 7, then the end."""
-        self.assert_row_colour(screen, first_row, LIGHT_RED)
-        self.assertTrue(mentions_count(screen.text(first_row), count),
-                        f"the message does not name {count} symbols\n" + screen.dump())
-        self.assert_row_colour(screen, first_row + 1, LIGHT_GREY)
-        self.assertTrue(screen.row(first_row + 2).startswith("AFTER"), screen.dump())
-
     def test_wrong_listing(self):
         more = FIXTURES / PATTERN
         cases = [
@@ -101,7 +87,7 @@ class EarlyEnds(E2ECase):
                 term = self.start(case)
                 screen = self.assert_early_end(case, term)
                 end = self.assert_start(screen, PRE, banner_lines() + [[]])
-                self.assert_listing_fault(case, screen, count, end)
+                self.assert_listing_rejected(screen, end, count)
                 self.assertEqual(case.get(LISTING), listing, "the listing was not kept")
 
     def test_encoder_crashes_half_way(self):
@@ -116,7 +102,7 @@ class EarlyEnds(E2ECase):
         # The encoder's error output stands above the blank row.
         end = self.assert_start(screen, PRE, banner_lines() + [
             [("fake encoder: about to crash", None)], []])
-        self.assert_listing_fault(case, screen, 72, end)
+        self.assert_listing_rejected(screen, end, 72)
         self.assertEqual(case.get(LISTING), listing[:half])
 
     def test_hung_encoder_stopped_with_ctrl_c(self):
@@ -132,7 +118,7 @@ class EarlyEnds(E2ECase):
         red = [i for i in range(len(screen.cells)) if screen.text(i) and
                set(screen.colours(i, 0, len(screen.text(i)))) == {LIGHT_RED}]
         self.assertTrue(red, screen.dump())
-        self.assert_listing_fault(case, screen, 0, red[0])
+        self.assert_listing_rejected(screen, red[0], 0)
 
     def test_unwritable_directory(self):
         require_posix(self)

@@ -7,7 +7,6 @@ success), no temporary include file left, the terminal's mode and attributes
 given back."""
 
 import os
-import re
 import signal
 import subprocess
 import time
@@ -83,10 +82,6 @@ def argument_of(message):
     return "".join(char_of(b) for b in message if b not in b'"%')
 
 
-def mentions_count(text, count):
-    return re.search(rf"(?<![0-9]){count}(?![0-9])", text) is not None
-
-
 def marker_end(listing):
     return listing.index(MARKER_LINE) + len(MARKER_LINE)
 
@@ -138,15 +133,6 @@ class FaultCase(E2ECase):
         pid = int(path.read_text())
         self.addCleanup(lambda: alive(pid) and os.kill(pid, signal.SIGKILL))
         return pid
-
-    def assert_rejected(self, screen, row, count):
-        """The listing's fault in colour 12 naming the count, a line in
-        colour 7, then the end."""
-        self.assert_row_colour(screen, row, LIGHT_RED)
-        self.assertTrue(mentions_count(screen.text(row), count),
-                        f"the message does not name {count} symbols\n" + screen.dump())
-        self.assert_row_colour(screen, row + 1, LIGHT_GREY)
-        self.assertTrue(screen.row(row + 2).startswith("AFTER"), screen.dump())
 
     def assert_tail_of_run(self, screen, message_text, symbols, width):
         """The rows from the header to the closing lines stand right above
@@ -336,7 +322,7 @@ class EncoderFaults(FaultCase):
         # Its text stays on the screen above, in the colour then in force.
         end = self.assert_start(screen, PRE, banner_lines() +
                                 [[(line, LIGHT_GREY)] for line in error] + [[]])
-        self.assert_rejected(screen, end, 0)
+        self.assert_listing_rejected(screen, end, 0)
         self.assertEqual(case.get(LISTING), b"")
 
     def test_big_listings(self):
@@ -373,7 +359,7 @@ class EncoderFaults(FaultCase):
                 else:
                     screen = self.assert_failure_end(case, term)
                     took = time.monotonic() - began
-                    self.assert_rejected(screen, len(banner_lines()) + PRE + 1, count)
+                    self.assert_listing_rejected(screen, len(banner_lines()) + PRE + 1, count)
                     self.assertEqual(case.get(LISTING), data, "the listing was not kept")
                 self.assertLess(took, 10, "too slow for a listing of this size")
 
@@ -424,7 +410,7 @@ class EncoderFaults(FaultCase):
                 else:
                     screen = self.assert_failure_end(case, term)
                     self.assert_start(screen, PRE, banner_lines() + [[]])
-                    self.assert_rejected(screen, len(banner_lines()) + PRE + 1, count)
+                    self.assert_listing_rejected(screen, len(banner_lines()) + PRE + 1, count)
                     self.assertEqual(case.get(LISTING), expected_listing)
 
 
@@ -456,7 +442,7 @@ class DirectoryFaults(FaultCase):
                 term = self.start(case, file_size_limit=limit)
                 screen = self.assert_failure_end(case, term)
                 count = len(listing_symbols(listing[:limit]) or "")
-                self.assert_rejected(screen, len(banner_lines()) + PRE + 1, count)
+                self.assert_listing_rejected(screen, len(banner_lines()) + PRE + 1, count)
                 self.assertEqual(case.get(LISTING), listing[:limit])
 
     def mount_small_disk(self, case):
@@ -518,7 +504,7 @@ class DirectoryFaults(FaultCase):
                     self.assertIsNone(case.get(LISTING))
                 else:
                     screen = self.assert_failure_end(case, term)
-                    self.assert_rejected(screen, len(banner_lines()) + PRE + 1, 0)
+                    self.assert_listing_rejected(screen, len(banner_lines()) + PRE + 1, 0)
                     self.assertEqual(case.get(LISTING), b"")
 
 

@@ -3,13 +3,13 @@ symbols that the encoder's own listing shows, and gpasm turns it into the
 EEPROM bytes those symbols make, 8 per byte, MSB first. Runs without a
 terminal (the program's plain-line mode)."""
 
-import re
 import subprocess
 import unittest
 from pathlib import Path
 
 from harness import (INCLUDE, LISTING, E2ECase, encoder_argument, include_bytes,
-                     listing_symbols, message_of, require_posix, require_tool)
+                     listing_symbols, mentions_count, message_of, require_posix,
+                     require_tool)
 
 # raw message, given as the command tail (True) or on standard input (False)
 MESSAGES = [
@@ -118,7 +118,7 @@ class RealEncoder(E2ECase):
                 self.assertIsNotNone(kept, "the listing was not kept")
                 count = len(listing_symbols(kept))
                 out = case.stdout.decode("latin-1")
-                self.assertRegex(out, rf"(?<![0-9]){count}(?![0-9])")
+                self.assertTrue(mentions_count(out, count), out)
                 self.assertNotIn("Symbols stored in", out)
 
 

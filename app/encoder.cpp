@@ -1,6 +1,6 @@
 #include "encoder.h"
 
-#include "../platform/system.h"
+#include "platform/system.h"
 
 std::string find_encoder()
 {

@@ -1,7 +1,7 @@
 #include "include_file.h"
 
-#include "../platform/console.h"
-#include "../platform/textfile.h"
+#include "platform/console.h"
+#include "platform/textfile.h"
 #include "listing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "../platform/test_directory.h"
+#include "tests/support/test_directory.h"
 #include "listing.h"
 
 namespace {

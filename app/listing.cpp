@@ -1,6 +1,6 @@
 #include "listing.h"
 
-#include "../platform/textfile.h"
+#include "platform/textfile.h"
 
 int16_t symbol_value(char symbol)
 {

@@ -1,5 +1,5 @@
-#include "../platform/console.h"
-#include "../platform/system.h"
+#include "platform/console.h"
+#include "platform/system.h"
 #include "run.h"
 
 int main(int argc, char** argv)

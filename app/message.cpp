@@ -1,7 +1,7 @@
 #include "message.h"
 
-#include "../platform/console.h"
-#include "../platform/system.h"
+#include "platform/console.h"
+#include "platform/system.h"
 
 char upper_case_byte(char byte)
 {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "../platform/console.h"
-#include "../platform/system.h"
+#include "platform/console.h"
+#include "platform/system.h"
 #include "encoder.h"
 #include "include_file.h"
 #include "listing.h"

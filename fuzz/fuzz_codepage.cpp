@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check.h"
-#include "codepage.h"
+#include "platform/portable/codepage.h"
 
 namespace {
 

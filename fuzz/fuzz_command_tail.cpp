@@ -4,7 +4,7 @@
 #include <string>
 
 #include "check.h"
-#include "command_tail.h"
+#include "platform/portable/command_tail.h"
 
 namespace {
 

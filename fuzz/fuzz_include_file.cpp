@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check.h"
-#include "include_file.h"
+#include "app/include_file.h"
 
 namespace {
 

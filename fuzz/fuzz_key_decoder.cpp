@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check.h"
-#include "key_decoder.h"
+#include "platform/portable/key_decoder.h"
 
 namespace {
 

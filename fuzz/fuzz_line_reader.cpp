@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "check.h"
-#include "line_reader.h"
+#include "platform/portable/line_reader.h"
 
 namespace {
 

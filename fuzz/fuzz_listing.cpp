@@ -7,7 +7,7 @@
 #include <string>
 
 #include "check.h"
-#include "listing.h"
+#include "app/listing.h"
 
 namespace {
 

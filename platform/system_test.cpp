@@ -1,4 +1,4 @@
-#include "system.h"
+#include "platform/system.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "test_directory.h"
+#include "tests/support/test_directory.h"
 
 #ifndef _WIN32
 #include <sys/file.h>

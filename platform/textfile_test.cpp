@@ -1,10 +1,10 @@
-#include "textfile.h"
+#include "platform/textfile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "test_directory.h"
+#include "tests/support/test_directory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ build under Wine):
                           "wine build-win/sympacker.exe"; default: the
                           SYMPACKER_BIN variable, else build/sympacker
   SYMPACKER_E2E_FAKE_ENCODER
-                          the fake encoder program (tests/fake-encoder.cpp);
+                          the fake encoder program (tests/support/fake_encoder.cpp);
                           default: build/tests/fake-encoder
   SYMPACKER_E2E_ENCODER_NAME
                           the name under which a case installs the fake

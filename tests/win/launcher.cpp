@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "read-whole.h"
+#include "tests/support/read_whole.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 python3 wine_e2e.py test_screen [more suites], from tests/e2e/.
 
 What differs from the POSIX run is allowed for here:
-- The Windows fake encoder (tests/win/fake-msk144code.cpp) prints a listing
+- The Windows fake encoder (tests/support/fake_msk144code.cpp) prints a listing
   fixture with CR LF line ends, as the encoder's Windows build does; so the
   listing a case expects is the fixture with its lone LFs made CR LF.
 - Wine's console shows the attribute light grey on black (7 on 0), the

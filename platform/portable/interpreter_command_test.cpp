@@ -1,4 +1,4 @@
-#include "interpreter_command.h"
+#include "platform/portable/interpreter_command.h"
 
 #include <gtest/gtest.h>
 

@@ -15,12 +15,12 @@
 #include <cstring>
 #include <string>
 
-#include "cell_grid.h"
-#include "codepage.h"
-#include "console-handover.h"
-#include "console.h"
-#include "key_decoder.h"
-#include "terminal-posix.h"
+#include "platform/portable/cell_grid.h"
+#include "platform/portable/codepage.h"
+#include "platform/portable/console_handover.h"
+#include "platform/console.h"
+#include "platform/portable/key_decoder.h"
+#include "platform/posix/names.h"
 
 namespace {
 

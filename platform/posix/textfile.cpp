@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "terminal-posix.h"
-#include "textfile-os.h"
+#include "platform/posix/names.h"
+#include "platform/portable/os_file.h"
 
 // The encoder's Linux build ends its lines with LF alone.
 const bool os_lone_lf_ends_line = true;

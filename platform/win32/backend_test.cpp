@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "system.h"
-#include "textfile.h"
+#include "platform/system.h"
+#include "platform/textfile.h"
 
 namespace {
 

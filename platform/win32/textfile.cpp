@@ -4,8 +4,8 @@
 // missing medium fails the call instead of asking the user.
 #include <windows.h>
 
-#include "ansi-win32.h"
-#include "textfile-os.h"
+#include "platform/win32/win32.h"
+#include "platform/portable/os_file.h"
 
 namespace {
 

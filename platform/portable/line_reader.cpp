@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "platform/portable/line_reader.h"
 
 namespace {
 

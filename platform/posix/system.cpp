@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "codepage.h"
-#include "console-handover.h"
-#include "console.h"
-#include "interpreter_command.h"
-#include "system.h"
-#include "terminal-posix.h"
+#include "platform/portable/codepage.h"
+#include "platform/portable/console_handover.h"
+#include "platform/console.h"
+#include "platform/portable/interpreter_command.h"
+#include "platform/system.h"
+#include "platform/posix/names.h"
 
 extern char** environ;
 

@@ -2,9 +2,9 @@
 // the platform files of the backend (textfile-os.h).
 #include <map>
 
-#include "line_reader.h"
-#include "textfile-os.h"
-#include "textfile.h"
+#include "platform/portable/line_reader.h"
+#include "platform/portable/os_file.h"
+#include "platform/textfile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "textfile.h"
+#include "platform/textfile.h"
 
 inline constexpr std::size_t line_block_size = 128;
 

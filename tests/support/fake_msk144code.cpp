@@ -27,7 +27,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "read-whole.h"
+#include "tests/support/read_whole.h"
 
 namespace {
 

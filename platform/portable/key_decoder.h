@@ -6,7 +6,7 @@
 // no further byte comes within a short time.
 #pragma once
 
-#include "codepage.h"
+#include "platform/portable/codepage.h"
 
 struct KeyEvent {
     enum Kind { none, typed, extended } kind = none;

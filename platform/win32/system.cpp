@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "ansi-win32.h"
-#include "command_tail.h"
-#include "console-handover.h"
-#include "console.h"
-#include "interpreter_command.h"
-#include "system.h"
+#include "platform/win32/win32.h"
+#include "platform/portable/command_tail.h"
+#include "platform/portable/console_handover.h"
+#include "platform/console.h"
+#include "platform/portable/interpreter_command.h"
+#include "platform/system.h"
 
 namespace {
 

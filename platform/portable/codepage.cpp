@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "platform/portable/codepage.h"
 
 namespace {
 

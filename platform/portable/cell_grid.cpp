@@ -1,4 +1,4 @@
-#include "cell_grid.h"
+#include "platform/portable/cell_grid.h"
 
 #include <algorithm>
 

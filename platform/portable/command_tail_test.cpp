@@ -1,4 +1,4 @@
-#include "command_tail.h"
+#include "platform/portable/command_tail.h"
 
 #include <gtest/gtest.h>
 

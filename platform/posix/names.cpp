@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "codepage.h"
-#include "terminal-posix.h"
+#include "platform/portable/codepage.h"
+#include "platform/posix/names.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "interpreter_command.h"
+#include "platform/portable/interpreter_command.h"
 
 std::string interpreter_command(const std::string& interpreter, const std::string& command_word,
                                 const std::string& argument, const std::string& output_file)

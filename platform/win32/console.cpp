@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ansi-win32.h"
-#include "cell_grid.h"
-#include "codepage.h"
-#include "console-handover.h"
-#include "console.h"
+#include "platform/win32/win32.h"
+#include "platform/portable/cell_grid.h"
+#include "platform/portable/codepage.h"
+#include "platform/portable/console_handover.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -66,12 +66,27 @@ std::string cp1252_to_utf8(const std::string& text)
     return out;
 }
 
+namespace {
+
+// Whether byte carries a sequence on: a continuation byte, and not the second
+// byte of an overlong form (E0 followed by less than A0, F0 by less than 90;
+// only after those leads are the bits gathered so far all zero).
+bool continues_sequence(const Utf8Decoder& d, unsigned char byte)
+{
+    if ((byte & 0xC0) != 0x80)
+        return false;
+    bool after_e0_or_f0 = d.partial == 0;
+    unsigned char lowest = d.remaining == 2 ? 0xA0 : 0x90;
+    return !(after_e0_or_f0 && byte < lowest);
+}
+
+}  // namespace
+
 int utf8_feed(Utf8Decoder& d, unsigned char byte, char32_t out[2])
 {
     int count = 0;
     if (d.remaining > 0) {
-        // An overlong form (E0 below A0, F0 below 90) is no character.
-        if ((byte & 0xC0) == 0x80 && !(d.partial == 0 && byte < (d.remaining == 2 ? 0xA0 : 0x90))) {
+        if (continues_sequence(d, byte)) {
             d.partial = (d.partial << 6) | (byte & 0x3F);
             if (--d.remaining > 0)
                 return 0;

@@ -1,5 +1,6 @@
-// Code-page tables for platforms without an ANSI code page of their own:
-// Windows-1252 stands for it. Terminal text is UTF-8.
+// Code pages: Windows-1252 stands for the ANSI code page where the platform
+// has none (POSIX, whose terminal text and file names are UTF-8), and the
+// glyphs that a console cell shows for control codes, on both builds.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ void append_utf8(std::string& out, char32_t character);
 char32_t cell_glyph(char32_t character);
 
 // Incremental UTF-8 decoding, one byte at a time. Puts the characters that
-// this byte completes into out and gives their count (0 while a sequence
+// this byte completes into out and returns their count (0 while a sequence
 // goes on; 2 when a cut-short sequence, shown as '?', is followed by a
 // character of one byte). Bytes that form no character give '?'.
 struct Utf8Decoder {

@@ -12,6 +12,10 @@ template <class Text> Text command_tail_of(const Text& command_line)
     const std::size_t length = command_line.size();
     std::size_t at = 0;
 
+    // An unquoted program name ends at the first blank or control code.
+    auto in_name = [&](std::size_t i) {
+        return i < length && static_cast<unsigned>(command_line[i]) > 32;
+    };
     auto skip_blanks = [&] {
         while (at < length && command_line[at] == blank)
             ++at;
@@ -29,7 +33,7 @@ template <class Text> Text command_tail_of(const Text& command_line)
     } else if (command_line[0] == blank) {
         skip_blanks();
     } else {
-        while (at<length&& static_cast<unsigned>(command_line[at])> 32)
+        while (in_name(at))
             ++at;
         // A blank after the name is skipped, with the blanks after it; a tab
         // or another control character opens the tail itself.

@@ -1,0 +1,29 @@
+// What will really be sent: the text that the encoder itself says it packed,
+// compared with what the user gave, so that a message the encoder changed
+// never goes on the air unnoticed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The encoder's own account of a message, from the message line of its
+// listing or from the built-in encoder.
+struct SentMessage {
+    bool known = false;  // false: the listing has no message line we can read
+    std::string text;  // what will be sent, trailing blanks removed
+    bool changed = false;  // the encoder's own "*" flag
+    std::string type;  // "i3.n3" and its name, as the encoder wrote them
+};
+
+// Reads the message line of an outside encoder's listing: the line after
+// the column titles "Message", "Decoded" and "Err" and the rule below them,
+// cut at the columns that the titles stand over. Any other layout returns a
+// message that is not known; it is never a failure.
+SentMessage read_message_line(const std::vector<std::string>& listing_lines);
+
+// The row that tells the user what will be sent when it differs from what
+// they gave (upper-cased, before the cut; trailing blanks do not count),
+// with the reasons that can be told: empty when nothing differs or nothing
+// is known. argument is what the encoder was given.
+std::string sending_notice(const std::string& given, const std::string& argument,
+                           const SentMessage& sent);

@@ -1,0 +1,103 @@
+#include "sent_message.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+// The first lines of a listing in the outside encoder's layout, with the
+// message line as given.
+std::vector<std::string> listing_with(const std::string& message_line)
+{
+    return {"    Message                               Decoded                             Err i3.n3",
+            std::string(100, '-'), message_line, "", "Channel symbols"};
+}
+
+TEST(MessageLine, IsReadByTheColumnsOfItsTitles)
+{
+    SentMessage changed = read_message_line(
+        listing_with(" 1. HELLO@WORLD                           HELLO WORLD                         "
+                     "  *  0.0 Free text         "));
+    EXPECT_TRUE(changed.known);
+    EXPECT_EQ(changed.text, "HELLO WORLD");
+    EXPECT_TRUE(changed.changed);
+    EXPECT_EQ(changed.type, "0.0 Free text");
+
+    SentMessage standard = read_message_line(
+        listing_with(" 1. CQ K1ABC FN42                         CQ K1ABC FN42                       "
+                     "     1.  Standard msg      "));
+    EXPECT_TRUE(standard.known);
+    EXPECT_EQ(standard.text, "CQ K1ABC FN42");
+    EXPECT_FALSE(standard.changed);
+    EXPECT_EQ(standard.type, "1.  Standard msg");
+}
+
+TEST(MessageLine, InAnUnknownLayoutIsNotKnownAndNoFailure)
+{
+    const std::vector<std::string> listings[] = {
+        {},
+        {"Channel symbols", std::string(72, '1')},
+        // Titles without the rule below them.
+        {"    Message      Decoded     Err i3.n3", " 1. A      A             0.0"},
+        // A message line cut short before the flag column.
+        listing_with(" 1. CQ K1ABC FN42      CQ"),
+        // Something other than the first message under the rule.
+        listing_with("garbage"),
+    };
+    for (const auto& lines : listings)
+        EXPECT_FALSE(read_message_line(lines).known) << (lines.empty() ? "" : lines[0]);
+}
+
+struct NoticeCase {
+    const char* name;
+    std::string given;  // upper-cased, before the cut
+    std::string argument;  // what the encoder got
+    std::string sent;  // what it says it sends
+    std::string notice;  // expected row; empty: none
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Notice : public testing::TestWithParam<NoticeCase> {};
+
+TEST_P(Notice, TellsWhatWillBeSentAndWhy)
+{
+    const NoticeCase& c = GetParam();
+    SentMessage sent{true, c.sent, false, "0.0 Free text"};
+    EXPECT_EQ(sending_notice(c.given, c.argument, sent), c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Notice,
+    testing::Values(
+        NoticeCase{"Unchanged", "CQ K1ABC FN42", "CQ K1ABC FN42", "CQ K1ABC FN42", ""},
+        NoticeCase{"TrailingBlanksDoNotCount", "MSK144 TEST  ", "MSK144 TEST  ", "MSK144 TEST", ""},
+        NoticeCase{"TrailingBlanksBeyondTheCutDoNotCount", "CQ K1ABC FN42   ", "CQ K1ABC FN42",
+                   "CQ K1ABC FN42", ""},
+        NoticeCase{"CutTo13", "K1ABC W9XYZ -15", "K1ABC W9XYZ -", "K1ABC W9XYZ -",
+                   "Will be sent as \"K1ABC W9XYZ -\" (cut to 13 characters)"},
+        NoticeCase{"UnsendableCharacters", "HELLO@WORLD", "HELLO@WORLD", "HELLO WORLD",
+                   "Will be sent as \"HELLO WORLD\" (characters the encoder cannot send became "
+                   "blanks)"},
+        NoticeCase{"QuoteRemoved", "A\"B", "AB", "AB",
+                   "Will be sent as \"AB\" (quotes and percent signs removed)"},
+        NoticeCase{"LeadingBlanks", "  LEADING", "  LEADING", "LEADING",
+                   "Will be sent as \"LEADING\" (leading blanks dropped)"},
+        NoticeCase{"SeveralReasons", "  A_B%CDEFGHIJKL", "  A_BCDEFGHIJ", "A BCDEFGHIJ",
+                   "Will be sent as \"A BCDEFGHIJ\" (cut to 13 characters; quotes and percent "
+                   "signs removed; leading blanks dropped; characters the encoder cannot send "
+                   "became blanks)"},
+        NoticeCase{"NoReasonThatCanBeTold", "0123456789ABC", "0123456789ABC", "123456789ABC",
+                   "Will be sent as \"123456789ABC\""}),
+    [](const testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+TEST(Notice, IsNeverShownWhenNothingIsKnown)
+{
+    EXPECT_EQ(sending_notice("HELLO@WORLD", "HELLO@WORLD", SentMessage{}), "");
+}
+
+}  // namespace

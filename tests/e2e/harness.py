@@ -82,6 +82,10 @@ ENCODER_MISSING = (
     "MSK144CODE.EXE is not present.  Ensure this is in the same directory as SYMPACKER")
 VISIT = "Visit the WSJT Website for full download"
 NO_TEMP = "No Temp file created"
+BUILTIN_USED = "MSK144CODE.EXE is not present: the built-in encoder is used"
+BUILTIN_CHOSEN = "SYMPACKER_ENCODER is builtin: the built-in encoder is used"
+ENCODERS_DISAGREE = ("The outside encoder disagrees with the built-in one: "
+                     "its symbols are written")
 
 # Console palette numbers the run uses.
 DARK_CYAN, DARK_YELLOW, LIGHT_GREY, LIGHT_CYAN, LIGHT_RED = 3, 6, 7, 11, 12
@@ -452,7 +456,10 @@ class Case:
         self.rec = self.root / "rec"
         for d in (self.work, self.bin, self.rec):
             d.mkdir()
-        self.env = {"SYMPACKER_FAKE_ARGV": str(self.rec / "argv")}
+        # The outside encoder alone, as the suites about its listing need:
+        # cases about the choice of encoder set or drop SYMPACKER_ENCODER.
+        self.env = {"SYMPACKER_FAKE_ARGV": str(self.rec / "argv"),
+                    "SYMPACKER_ENCODER": "outside"}
         self.path = [str(self.bin)] + TARGET.path
         self.command = list(TARGET.command)
         self.unprivileged = False

@@ -1,0 +1,128 @@
+"""The built-in encoder: used when no outside encoder is reachable, forced
+either way by SYMPACKER_ENCODER, and checking the outside encoder's symbols
+when both are there. The reference symbols come from the installed
+msk144code, run by the test itself."""
+
+import subprocess
+import unittest
+
+from harness import (BUILTIN_CHOSEN, BUILTIN_USED, ENCODER_MISSING, ENCODERS_DISAGREE, INCLUDE, LISTING,
+                     TARGET, VISIT, DARK_YELLOW, LIGHT_GREY, LIGHT_RED, E2ECase, banner_lines,
+                     closing_lines, encoder_argument, include_bytes, listing_symbols, message_of,
+                     require_tool, run_lines)
+
+
+def waiting_for_key(screen):
+    row = screen.cursor[1]
+    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1).startswith("Any key")
+
+
+class BuiltInEncoder(E2ECase):
+
+    def setUp(self):
+        self.reference = require_tool(self, "msk144code")
+
+    def reference_listing(self, raw):
+        return subprocess.run([self.reference, encoder_argument(raw)], stdout=subprocess.PIPE,
+                              check=True, timeout=60).stdout
+
+    def start_typed(self, case, typed):
+        term = self.terminal(case)
+        term.start()
+        term.wait_prompt()
+        term.type(typed)
+        term.keys("Enter")
+        return term, term.wait_for(waiting_for_key, "the final key wait")
+
+    def test_without_an_outside_encoder_the_built_in_one_writes_the_reference_file(self):
+        for typed in ("cq k1abc fn42", "tnx 73 gl", "0123456789abc", "k1abc/p w9xyz r-09"):
+            with self.subTest(typed):
+                case = self.new_case()
+                del case.env["SYMPACKER_ENCODER"]  # the choice the user gets by default
+                symbols = listing_symbols(self.reference_listing(typed))
+                term, screen = self.start_typed(case, typed)
+                message = message_of(typed)
+                lines = run_lines(message, symbols, typed=typed)
+                # The row that says which encoder is used stands under the banner.
+                lines.insert(4, [(BUILTIN_USED, DARK_YELLOW)])
+                self.assert_screen(screen, 0, lines + closing_lines())
+                term.type("q")
+                self.assert_clean_end(term, 0)
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+                # Nothing but the include file: no listing was ever made.
+                self.assertEqual(case.files(), [INCLUDE])
+
+    def test_forced_built_in_encoder_leaves_an_outside_one_unused(self):
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        case.install_encoder()
+        case.listing("pattern-crlf.txt")
+        raw = "CQ K1ABC FN42"
+        symbols = listing_symbols(self.reference_listing(raw))
+        term = self.terminal(case)
+        term.start(args=[raw])
+        screen = term.wait_for(waiting_for_key, "the final key wait")
+        lines = run_lines(raw, symbols)
+        lines.insert(4, [(BUILTIN_CHOSEN, DARK_YELLOW)])
+        self.assert_screen(screen, 0, lines + closing_lines())
+        term.type("q")
+        self.assert_clean_end(term, 0)
+        self.assertIsNone(case.encoder_args(), "the outside encoder ran")
+        self.assertEqual(case.get(INCLUDE), include_bytes(raw, symbols))
+        self.assertIsNone(case.get(LISTING))
+
+    def test_forced_outside_encoder_that_is_missing_ends_the_run_as_before(self):
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "outside"
+        term = self.terminal(case)
+        term.start(args=["CQ K1ABC FN42"])
+        self.assertEqual(term.wait_end(), 1)
+        screen = term.screen()
+        self.assert_rows(screen, banner_lines()[:-1] + [[(ENCODER_MISSING, LIGHT_RED)],
+                                                       [(VISIT, LIGHT_GREY)]])
+        self.assertEqual(case.files(), [])
+
+    def test_unknown_choice_is_refused_before_anything_is_touched(self):
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "built-in"
+        case.install_encoder()
+        case.listing("pattern-crlf.txt")
+        term = self.terminal(case)
+        term.start(args=["CQ K1ABC FN42"])
+        self.assertEqual(term.wait_end(), 1)
+        screen = term.screen()
+        row = screen.find("SYMPACKER_ENCODER")
+        self.assertIsNotNone(row, screen.dump())
+        self.assert_row_colour(screen, row, LIGHT_RED)
+        self.assertIsNone(case.encoder_args())
+        self.assertEqual(case.files(), [TARGET.encoder_name])
+
+    def test_outside_encoder_that_disagrees_is_named_and_its_symbols_are_written(self):
+        raw = "CQ K1ABC FN42"
+        listing = bytearray(self.reference_listing(raw))
+        marker = listing.index(b"Channel symbols")
+        first_symbol = listing.index(b"\n", marker) + 1
+        flipped = first_symbol + 40
+        listing[flipped] = ord("1") if listing[flipped] == ord("0") else ord("0")
+        # CR LF lines, which both builds read as lines.
+        listing = bytes(listing).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        case = self.new_case()
+        del case.env["SYMPACKER_ENCODER"]
+        case.install_encoder()
+        fixture = case.root / "flipped.txt"
+        fixture.write_bytes(listing)
+        outside_symbols = listing_symbols(case.listing(fixture))
+        term = self.terminal(case)
+        term.start(args=[raw])
+        screen = term.wait_for(waiting_for_key, "the final key wait")
+        lines = run_lines(raw, outside_symbols)
+        # After the blank row that follows the encoder call, before the echo.
+        lines.insert(6, [(ENCODERS_DISAGREE, LIGHT_RED)])
+        self.assert_screen(screen, 0, lines + closing_lines())
+        term.type("q")
+        self.assert_clean_end(term, 0)
+        self.assertEqual(case.get(INCLUDE), include_bytes(raw, outside_symbols))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -15,7 +15,9 @@
 ; thus starts on the same cycle of its 500.
 ;
 ; Build: put MSK144SYMBS.INC beside this file, then  gpasm beacon.asm
-; Pin, clock and part: see README.md beside this file.
+; Pin, clock and part: see README.md beside this file. The lines between the
+; README markers are the project README's firmware snippet; its tests keep
+; the two the same.
 
 ; README >>>
         list    p=16f628a, r=dec    ; plain numbers are decimal
@@ -65,7 +67,8 @@ start:
 ; <<< README
         clrf    PORTB           ; symbol pin low, transmitter off, before
         bsf     STATUS, RP0     ; the pins drive
-        clrf    TRISB           ; all of PORTB outputs, unused pins low
+        clrf    TRISB           ; all of PORTB outputs, unused pins low; RB0
+                                ; is the INT pin too, but INTE stays off
         movlw   PERIOD - 1
         movwf   PR2
         bcf     STATUS, RP0

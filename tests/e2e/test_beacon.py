@@ -12,8 +12,14 @@ from pathlib import Path
 from harness import (EXAMPLE, INCLUDE, E2ECase, encoder_argument, example_snippet,
                      listing_symbols, readme_snippets, require_posix, require_tool)
 
-# Entered at the prompt; the empty one is Enter alone, the default message.
-MESSAGES = ["CQ K1ABC FN42", "TNX 73 GL", "0123456789ABC", ""]
+# Entered at the prompt, one of each kind of message.
+MESSAGES = [
+    "CQ K1ABC FN42",   # standard
+    "TNX 73 GL",       # free text
+    "0123456789ABC",   # telemetry
+    "CQ PJ4/K1ABC",    # a nonstandard call
+    "",                # Enter alone: the default "MSK144 TEST  "
+]
 
 SYMBOL_CYCLES = 500  # 4 MHz clock, 4 clocks a cycle, 2000 symbols a second
 EDGE = 3             # cycles either side of a window's edge where RB0 may change

@@ -28,7 +28,7 @@ KEY_PIN = 1          # RB1 keys the transmitter, from the first symbol on
 SETUP_CYCLES = 1000  # the most the example may take to start its first symbol
 NEXT_FRAME = 16      # symbols of the second frame checked: two EEPROM bytes
 
-GPSIM_COMMANDS = """load beacon.cod
+GPSIM_COMMANDS = """load {stem}.cod
 log on portb.log
 log w portb
 break c {cycles}
@@ -91,8 +91,9 @@ class Beacon(E2ECase):
     def simulate(self, gpsim, work, cycles):
         """Runs the built example in gpsim, without a window, for this many
         cycles; returns its PORTB writes."""
-        (work / "beacon.stc").write_text(GPSIM_COMMANDS.format(cycles=cycles))
-        run = subprocess.run([gpsim, "-i", "-S", "disable", "-c", "beacon.stc"], cwd=work,
+        commands = GPSIM_COMMANDS.format(stem=EXAMPLE.stem, cycles=cycles)
+        (work / "simulate.stc").write_text(commands)
+        run = subprocess.run([gpsim, "-i", "-S", "disable", "-c", "simulate.stc"], cwd=work,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=120, text=True)
         self.assertEqual(run.returncode, 0, run.stdout)

@@ -48,7 +48,7 @@ def portb_writes(log):
             continue
         write = re.search(r"Wrote: 0x([0-9A-Fa-f]+) to portb\(", line)
         if write:
-            assert cycle is not None and cycle not in seen, f"no cycle for {line!r}"
+            assert cycle is not None and cycle not in seen, f"no cycle of its own for {line!r}"
             seen.add(cycle)
             writes.append((cycle, int(write.group(1), 16)))
     return writes

@@ -46,8 +46,8 @@ It is driven by environment variables that the case sets:
   SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
                               before it waits or writes anything
 
-A case that needs tmux, the real encoder or gpasm fails instead of being
-skipped when CI=true and the tool is missing.
+A case that needs tmux, the real encoder, gpasm or gpsim fails instead of
+being skipped when CI=true and the tool is missing.
 """
 
 import fcntl
@@ -699,6 +699,69 @@ class Terminal:
 
 
 # ---------------------------------------------------------------------------
+# Firmware: the example beacon, the README's snippet of it, gpasm's output
+
+EXAMPLE = ROOT / "examples" / "beacon.asm"
+README = ROOT / "README.md"
+
+# The lines of the example that the README shows lie between these markers;
+# the README joins the marked regions with ELISION lines.
+SNIPPET_BEGIN = "; README >>>"
+SNIPPET_END = "; <<< README"
+ELISION = "        ; ..."
+
+# Where gpasm's hex file puts the words of a mid-range PIC (two bytes a word,
+# low byte first): program memory from 0 (the PIC16F628A has 2048 words),
+# the data EEPROM from word 0x2100 on, one EEPROM byte a word.
+PROGRAM_WORDS = 0x800
+EEPROM = 0x4200
+
+
+def example_snippet():
+    """The marked regions of the example, joined as the README shows them."""
+    regions, region = [], None
+    for line in EXAMPLE.read_text().splitlines():
+        if line == SNIPPET_BEGIN:
+            region = []
+        elif line == SNIPPET_END:
+            regions.append("\n".join(region))
+            region = None
+        elif region is not None:
+            region.append(line)
+    assert regions and region is None, "unbalanced README markers in the example"
+    return ("\n" + ELISION + "\n").join(regions) + "\n"
+
+
+def readme_snippets():
+    """The text of each asm block of the README."""
+    return re.findall(r"^```asm\n(.*?)^```$", README.read_text(), re.M | re.S)
+
+
+def hex_bytes(path):
+    """Byte address to byte of an Intel hex file."""
+    memory = {}
+    upper = 0
+    for line in Path(path).read_text().split():
+        data = bytes.fromhex(line[1:])
+        count, address, kind = data[0], int.from_bytes(data[1:3], "big"), data[3]
+        payload = data[4:4 + count]
+        if kind == 0:
+            for i, b in enumerate(payload):
+                memory[upper + address + i] = b
+        elif kind == 4:
+            upper = int.from_bytes(payload, "big") << 16
+        elif kind == 1:
+            break
+    return memory
+
+
+def listing_label(listing, name):
+    """The value of a label in the symbol table of a gpasm listing, or None."""
+    match = re.search(rf"^{re.escape(name)}\s+([0-9A-F]{{8}})$", listing, re.M)
+    return int(match.group(1), 16) if match else None
+
+
+# ---------------------------------------------------------------------------
 # Assertions shared by the suites
 
 
@@ -755,6 +818,30 @@ class E2ECase(unittest.TestCase):
                         f"the message does not name {count} symbols\n" + screen.dump())
         self.assert_row_colour(screen, row + 1, LIGHT_GREY)
         self.assertTrue(screen.row(row + 2).startswith("AFTER"), screen.dump())
+
+    def assemble(self, gpasm, work, source):
+        """gpasm builds source in work; returns the hex file's bytes and the
+        listing's text."""
+        built = subprocess.run([gpasm, source], cwd=work, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual(built.returncode, 0, built.stdout)
+        stem = Path(work) / Path(source).stem
+        return hex_bytes(stem.with_suffix(".hex")), stem.with_suffix(".lst").read_text()
+
+    def assert_firmware(self, memory, listing, symbols):
+        """The data EEPROM holds the symbols, 8 a byte, MSB first, and nothing
+        else; the code at the label start lies in program memory."""
+        eeprom = {a: b for a, b in memory.items() if EEPROM <= a < EEPROM + 0x200}
+        want = [int(symbols[i:i + 8], 2) for i in range(0, 144, 8)]
+        # One EEPROM word per byte, its low byte the data.
+        self.assertEqual(sorted(eeprom), list(range(EEPROM, EEPROM + 36)),
+                         "the data EEPROM holds more than the symbols: code assembled there?")
+        self.assertEqual([eeprom[EEPROM + 2 * i] for i in range(18)], want)
+        self.assertEqual({eeprom[EEPROM + 2 * i + 1] for i in range(18)}, {0})
+        start = listing_label(listing, "start")
+        self.assertIsNotNone(start, "no label start in the listing")
+        self.assertLess(start, PROGRAM_WORDS, f"start is at {start:#x}, not in program memory")
+        self.assertIn(2 * start, memory, f"no code at start ({start:#x})")
 
     def assert_row_colour(self, screen, index, colour):
         row = screen.text(index)

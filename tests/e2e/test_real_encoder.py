@@ -1,15 +1,16 @@
 """The real encoder and a real assembler: the include file holds exactly the
-symbols that the encoder's own listing shows, and gpasm turns it into the
-EEPROM bytes those symbols make, 8 per byte, MSB first. Runs without a
-terminal (the program's plain-line mode)."""
+symbols that the encoder's own listing shows, and gpasm turns the README's
+firmware snippet, with that file beside it, into the EEPROM bytes those
+symbols make, 8 per byte, MSB first, and code in program memory. Runs
+without a terminal (the program's plain-line mode)."""
 
 import subprocess
 import unittest
 from pathlib import Path
 
 from harness import (INCLUDE, LISTING, E2ECase, encoder_argument, include_bytes,
-                     listing_symbols, mentions_count, message_of, require_posix,
-                     require_tool)
+                     listing_symbols, mentions_count, message_of, readme_snippets,
+                     require_posix, require_tool)
 
 # raw message, given as the command tail (True) or on standard input (False)
 MESSAGES = [
@@ -32,34 +33,6 @@ MESSAGES = [
 # Messages the encoder cannot turn into 144 symbols of 0 and 1.
 UNENCODABLE = ["<K1A W9X> 73", "@1000", "<K1AB W9XY> R"]
 
-PROGRAM = """\tlist p=16f84a
-\t#include <p16f84a.inc>
-\torg 0x2100
-\t#include "MSK144SYMBS.INC"
-\tend
-"""
-
-EEPROM = 0x4200  # byte address of data EEPROM word 0 in gpasm's hex file
-
-
-def hex_words(path):
-    """Byte address to byte of an Intel hex file."""
-    memory = {}
-    upper = 0
-    for line in Path(path).read_text().split():
-        data = bytes.fromhex(line[1:])
-        count, address, kind = data[0], int.from_bytes(data[1:3], "big"), data[3]
-        payload = data[4:4 + count]
-        if kind == 0:
-            for i, b in enumerate(payload):
-                memory[upper + address + i] = b
-        elif kind == 4:
-            upper = int.from_bytes(payload, "big") << 16
-        elif kind == 1:
-            break
-    return memory
-
-
 class RealEncoder(E2ECase):
 
     def setUp(self):
@@ -77,6 +50,8 @@ class RealEncoder(E2ECase):
                               check=True, timeout=60).stdout
 
     def test_messages(self):
+        # The README's one asm block is the firmware that includes the file.
+        [readme_snippet] = readme_snippets()
         for raw, as_tail in MESSAGES:
             with self.subTest(raw=raw, tail=as_tail):
                 argument = encoder_argument(raw)
@@ -95,18 +70,9 @@ class RealEncoder(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
                 self.assertIsNone(case.get(LISTING))
 
-                (case.work / "prog.asm").write_text(PROGRAM)
-                assembled = subprocess.run([self.gpasm, "prog.asm"], cwd=case.work,
-                                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                           timeout=60)
-                self.assertEqual(assembled.returncode, 0, assembled.stdout)
-                memory = hex_words(case.work / "prog.hex")
-                eeprom = {a: b for a, b in memory.items() if a >= EEPROM}
-                want = [int(symbols[i:i + 8], 2) for i in range(0, 144, 8)]
-                # One EEPROM word per byte, its low byte the data.
-                self.assertEqual(sorted(eeprom), list(range(EEPROM, EEPROM + 36)))
-                self.assertEqual([eeprom[EEPROM + 2 * i] for i in range(18)], want)
-                self.assertEqual({eeprom[EEPROM + 2 * i + 1] for i in range(18)}, {0})
+                (case.work / "readme.asm").write_text(readme_snippet)
+                self.assert_firmware(*self.assemble(self.gpasm, case.work, "readme.asm"),
+                                     symbols)
 
     def test_unencodable(self):
         for raw in UNENCODABLE:

@@ -1,0 +1,140 @@
+"""The example beacon (examples/beacon.asm), built by gpasm from the include
+file the tool writes for a message and run in the simulator gpsim: RB0 sends
+the symbols of the encoder's own listing at 2000 symbols a second, frame
+after frame. And the README's firmware snippet is the example's own text."""
+
+import re
+import shutil
+import subprocess
+import unittest
+from pathlib import Path
+
+from harness import (EXAMPLE, INCLUDE, E2ECase, encoder_argument, example_snippet,
+                     listing_symbols, readme_snippets, require_posix, require_tool)
+
+# Entered at the prompt, one of each kind of message.
+MESSAGES = [
+    "CQ K1ABC FN42",   # standard
+    "TNX 73 GL",       # free text
+    "0123456789ABC",   # telemetry
+    "CQ PJ4/K1ABC",    # a nonstandard call
+    "",                # Enter alone: the default "MSK144 TEST  "
+]
+
+SYMBOL_CYCLES = 500  # 4 MHz clock, 4 clocks a cycle, 2000 symbols a second
+EDGE = 3             # cycles either side of a window's edge where RB0 may change
+SYMBOL_PIN = 0       # RB0 carries the symbols
+KEY_PIN = 1          # RB1 keys the transmitter, from the first symbol on
+SETUP_CYCLES = 1000  # the most the example may take to start its first symbol
+NEXT_FRAME = 16      # symbols of the second frame checked: two EEPROM bytes
+
+GPSIM_COMMANDS = """load {stem}.cod
+log on portb.log
+log w portb
+break c {cycles}
+run
+quit
+"""
+
+
+def portb_writes(log):
+    """(cycle, value) of each PORTB write in a gpsim log. Each logged event
+    opens with a line holding its cycle counter; the writes follow it."""
+    writes, cycle, seen = [], None, set()
+    for line in log.splitlines():
+        event = re.match(r"0x([0-9A-Fa-f]+) \S+ 0x[0-9A-Fa-f]+ ", line)
+        if event:
+            cycle = int(event.group(1), 16)
+            continue
+        write = re.search(r"Wrote: 0x([0-9A-Fa-f]+) to portb\(", line)
+        if write:
+            assert cycle is not None and cycle not in seen, f"no cycle of its own for {line!r}"
+            seen.add(cycle)
+            writes.append((cycle, int(write.group(1), 16)))
+    return writes
+
+
+def pin(value, number):
+    return value >> number & 1
+
+
+class Beacon(E2ECase):
+
+    def test_readme_snippet_is_the_examples(self):
+        self.assertEqual(readme_snippets(), [example_snippet()])
+
+    def test_example_sends_the_encoders_symbols(self):
+        encoder = require_tool(self, "msk144code")
+        gpasm = require_tool(self, "gpasm")
+        gpsim = require_tool(self, "gpsim")
+        require_posix(self)
+        for raw in MESSAGES:
+            with self.subTest(raw):
+                listing = subprocess.run([encoder, encoder_argument(raw)],
+                                         stdout=subprocess.PIPE, check=True, timeout=60).stdout
+                symbols = listing_symbols(listing)
+                self.assertRegex(symbols or "", r"^[01]{144}$")
+
+                case = self.new_case()
+                case.path.append(str(Path(encoder).parent))
+                self.assertEqual(case.run_plain(stdin=raw.encode() + b"\n"), 0,
+                                 case.stdout + case.stderr)
+                self.assertIsNotNone(case.get(INCLUDE))
+                shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)
+                self.assert_firmware(*self.assemble(gpasm, case.work, EXAMPLE.name), symbols)
+
+                symbol_count = 144 + NEXT_FRAME
+                end = SETUP_CYCLES + (symbol_count + 1) * SYMBOL_CYCLES
+                writes = self.simulate(gpsim, case.work, end)
+                self.assert_symbols_sent(writes, end, symbols, symbol_count)
+
+    def simulate(self, gpsim, work, cycles):
+        """Runs the built example in gpsim, without a window, for this many
+        cycles; returns its PORTB writes."""
+        commands = GPSIM_COMMANDS.format(stem=EXAMPLE.stem, cycles=cycles)
+        (work / "simulate.stc").write_text(commands)
+        run = subprocess.run([gpsim, "-i", "-S", "disable", "-c", "simulate.stc"], cwd=work,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=120, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        # The run ended at the cycle break, not at a fault of the program.
+        self.assertIn(f"cycle break: {cycles:#x} = {cycles}", run.stdout)
+        return portb_writes((work / "portb.log").read_text())
+
+    def assert_symbols_sent(self, writes, end, symbols, symbol_count):
+        keyed = [i for i, (_, value) in enumerate(writes) if pin(value, KEY_PIN)]
+        self.assertTrue(keyed, f"the transmitter was never keyed: {writes[:5]}")
+        first = keyed[0]
+        for cycle, value in writes[:first]:
+            self.assertEqual(pin(value, SYMBOL_PIN), 0, f"RB0 high at cycle {cycle}, before keying")
+        start = writes[first][0]
+        self.assertLessEqual(start + symbol_count * SYMBOL_CYCLES, end,
+                             f"the first symbol started only at cycle {start}")
+        sending = writes[first:]
+        for cycle, value in sending:
+            self.assertEqual(pin(value, KEY_PIN), 1, f"transmitter off at cycle {cycle}")
+
+        # RB0 changes only near a window's edge; in between it holds a level.
+        level = None
+        for cycle, value in sending:
+            if pin(value, SYMBOL_PIN) != level:
+                level = pin(value, SYMBOL_PIN)
+                offset = (cycle - start) % SYMBOL_CYCLES
+                self.assertTrue(offset <= EDGE or offset >= SYMBOL_CYCLES - EDGE,
+                                f"RB0 changed at cycle {cycle}, {offset} cycles into symbol "
+                                f"{(cycle - start) // SYMBOL_CYCLES}")
+
+        def rb0_at(cycle):
+            return [pin(v, SYMBOL_PIN) for c, v in sending if c <= cycle][-1]
+
+        sent = "".join(str(rb0_at(start + k * SYMBOL_CYCLES + SYMBOL_CYCLES // 2))
+                       for k in range(symbol_count))
+        self.assertEqual(sent[:144], symbols, "the first frame")
+        self.assertEqual(sent[144:], symbols[:NEXT_FRAME], "the start of the next frame")
+        # The example writes each symbol on the same cycle of its window.
+        self.assertEqual({b - a for (a, _), (b, _) in zip(sending, sending[1:])},
+                         {SYMBOL_CYCLES})
+
+
+if __name__ == "__main__":
+    unittest.main()

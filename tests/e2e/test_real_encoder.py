@@ -108,7 +108,7 @@ class RealEncoder(E2ECase):
                 self.assertEqual([eeprom[EEPROM + 2 * i] for i in range(18)], want)
                 self.assertEqual({eeprom[EEPROM + 2 * i + 1] for i in range(18)}, {0})
 
-    def test_unencodable(self):
+    def test_unencodable_messages(self):
         for raw in UNENCODABLE:
             with self.subTest(raw):
                 case = self.new_case()

@@ -101,9 +101,9 @@ def require_tool(test, name):
 class Target:
     """The program under test, and switches for the ways in which the
     Windows program under Wine differs from a POSIX process in a terminal.
-    The harness's own reading of the screen and its checks follow the
-    switches; a case that must allow for more asks TARGET.wine or
-    TARGET.windows where it does."""
+    SYMPACKER_E2E_WINE sets them all; the harness's reading of the screen,
+    its checks and the cases that meet a difference follow the switch for
+    it."""
 
     def __init__(self):
         command = os.environ.get("SYMPACKER_E2E_COMMAND")
@@ -118,13 +118,8 @@ class Target:
         self.encoder_name = os.environ.get("SYMPACKER_E2E_ENCODER_NAME", "msk144code")
         self.path = [d for d in os.environ.get("SYMPACKER_E2E_PATH", "").split(":") if d]
         self.posix = os.environ.get("SYMPACKER_E2E_POSIX", "1") != "0"
-        # The Windows program under Wine, where Wine's console is known to
-        # fall short: it leaves the terminal's signal keys on (Ctrl+\ ends
-        # Wine; Ctrl+C or Ctrl+Z throws away the keys typed just before that
-        # the terminal has not yet handed on), and it mirrors each cell onto
-        # one column of the terminal, so that a double-width character puts a
-        # row out of step. The cases that type such keys or characters allow
-        # for it where they do.
+        # The Windows program under Wine, whose console is known to fall
+        # short in the ways the switches below name.
         self.wine = os.environ.get("SYMPACKER_E2E_WINE", "0") != "0"
         # The Windows program, wherever it runs: what is Windows' own and no
         # limit of Wine. Its text from the system comes from UTF-16 and is
@@ -151,6 +146,24 @@ class Target:
         # type it instead: this launcher starts the program with the command
         # line "program tail", the arguments joined by blanks.
         self.launcher = os.environ.get("SYMPACKER_LAUNCHER", "") if self.windows else ""
+        # Whether the terminal's signal keys stay on while the program reads
+        # keys. Wine's console leaves them on: Ctrl+\ ends Wine, and Ctrl+C
+        # or Ctrl+Z throws away the keys typed just before that the terminal
+        # has not yet handed on.
+        self.signal_keys_on = self.wine
+        # Whether each cell of the console, one UTF-16 code unit, takes one
+        # column of the terminal, as Wine's console mirrors them: a
+        # double-width character puts the row out of step, and half of a
+        # surrogate pair shows as the replacement character.
+        self.one_column_per_cell = self.wine
+        # Whether the console takes the program to start on the terminal's
+        # top row, as Wine's does: moving the cursor back up then lands too
+        # high when the program started lower down.
+        self.assumes_start_on_the_top_row = self.wine
+        # Whether a key typed and not read by the program is left for the
+        # shell after it. Wine reads the terminal itself and keeps what it
+        # has read.
+        self.keys_left_for_the_shell = not self.wine
         # A program that shows itself when run (tests/win/pwn.cpp): the
         # Windows target's stand-in for the POSIX shell-script canary.
         self.canary = os.environ.get("SYMPACKER_E2E_CANARY", "")

@@ -67,7 +67,7 @@ def typed_echo(typed):
         unit = int.from_bytes(units[i:i + 2], "little")
         if 0x80 <= unit <= 0x9F:
             shown += "?"
-        elif 0xD800 <= unit <= 0xDFFF and TARGET.wine:
+        elif 0xD800 <= unit <= 0xDFFF and TARGET.one_column_per_cell:
             # A cell holds one code unit; Wine's console draws half of a
             # surrogate pair on the terminal as the replacement character.
             shown += "\ufffd"
@@ -233,11 +233,11 @@ class MessageBytes(FaultCase):
         outside = "\u03a9\u4e2d\U0001f600"
         controls = [f"C-{c}" for c in "abcdefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
                                                                    "Tab", "C-j"]
-        if TARGET.wine:
-            # Wine's console mirrors each cell onto one column of the
-            # terminal, so a double-width character there pushes the rest of
-            # the row out of step: a narrow one stands in for it.
+        if TARGET.one_column_per_cell:
+            # A double-width character would push the rest of the row out of
+            # step: a narrow one stands in for it.
             outside = outside.replace("\u4e2d", "\u0416")
+        if TARGET.signal_keys_on:
             # Wine's console leaves the terminal's signal keys on, and Wine
             # ends (with exit code 0) on the SIGQUIT of Ctrl+\; on Windows
             # it is a key like the others. (Ctrl+C becomes Wine's Ctrl+C
@@ -246,7 +246,7 @@ class MessageBytes(FaultCase):
         # Keys the terminal turns into signals under Wine: the terminal
         # throws away what it has not yet handed on when it does, so the
         # keys before them are let through first, as a person's pace would.
-        signal_keys = {"C-c", "C-z"} if TARGET.wine else set()
+        signal_keys = {"C-c", "C-z"} if TARGET.signal_keys_on else set()
         orders = [
             ("high half first", [("text", high + outside + ascii_)]),
             # Lower case first, a control key after every character.

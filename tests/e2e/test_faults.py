@@ -461,7 +461,7 @@ class NoRoomToWrite(FaultCase):
     """A file size limit or a full disk stops the encoder's listing part-way
     or leaves no room for the include file."""
 
-    def test_file_size_limit(self):
+    def test_file_size_limit_cuts_the_listing_short(self):
         # The encoder's listing hits the limit: it dies of it half-way (or
         # at its first byte, or one symbol before the end) and what it wrote
         # is rejected. (The include file hitting the limit: IncludeNotWritten.)

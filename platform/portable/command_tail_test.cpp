@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
 struct Case {
+    const char* name;
     const char* command_line;
     const char* tail;
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << "command line " << testing::PrintToString(std::string(c.command_line))
+         << " has the tail " << testing::PrintToString(std::string(c.tail));
+}
 
 class CommandTail : public testing::TestWithParam<Case> {};
 
@@ -25,16 +35,20 @@ TEST_P(CommandTail, IsFoundByTheCommandLineRules)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, CommandTail,
-    testing::Values(Case{"sympacker", ""}, Case{"sympacker   ", ""},
-                    Case{"sympacker   cq dx  ", "cq dx  "},  // leading blanks go, trailing stay
-                    Case{"\"C:\\Tools\\sympacker.exe\" cq", "cq"},
-                    Case{"\"C:\\Tools\\sympacker.exe\"cq", "cq"},  // no blank after the quote
-                    Case{"\"C:\\Tools\\sympacker.exe cq", ""},  // no closing quote
-                    Case{"\"sympacker\"", ""}, Case{"   cq dx", "cq dx"},  // empty program name
-                    Case{"sympacker\tcq", "\tcq"},  // a tab opens the tail
-                    Case{"sympacker \tcq", "\tcq"},  // only blanks are skipped
-                    Case{"sympacker \"cq dx\"", "\"cq dx\""},  // typed quotes stay
-                    Case{"sympacker a \"b\" %c%", "a \"b\" %c%"}, Case{"", ""}));
+    CommandLines, CommandTail,
+    testing::Values(Case{"program_alone", "sympacker", ""},
+                    Case{"program_and_blanks", "sympacker   ", ""},
+                    Case{"leading_blanks_go_trailing_stay", "sympacker   cq dx  ", "cq dx  "},
+                    Case{"quoted_program_then_a_blank", "\"C:\\Tools\\sympacker.exe\" cq", "cq"},
+                    Case{"no_blank_after_the_quote", "\"C:\\Tools\\sympacker.exe\"cq", "cq"},
+                    Case{"no_closing_quote", "\"C:\\Tools\\sympacker.exe cq", ""},
+                    Case{"quoted_program_alone", "\"sympacker\"", ""},
+                    Case{"empty_program_name", "   cq dx", "cq dx"},
+                    Case{"a_tab_opens_the_tail", "sympacker\tcq", "\tcq"},
+                    Case{"only_blanks_are_skipped", "sympacker \tcq", "\tcq"},
+                    Case{"typed_quotes_stay", "sympacker \"cq dx\"", "\"cq dx\""},
+                    Case{"quotes_and_percent_signs_stay", "sympacker a \"b\" %c%", "a \"b\" %c%"},
+                    Case{"empty_command_line", "", ""}),
+    NamedByTheRow());
 
 }  // namespace

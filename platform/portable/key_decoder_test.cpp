@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -41,6 +44,11 @@ struct Case {
     std::string keys;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << "bytes " << testing::PrintToString(c.bytes) << " give the keys " << c.keys;
+}
+
 class KeyDecoding : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoding, GivesTheKeysOfTheBytes)
@@ -49,7 +57,7 @@ TEST_P(KeyDecoding, GivesTheKeysOfTheBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyDecoding,
+    TerminalInput, KeyDecoding,
     testing::Values(Case{"plain_text", "ab", "[97][98]"},
                     Case{"enter_and_backspaces", "\r\x7f\x08", "[13][8][8]"},
                     Case{"ctrl_c_is_a_character", "\x03", "[3]"},
@@ -61,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"lone_escape_after_a_pause", "\x1b|a", "[27][97]"},
                     Case{"utf8_character", "\xc3\xa9\xe2\x82\xac", "[233][8364]"},
                     Case{"text_after_a_sequence", "\x1b[Bq", "[X][113]"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    NamedByTheRow());
 
 TEST(KeyDecoder, IsBusyOnlyInsideASequence)
 {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -32,6 +35,17 @@ struct Read {
     bool operator==(const Read&) const = default;
 };
 
+void PrintTo(const Read& r, std::ostream* out)
+{
+    switch (r.outcome) {
+    case ReadOutcome::line: *out << "line " << testing::PrintToString(r.text); return;
+    case ReadOutcome::end_of_data: *out << "end of data"; break;
+    case ReadOutcome::failure: *out << "failure"; break;
+    }
+    if (!r.text.empty())
+        *out << " with the text " << testing::PrintToString(r.text);
+}
+
 std::vector<Read> read_all(const std::string& data, bool lone_lf_ends_line, int extra_reads = 2)
 {
     Bytes bytes{data};
@@ -57,6 +71,13 @@ struct Case {
     std::vector<Read> expected;  // up to and including three end-of-data reads
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << "bytes " << testing::PrintToString(c.data)
+         << (c.lone_lf_ends_line ? ", a lone LF ending a line," : ", a lone LF as data,")
+         << " read as " << testing::PrintToString(c.expected);
+}
+
 class LineRules : public testing::TestWithParam<Case> {};
 
 TEST_P(LineRules, SplitsAsTheTextFileRulesSay)
@@ -68,7 +89,7 @@ TEST_P(LineRules, SplitsAsTheTextFileRulesSay)
 const Read at_end{"", end};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LineRules,
+    TextFileData, LineRules,
     testing::Values(Case{"crlf_empty_line_and_unterminated_last",
                          "AB\r\n\r\nCD",
                          false,
@@ -100,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::string("A\0B\r\n", 5),
                          false,
                          {{std::string("A\0B", 3), line}, at_end, at_end, at_end}}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    NamedByTheRow());
 
 TEST(LineReader, CrLfSplitAcrossTheBlockEdgeIsOneLineEnd)
 {

@@ -9,8 +9,10 @@ build under Wine):
                           "wine build-win/sympacker.exe"; default: the
                           SYMPACKER_BIN variable, else build/sympacker
   SYMPACKER_E2E_FAKE_ENCODER
-                          the fake encoder program (tests/support/fake_encoder.cpp);
-                          default: build/tests/fake-encoder
+                          the fake encoder program; default:
+                          build/tests/fake-encoder. What it does for the
+                          variables a case sets is its contract, written at
+                          the top of tests/support/fake_encoder.cpp
   SYMPACKER_E2E_ENCODER_NAME
                           the name under which a case installs the fake
                           encoder in its directory; default msk144code
@@ -24,27 +26,12 @@ build under Wine):
   SYMPACKER_E2E_CANARY    for the Windows target: a program that leaves the
                           file PWNED in its current directory when anything
                           runs it (tests/win/pwn.cpp)
-
-Contract of the fake encoder, for any target (a replacement must keep it).
-It is driven by environment variables that the case sets:
-
-  SYMPACKER_FAKE_LISTING      file whose bytes it copies to standard output
-                              unchanged; unset: it writes nothing
-  SYMPACKER_FAKE_ARGV         file that gets its arguments (argv[1] on), each
-                              followed by a NUL byte, UTF-8
-  SYMPACKER_FAKE_STDERR       text it writes to standard error, with a line end
-  SYMPACKER_FAKE_SLEEP_MS     milliseconds it waits before writing anything
-  SYMPACKER_FAKE_CRASH_AFTER  it writes only this many bytes of the listing
-                              and then dies of a crash (SIGSEGV)
-  SYMPACKER_FAKE_REMOVE_OUTPUT  when set, it deletes MSK144TEMP.TXT (any
-                              letter case) in its current directory, the file
-                              its standard output went into, before it ends
-  SYMPACKER_FAKE_SIGNAL       the signal number it dies of where it would
-                              crash (SIGSEGV when unset); without
-                              SYMPACKER_FAKE_CRASH_AFTER it dies so after the
-                              whole listing
-  SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
-                              before it waits or writes anything
+  SYMPACKER_E2E_WINE      "1" for the Windows program under Wine's console
+                          (set by tests/win/wine_e2e.py): turns on the
+                          switches of Target below that say how it differs
+  SYMPACKER_LAUNCHER      for the Windows target: the launcher
+                          (tests/win/launcher.cpp) that hands the program a
+                          command tail as a user would type it
 
 A case that needs tmux, the real encoder, gpasm or gpsim fails instead of
 being skipped when CI=true and the tool is missing.
@@ -116,6 +103,12 @@ def require_tool(test, name):
 
 
 class Target:
+    """The program under test, and switches for the ways in which the
+    Windows program under Wine differs from a POSIX process in a terminal.
+    SYMPACKER_E2E_WINE sets them all; the harness's reading of the screen,
+    its checks and the cases that meet a difference follow the switch for
+    it."""
+
     def __init__(self):
         command = os.environ.get("SYMPACKER_E2E_COMMAND")
         if command:
@@ -129,13 +122,52 @@ class Target:
         self.encoder_name = os.environ.get("SYMPACKER_E2E_ENCODER_NAME", "msk144code")
         self.path = [d for d in os.environ.get("SYMPACKER_E2E_PATH", "").split(":") if d]
         self.posix = os.environ.get("SYMPACKER_E2E_POSIX", "1") != "0"
-        # The Windows program under Wine: set by its adapter (tests/win/wine_e2e.py)
-        # for the few places where Wine's console is known to fall short.
-        self.wine = False
-        # The Windows program, wherever it runs (set by the same adapter): its
-        # text comes from UTF-16 (see ansi_bytes) and its prompt echoes what
-        # is typed as typed.
-        self.windows = False
+        # The Windows program under Wine, whose console is known to fall
+        # short in the ways the switches below name.
+        self.wine = os.environ.get("SYMPACKER_E2E_WINE", "0") != "0"
+        # The Windows program, wherever it runs: what is Windows' own and no
+        # limit of Wine. Its text from the system comes from UTF-16 and is
+        # converted with the code page's best fit (ansi_bytes), and its
+        # prompt echoes characters as typed.
+        self.windows = self.wine
+        # The palette colour that a cell in the terminal's default foreground
+        # stands for. Wine's console shows light grey on black (7 on 0), the
+        # run's ordinary colours, in the terminal's default colours; every
+        # other colour shows as itself. None: no palette colour.
+        self.default_colour = LIGHT_GREY if self.wine else None
+        # Whether the terminal shows the blanks that the program writes at
+        # the end of a row. Wine's console leaves out blanks in the ordinary
+        # colours there (the prompt's blanks, a message's trailing blanks), so
+        # a row is then compared without them; the rest of it stays exact.
+        self.trailing_blanks_shown = not self.wine
+        # The fake encoder's Windows build prints a listing fixture with CR LF
+        # line ends, as the encoder's Windows build does: the listing a case
+        # expects is then the fixture with its lone LFs made CR LF.
+        self.listing_in_crlf = self.windows
+        # A Windows program gets its command line as one string, which wine
+        # would make from the arguments with quotes and backslashes of its
+        # own. The command tail a case gives is handed over as a user would
+        # type it instead: this launcher starts the program with the command
+        # line "program tail", the arguments joined by blanks.
+        self.launcher = os.environ.get("SYMPACKER_LAUNCHER", "") if self.windows else ""
+        # Whether the terminal's signal keys stay on while the program reads
+        # keys. Wine's console leaves them on: Ctrl+\ ends Wine, and Ctrl+C
+        # or Ctrl+Z throws away the keys typed just before that the terminal
+        # has not yet handed on.
+        self.signal_keys_on = self.wine
+        # Whether each cell of the console, one UTF-16 code unit, takes one
+        # column of the terminal, as Wine's console mirrors them: a
+        # double-width character puts the row out of step, and half of a
+        # surrogate pair shows as the replacement character.
+        self.one_column_per_cell = self.wine
+        # Whether the console takes the program to start on the terminal's
+        # top row, as Wine's does: moving the cursor back up then lands too
+        # high when the program started lower down.
+        self.assumes_start_on_the_top_row = self.wine
+        # Whether a key typed and not read by the program is left for the
+        # shell after it. Wine reads the terminal itself and keeps what it
+        # has read.
+        self.keys_left_for_the_shell = not self.wine
         # A program that shows itself when run (tests/win/pwn.cpp): the
         # Windows target's stand-in for the POSIX shell-script canary.
         self.canary = os.environ.get("SYMPACKER_E2E_CANARY", "")
@@ -157,6 +189,16 @@ PLAIN_OUTPUT = "plain output without a terminal is the POSIX build's"
 def check_target(test):
     if not Path(TARGET.command[0]).is_file():
         test.fail(f"the program {TARGET.command[0]} is not built")
+
+
+def windows_path(path):
+    """A Unix path as Wine's drive Z: names it."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def with_crlf(data):
+    """The bytes with each lone LF made CR LF."""
+    return re.sub(rb"(?<!\r)\n", b"\r\n", data)
 
 
 # ---------------------------------------------------------------------------
@@ -313,11 +355,23 @@ def expected_screen(pre_lines, lines, height=HEIGHT):
     """The visible rows when the program started on an empty row below
     pre_lines printed lines, wrote lines and left its cursor on the row
     after them."""
-    rows = pre_rows(pre_lines) + rows_of(lines) + [[]]
+    rows = [as_shown(row) for row in pre_rows(pre_lines) + rows_of(lines)] + [[]]
     if len(rows) > height:
         return rows[-height:], height - 1
     cursor_row = len(rows) - 1
     return rows + [[]] * (height - len(rows)), cursor_row
+
+
+def as_shown(row):
+    """An expected row of (character, colour) cells as the terminal shows it:
+    without the trailing blanks in the ordinary colours where it leaves them
+    out (TARGET.trailing_blanks_shown)."""
+    row = list(row)
+    if TARGET.trailing_blanks_shown:
+        return row
+    while row and row[-1][0] == " " and row[-1][1] in (None, LIGHT_GREY):
+        row.pop()
+    return row
 
 
 # ---------------------------------------------------------------------------
@@ -407,7 +461,13 @@ class Screen:
 
     def find(self, text):
         for i in range(self.height):
-            if text in self.row(i):
+            row = self.row(i)
+            if text in row:
+                return i
+            # Where the terminal leaves out a row's trailing blanks, a text
+            # that ends in blanks may end a row.
+            if (not TARGET.trailing_blanks_shown and text.strip(" ")
+                    and row.rstrip(" ").endswith(text.rstrip(" "))):
                 return i
         return None
 
@@ -417,7 +477,10 @@ class Screen:
         return "\n".join(lines)
 
     def colours(self, index, start, end):
-        return [c.fg for c in self.cells[index][start:end]]
+        """The palette colours of the cells' text (TARGET.default_colour for
+        the terminal's default)."""
+        return [TARGET.default_colour if c.fg is None else c.fg
+                for c in self.cells[index][start:end]]
 
 
 # ---------------------------------------------------------------------------
@@ -442,6 +505,24 @@ exec sleep 3600
 LEFTOVER = r"""IFS= read -r -s -n 1 -t 3 key; printf '%%s' "$key" > %(rec)s/leftover"""
 
 
+def fresh_directory(test, prefix="sympacker-e2e-"):
+    """A new empty directory of the case's own, removed with all it holds
+    when the case ends, whatever modes the case gave its files."""
+    root = Path(tempfile.mkdtemp(prefix=prefix))
+
+    def remove():
+        for d, _, files in os.walk(root):
+            os.chmod(d, 0o755)
+            for f in files:
+                p = Path(d) / f
+                if not p.is_symlink():
+                    os.chmod(p, 0o644)
+        shutil.rmtree(root, ignore_errors=True)
+
+    test.addCleanup(remove)
+    return root
+
+
 class Case:
     """A fresh directory tree: work/ is the program's current directory,
     bin/ its PATH, rec/ what the wrapper and the fake encoder record."""
@@ -449,8 +530,7 @@ class Case:
     def __init__(self, test):
         check_target(test)
         self.test = test
-        self.root = Path(tempfile.mkdtemp(prefix="sympacker-e2e-"))
-        test.addCleanup(self._remove)
+        self.root = fresh_directory(test)
         self.work = self.root / "work"
         self.bin = self.root / "bin"
         self.rec = self.root / "rec"
@@ -463,15 +543,6 @@ class Case:
         self.path = [str(self.bin)] + TARGET.path
         self.command = list(TARGET.command)
         self.unprivileged = False
-
-    def _remove(self):
-        for d, _, files in os.walk(self.root):
-            os.chmod(d, 0o755)
-            for f in files:
-                p = Path(d) / f
-                if not p.is_symlink():
-                    os.chmod(p, 0o644)
-        shutil.rmtree(self.root, ignore_errors=True)
 
     # files
     def install_encoder(self, name=None, directory=None, mode=0o755):
@@ -488,7 +559,8 @@ class Case:
         if not path.is_absolute():
             path = FIXTURES / fixture
         self.env["SYMPACKER_FAKE_LISTING"] = str(path)
-        return path.read_bytes()
+        data = path.read_bytes()
+        return with_crlf(data) if TARGET.listing_in_crlf else data
 
     def put(self, name, data, mode=None):
         path = self.work / name
@@ -546,6 +618,18 @@ class Case:
                       "--clear-groups", "--"]
         return words
 
+    def command_with_tail(self, args):
+        """The words that start the program with the command tail args, in a
+        terminal (see TARGET.launcher)."""
+        if not args or not TARGET.windows:
+            return self.command + list(args)
+        if not Path(TARGET.launcher).is_file():
+            self.test.fail(f"the launcher is not built: {TARGET.launcher!r}")
+        line = self.root / "command-line"
+        line.write_bytes((windows_path(self.command[-1]) + " " + " ".join(args)).encode("utf-8"))
+        return self.command[:-1] + [TARGET.launcher, f"--line={windows_path(line)}",
+                                    self.command[-1]]
+
     def program_env(self):
         env = dict(self.env)
         env["PATH"] = ":".join(self.path)
@@ -594,7 +678,7 @@ class Terminal:
         case = self.case
         assigns = " ".join(f"{k}={shlex.quote(v)}" for k, v in case.program_env().items())
         command = " ".join(shlex.quote(w) for w in
-                           case.prefix(file_size_limit) + case.command + list(args))
+                           case.prefix(file_size_limit) + case.command_with_tail(args))
         rec = shlex.quote(str(case.rec))
         script = WRAPPER % {
             "work": shlex.quote(str(case.work)),
@@ -791,7 +875,7 @@ class E2ECase(unittest.TestCase):
     def assert_rows(self, screen, rows, first=0):
         """Rows from first on: their text and the colour of every cell that
         an expected colour is given for."""
-        for i, row in enumerate(rows, first):
+        for i, row in enumerate((as_shown(row) for row in rows), first):
             want = "".join(ch for ch, _ in row).rstrip(" ")
             self.assertEqual(screen.text(i), want, f"row {i}\n" + screen.dump())
             got = screen.colours(i, 0, len(row))
@@ -802,8 +886,13 @@ class E2ECase(unittest.TestCase):
         return first + len(rows)
 
     def assert_row_text(self, screen, index, text):
-        """The row's text exactly, with the blanks the program wrote at its end."""
-        self.assertEqual(screen.row(index), text, f"row {index}\n" + screen.dump())
+        """The row's text exactly, with the blanks the program wrote at its end
+        where the terminal shows them."""
+        if not TARGET.trailing_blanks_shown:
+            screen_row, text = screen.row(index).rstrip(" "), text.rstrip(" ")
+        else:
+            screen_row = screen.row(index)
+        self.assertEqual(screen_row, text, f"row {index}\n" + screen.dump())
 
     def assert_start(self, screen, pre_lines, lines):
         """The screen begins with pre_lines printed lines and then lines;

@@ -1,8 +1,8 @@
 """Every failure end: what the user sees (texts, colours), exit code 1, and
 an include file from before left byte for byte as it was; the encoder's
-lookup; a stale listing."""
+lookup; a stale listing. A directory that cannot be written and a disk
+without room are faults of their own (test_faults.py)."""
 
-import os
 import unittest
 
 from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
@@ -63,24 +63,32 @@ class EarlyEnds(E2ECase):
         self.assertEqual(case.encoder_args(), ["TEST"])
 
     def test_wrong_listing(self):
-        more = FIXTURES / PATTERN
+        # The listings of 144 symbols of 0 and 1 that every other case runs
+        # are the other side of each count here.
+        pattern = (FIXTURES / PATTERN).read_bytes()
+        changed = {
+            # The pattern with its last symbol taken away, or with one more.
+            "one symbol too few": pattern.replace(b"1\r\n\r\n", b"\r\n\r\n"),
+            "one symbol too many": pattern.replace(b"\r\n\r\n", b"\r\n1\r\n\r\n"),
+        }
         cases = [
-            # fixture, symbols found
+            # fixture or a changed pattern, symbols found
             ("no-marker.txt", 0),        # marker in capitals only
             ("empty.txt", 0),
             ("short-40.txt", 40),        # the encoder's listing of "<K1A W9X> 73"
             ("star.txt", 144),           # a '*' among them ("@1000")
             ("zeros.txt", 144),          # all 0 ("<K1AB W9XY> R")
-            ("145", 145),                # one symbol too many
+            ("one symbol too few", 143),
+            ("one symbol too many", 145),
         ]
         for fixture, count in cases:
             with self.subTest(fixture):
                 case = self.new_case()
                 case.install_encoder()
-                if fixture == "145":
-                    data = more.read_bytes().replace(b"\r\n\r\n", b"\r\n1\r\n\r\n")
-                    path = case.root / "more.txt"
-                    path.write_bytes(data)
+                if fixture in changed:
+                    self.assertEqual(len(listing_symbols(changed[fixture])), count)
+                    path = case.root / "changed.txt"
+                    path.write_bytes(changed[fixture])
                     listing = case.listing(str(path))
                 else:
                     listing = case.listing(fixture)
@@ -120,36 +128,6 @@ class EarlyEnds(E2ECase):
         self.assertTrue(red, screen.dump())
         self.assert_listing_rejected(screen, red[0], 0)
 
-    def test_unwritable_directory(self):
-        require_posix(self)
-        for stale in (False, True):
-            with self.subTest(stale_listing=stale):
-                case = self.new_case()
-                case.install_encoder()
-                case.listing(PATTERN)
-                case.put(INCLUDE, EARLIER_INCLUDE)
-                if stale:
-                    old = (FIXTURES / "hello-world.txt").read_bytes()
-                    case.put(LISTING, old)
-                case.drop_privileges()
-                os.chmod(case.work, 0o555)
-                term = self.terminal(case)
-                term.start(args=["test"], pre_lines=PRE)
-                screen = self.assert_early_end(case, term)
-                if stale:
-                    # It cannot be deleted: the run says so and stops before
-                    # the encoder call.
-                    end = self.assert_start(screen, PRE, banner_lines())
-                    self.assert_row_colour(screen, end, LIGHT_RED)
-                    self.assertIn(LISTING, screen.text(end))
-                    self.assert_row_colour(screen, end + 1, LIGHT_GREY)
-                    self.assertIsNone(case.encoder_args())
-                    self.assertEqual(case.get(LISTING), old)
-                else:
-                    self.assert_start(screen, PRE, banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
-                    self.assertIsNone(case.get(LISTING))
-
-
 class IncludeNotWritten(E2ECase):
     """The include file cannot be written: the data lines are still shown,
     a colour-12 message takes the place of the closing row, the key wait
@@ -186,7 +164,7 @@ class IncludeNotWritten(E2ECase):
         self.addCleanup(lock.release)
         self.run_case(case)
 
-    def test_disk_full(self):
+    def test_file_size_limit(self):
         # Room for the fake encoder's listing (under 200 bytes), not for the
         # include file (352 bytes).
         require_posix(self)

@@ -12,7 +12,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, HEADER, INCLUDE,
+from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES, HEADER, INCLUDE,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
                      include_bytes, listing_symbols, require_posix, rows_of, run_lines)
@@ -67,7 +67,7 @@ def typed_echo(typed):
         unit = int.from_bytes(units[i:i + 2], "little")
         if 0x80 <= unit <= 0x9F:
             shown += "?"
-        elif 0xD800 <= unit <= 0xDFFF and TARGET.wine:
+        elif 0xD800 <= unit <= 0xDFFF and TARGET.one_column_per_cell:
             # A cell holds one code unit; Wine's console draws half of a
             # surrogate pair on the terminal as the replacement character.
             shown += "\ufffd"
@@ -84,6 +84,12 @@ def argument_of(message):
 
 def marker_end(listing):
     return listing.index(MARKER_LINE) + len(MARKER_LINE)
+
+
+def bytes_up_to(listing, symbols):
+    """How many bytes of the listing hold its first symbols: 72 and a line
+    end to a line after the marker's."""
+    return marker_end(listing) + symbols + 2 * (symbols // 72)
 
 
 def alive(pid):
@@ -227,11 +233,11 @@ class MessageBytes(FaultCase):
         outside = "\u03a9\u4e2d\U0001f600"
         controls = [f"C-{c}" for c in "abcdefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
                                                                    "Tab", "C-j"]
-        if TARGET.wine:
-            # Wine's console mirrors each cell onto one column of the
-            # terminal, so a double-width character there pushes the rest of
-            # the row out of step: a narrow one stands in for it.
+        if TARGET.one_column_per_cell:
+            # A double-width character would push the rest of the row out of
+            # step: a narrow one stands in for it.
             outside = outside.replace("\u4e2d", "\u0416")
+        if TARGET.signal_keys_on:
             # Wine's console leaves the terminal's signal keys on, and Wine
             # ends (with exit code 0) on the SIGQUIT of Ctrl+\; on Windows
             # it is a key like the others. (Ctrl+C becomes Wine's Ctrl+C
@@ -240,7 +246,7 @@ class MessageBytes(FaultCase):
         # Keys the terminal turns into signals under Wine: the terminal
         # throws away what it has not yet handed on when it does, so the
         # keys before them are let through first, as a person's pace would.
-        signal_keys = {"C-c", "C-z"} if TARGET.wine else set()
+        signal_keys = {"C-c", "C-z"} if TARGET.signal_keys_on else set()
         orders = [
             ("high half first", [("text", high + outside + ascii_)]),
             # Lower case first, a control key after every character.
@@ -372,6 +378,7 @@ class EncoderFaults(FaultCase):
             # killed by another process while it works), symbols found (None:
             # accepted)
             ("segfault in a symbol line", None, 100, 100),
+            ("segfault one symbol before the end", None, 143, 143),
             ("abort right after the marker line", signal.SIGABRT, 0, 0),
             ("killed half-way", signal.SIGKILL, 72, 72),
             ("killed after the whole listing", signal.SIGKILL, None, None),
@@ -393,8 +400,7 @@ class EncoderFaults(FaultCase):
                     case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder.pid")
                     expected_listing = b""
                 elif cut is not None:
-                    # 72 symbols and a line end to a line.
-                    size = marker_end(listing) + cut + 2 * (cut // 72)
+                    size = bytes_up_to(listing, cut)
                     case.env["SYMPACKER_FAKE_CRASH_AFTER"] = str(size)
                     expected_listing = listing[:size]
                     self.assertEqual(len(listing_symbols(expected_listing)), count)
@@ -414,29 +420,54 @@ class EncoderFaults(FaultCase):
                     self.assertEqual(case.get(LISTING), expected_listing)
 
 
-class DirectoryFaults(FaultCase):
-    """The directory cannot be written, or the disk fills up."""
+class UnwritableDirectory(FaultCase):
+    """The current directory cannot be written: the run ends early, says
+    why, and leaves the directory as it was."""
 
     def snapshot(self, case):
         return {p.name: (p.read_bytes(), p.stat().st_mtime_ns) for p in case.work.iterdir()}
 
     def test_read_only_directory(self):
         require_posix(self)
-        case, _ = self.prepared()
-        case.drop_privileges()
-        os.chmod(case.work, 0o555)
-        before = self.snapshot(case)
-        term = self.start(case)
-        screen = self.assert_failure_end(case, term)
-        end = self.assert_start(screen, PRE, banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
-        self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
-        self.assertEqual(self.snapshot(case), before, "the directory changed")
+        for stale in (False, True):
+            with self.subTest("a listing from before" if stale else "no listing from before"):
+                case, _ = self.prepared()
+                if stale:
+                    old = (FIXTURES / "hello-world.txt").read_bytes()
+                    case.put(LISTING, old)
+                case.drop_privileges()
+                os.chmod(case.work, 0o555)
+                before = self.snapshot(case)
+                term = self.start(case)
+                screen = self.assert_failure_end(case, term)
+                if stale:
+                    # It cannot be deleted: the run says so and stops before
+                    # the encoder call.
+                    end = self.assert_start(screen, PRE, banner_lines())
+                    self.assert_row_colour(screen, end, LIGHT_RED)
+                    self.assertIn(LISTING, screen.text(end))
+                    self.assert_row_colour(screen, end + 1, LIGHT_GREY)
+                    self.assertIsNone(case.encoder_args())
+                    self.assertEqual(case.get(LISTING), old)
+                else:
+                    end = self.assert_start(screen, PRE,
+                                            banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
+                    self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+                    self.assertIsNone(case.get(LISTING))
+                self.assertEqual(self.snapshot(case), before, "the directory changed")
 
-    def test_file_size_limit(self):
+
+class NoRoomToWrite(FaultCase):
+    """A file size limit or a full disk stops the encoder's listing part-way
+    or leaves no room for the include file."""
+
+    def test_file_size_limit_cuts_the_listing_short(self):
         # The encoder's listing hits the limit: it dies of it half-way (or
-        # at its first byte) and what it wrote is rejected.
+        # at its first byte, or one symbol before the end) and what it wrote
+        # is rejected. (The include file hitting the limit: IncludeNotWritten.)
         require_posix(self)
-        for limit in (0, 120):
+        pattern = (FIXTURES / PATTERN_FIXTURE).read_bytes()
+        for limit in (0, 120, bytes_up_to(pattern, 143)):
             with self.subTest(limit=limit):
                 case, listing = self.prepared()
                 term = self.start(case, file_size_limit=limit)

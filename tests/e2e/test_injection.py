@@ -59,7 +59,7 @@ WINDOWS_MESSAGES = [
 CANARY_MADE = "PWNED"  # what the Windows canary leaves in its current directory
 
 
-class Injection(E2ECase):
+class MessageRunsNothing(E2ECase):
 
     def setup_case(self):
         case = self.new_case()

@@ -74,7 +74,7 @@ class RealEncoder(E2ECase):
                 self.assert_firmware(*self.assemble(self.gpasm, case.work, "readme.asm"),
                                      symbols)
 
-    def test_unencodable(self):
+    def test_unencodable_messages(self):
         for raw in UNENCODABLE:
             with self.subTest(raw):
                 case = self.new_case()

@@ -90,10 +90,10 @@ class Transcript(E2ECase):
             # after it leaves one empty row.
             ("row filled exactly", 3, typing(("text", wrap_typed[:46])), wrap_typed[:46],
              wrap_typed[:46]),
-            # Backspace steps back across the row wrap. Wine's console takes
-            # the program to start on the terminal's top row and moves up
-            # from there: under Wine it starts there.
-            ("Backspace across the wrap", 0 if TARGET.wine else 3,
+            # Backspace steps back across the row wrap. Where the console
+            # takes the program to start on the terminal's top row (Wine's),
+            # it starts there.
+            ("Backspace across the wrap", 0 if TARGET.assumes_start_on_the_top_row else 3,
              typing(("text", wrap_typed), *[("key", "BSpace")] * 5), wrap_typed[:45],
              wrap_typed[:45]),
         ]
@@ -124,8 +124,7 @@ class KeyWait(E2ECase):
         self.assertTrue(term.still_running_after(0.5), "ended without a key")
         term.type("q")
         self.assert_clean_end(term, 0)
-        # Wine reads the terminal itself and keeps what it has read.
-        if not TARGET.wine:
+        if TARGET.keys_left_for_the_shell:
             self.assertEqual(term.leftover(), "q")
 
     def test_key_typed_while_the_encoder_runs_ends_the_wait_at_once(self):
@@ -144,8 +143,7 @@ class KeyWait(E2ECase):
         # The key's echo while the encoder ran must not shift what follows.
         header_row = screen.find(HEADER)
         self.assert_row_text(screen, header_row, HEADER + "TEST")
-        # Wine reads the terminal itself and keeps what it has read.
-        if not TARGET.wine:
+        if TARGET.keys_left_for_the_shell:
             self.assertEqual(term.leftover(), "x",
                              "the typed-ahead key was not left for the shell")
 

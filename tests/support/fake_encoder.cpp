@@ -1,21 +1,29 @@
-// A stand-in for the outside encoder, for the end-to-end tests. It is driven
-// by environment variables, so that one build serves every case:
+// A stand-in for the outside encoder, for the end-to-end tests
+// (tests/e2e/harness.py). It is driven by environment variables, so that one
+// build serves every case.
 //
-//   SYMPACKER_FAKE_LISTING      file whose bytes go to standard output
-//                               unchanged (unset: nothing is written)
-//   SYMPACKER_FAKE_ARGV         file that gets the arguments (argv[1..]),
-//                               each followed by a NUL byte
-//   SYMPACKER_FAKE_STDERR       text written to standard error, with a line end
-//   SYMPACKER_FAKE_SLEEP_MS     milliseconds to wait before writing anything
-//   SYMPACKER_FAKE_CRASH_AFTER  write only this many bytes of the listing,
-//                               then die by SIGSEGV (abort where there is none)
-//   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, delete MSK144TEMP.TXT (any letter
-//                               case) in the current directory before ending:
-//                               the file that standard output went into
+// This is the contract of the fake encoder, for any target: the variables a
+// case sets and what the fake does for each. The Windows fake
+// (tests/support/fake_msk144code.cpp) keeps it, with the differences it
+// lists there; a replacement must keep it too.
+//
+//   SYMPACKER_FAKE_LISTING      file whose bytes it copies to standard output
+//                               unchanged; unset: it writes nothing
+//   SYMPACKER_FAKE_ARGV         file that gets its arguments (argv[1] on),
+//                               each followed by a NUL byte, UTF-8
+//   SYMPACKER_FAKE_STDERR       text it writes to standard error, with a
+//                               line end
+//   SYMPACKER_FAKE_SLEEP_MS     milliseconds it waits before writing anything
+//   SYMPACKER_FAKE_CRASH_AFTER  it writes only this many bytes of the listing
+//                               and then dies of a crash (SIGSEGV)
+//   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, it deletes MSK144TEMP.TXT (any
+//                               letter case) in its current directory, the
+//                               file its standard output went into, before it
+//                               ends
 //   SYMPACKER_FAKE_SIGNAL       the signal number it dies of where it would
 //                               crash (SIGSEGV when unset); without
 //                               SYMPACKER_FAKE_CRASH_AFTER it dies so after
-//                               writing the whole listing
+//                               the whole listing
 //   SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
 //                               before it waits or writes anything
 //

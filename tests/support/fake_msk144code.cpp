@@ -1,26 +1,16 @@
 // A Windows stand-in for MSK144CODE.EXE, for the tests of the Windows build.
-// It keeps the contract of the POSIX fake encoder (tests/e2e/harness.py):
+// It keeps the contract of the fake encoder, written at the top of
+// tests/support/fake_encoder.cpp, with these differences:
 //
-//   SYMPACKER_FAKE_LISTING      file whose text goes to standard output
-//   SYMPACKER_FAKE_ARGV         file that gets the arguments (argv[1] on),
-//                               each followed by a NUL byte, UTF-8
-//   SYMPACKER_FAKE_STDERR       text written to standard error, with CR LF
-//   SYMPACKER_FAKE_SLEEP_MS     milliseconds to wait before writing anything
-//   SYMPACKER_FAKE_CRASH_AFTER  write only this many bytes of the listing,
-//                               then end abruptly with the access-violation
-//                               code, as a crash would (no debugger dialog)
-//   SYMPACKER_FAKE_REMOVE_OUTPUT  when set, delete MSK144TEMP.TXT in the
-//                               current directory before ending
-//
-// and, for the Windows build alone:
-//
-//   SYMPACKER_FAKE_CONSOLE_MODE file that gets the console's input mode as
-//                               this program starts, in decimal ("none"
-//                               without a console)
-//
-// The encoder's Windows build ends its lines with CR LF, so a lone LF of the
-// listing fixture is written as CR LF; SYMPACKER_FAKE_RAW set writes the
-// fixture's bytes unchanged, for the tests of the line rules themselves.
+// - SYMPACKER_FAKE_CRASH_AFTER ends it abruptly with the access-violation
+//   code, as a crash would (no debugger dialog); SYMPACKER_FAKE_SIGNAL and
+//   SYMPACKER_FAKE_PID are the POSIX target's and not read here.
+// - The encoder's Windows build ends its lines with CR LF, so a lone LF of
+//   the listing fixture is written as CR LF, and so is the line end after
+//   SYMPACKER_FAKE_STDERR; SYMPACKER_FAKE_RAW set writes the fixture's bytes
+//   unchanged, for the tests of the line rules themselves.
+// - SYMPACKER_FAKE_CONSOLE_MODE names a file that gets the console's input
+//   mode as this program starts, in decimal ("none" without a console).
 #include <windows.h>
 #include <shellapi.h>
 

@@ -15,13 +15,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, encoder_argument,  # noqa: E402
-                     include_bytes, listing_symbols, message_of)
+                     fresh_directory, include_bytes, listing_symbols, message_of, windows_path)
 
 WINE_ENV = os.environ.get("SYMPACKER_WINE_ENV", "")
 EXE = os.environ.get("SYMPACKER_EXE", "")
@@ -29,11 +28,6 @@ LAUNCHER = os.environ.get("SYMPACKER_LAUNCHER", "")
 FAKE = os.environ.get("SYMPACKER_WIN_FAKE_ENCODER", "")
 
 LISTING_FIXTURE = FIXTURES / "cq-k1abc-fn42.txt"
-
-
-def windows_path(path):
-    """A Unix path as Wine's drive Z: names it."""
-    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
 class WindowsCase:
@@ -44,19 +38,12 @@ class WindowsCase:
                 test.fail(f"{name} is not built: {value!r}")
         if shutil.which("wine") is None:
             test.fail("wine is needed and not installed")
-        self.root = Path(tempfile.mkdtemp(prefix="sympacker-win-"))
-        test.addCleanup(self._remove)
+        self.root = fresh_directory(test, prefix="sympacker-win-")
         self.work = self.root / "work"
         self.work.mkdir()
         self.env = {"SYMPACKER_FAKE_ARGV": windows_path(self.root / "argv"),
                     "SYMPACKER_FAKE_LISTING": windows_path(LISTING_FIXTURE)}
         shutil.copyfile(FAKE, self.work / "MSK144CODE.EXE")
-
-    def _remove(self):
-        for d, _, files in os.walk(self.root):
-            for f in files:
-                os.chmod(Path(d) / f, 0o644)
-        shutil.rmtree(self.root, ignore_errors=True)
 
     def run(self, line, options=(), stdin=b""):
         """Starts sympacker.exe with the command line `line`, exactly."""

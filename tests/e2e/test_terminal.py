@@ -214,6 +214,8 @@ class LeavingAtThePrompt(E2ECase):
     run at once: nothing written, nothing left, the terminal as it was."""
 
     def test_ctrl_c_and_ctrl_d(self):
+        if TARGET.wine:
+            self.skipTest("Wine makes the terminal's Ctrl+C a console event, not the key")
         cases = [
             # name, keys after the prompt, exit code
             ("Ctrl+C", [("text", "cq k1"), ("key", "C-c")], 130 if TARGET.posix else 1),
@@ -224,9 +226,6 @@ class LeavingAtThePrompt(E2ECase):
         ]
         for name, steps, code in cases:
             if not TARGET.posix and "Ctrl+D" in name:
-                continue
-            if TARGET.wine:
-                # Wine makes the terminal's Ctrl+C a console event, not the key.
                 continue
             with self.subTest(name):
                 case = self.new_case()

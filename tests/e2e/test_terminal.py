@@ -304,8 +304,9 @@ class Pty:
         test.addCleanup(self.close)
         self.output = b""
         self.answer_after = answer_after
-        self.query_seen = None
-        self.answered = False
+        self.queries = 0  # cursor queries seen so far
+        self.answers_due = []  # when each unanswered one is answered
+        self.answered = 0
         self.status = None
 
     def close(self):
@@ -320,10 +321,10 @@ class Pty:
     def pump(self, seconds):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if (self.query_seen is not None and not self.answered and
-                    time.monotonic() >= self.query_seen + self.answer_after):
+            if self.answers_due and time.monotonic() >= self.answers_due[0]:
                 os.write(self.fd, b"\x1b[5;1R")
-                self.answered = True
+                self.answers_due.pop(0)
+                self.answered += 1
             ready, _, _ = select.select([self.fd], [], [], 0.02)
             if ready:
                 try:
@@ -333,10 +334,11 @@ class Pty:
                 if not data:
                     return
                 self.output += data
-                if self.query_seen is None and b"\x1b[6n" in self.output:
-                    self.query_seen = time.monotonic()
-                    if self.answer_after is None:
-                        self.answered = True  # this terminal never answers
+                queries = self.output.count(b"\x1b[6n")
+                if self.answer_after is not None:
+                    self.answers_due += [time.monotonic() + self.answer_after] * (
+                        queries - self.queries)
+                self.queries = queries
 
     def wait_for(self, text, timeout=10):
         deadline = time.monotonic() + timeout
@@ -424,17 +426,19 @@ class LateCursorAnswer(E2ECase):
                 symbols = listing_symbols(case.listing(PATTERN))
                 args = ["test"] if where == "key wait" else []
                 run = Pty(self, case, args=args, env={"TERM": "xterm"}, answer_after=0.5)
+                # Every question is answered, each half a second late.
                 if where == "prompt":
                     run.wait_for(PROMPT.encode())
                     run.pump(0.8)
-                    self.assertTrue(run.answered)
+                    self.assertEqual(run.answered, 1)
                     run.send(b"cq\r")
                     message = "CQ"
                 else:
                     message = "TEST"
                 run.wait_for(ANY_KEY.encode())
-                run.pump(1.0)
-                self.assertTrue(run.answered)
+                run.pump(1.2)
+                self.assertGreaterEqual(run.queries, 2)
+                self.assertEqual(run.answered, run.queries)
                 self.assertFalse(run.ended(), "the late answer ended the key wait")
                 self.assertNotIn(b"5;1R", run.output.split(b"\x1b[6n", 1)[1])
                 run.send(b"q")

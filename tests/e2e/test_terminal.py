@@ -5,12 +5,10 @@ row."""
 
 import os
 import pty
-import resource
 import select
 import shlex
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -89,11 +87,15 @@ def waiting_for_key(screen):
     return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1) == ANY_KEY
 
 
-MEMORY_LIMIT = 48 * 1024 * 1024  # bytes of address space, a fraction of 20 MB piped in
+# Far below the 20 MB piped in, with room for a sanitizer's own memory.
+MEMORY_LIMIT_KIB = 24 * 1024
 
 
-def limit_memory():
-    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+def peak_memory_kib(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    raise AssertionError("no VmHWM in /proc")
 
 
 def wait_file(test, path, what, timeout=10):
@@ -186,21 +188,26 @@ class PipedInput(E2ECase):
         case = self.new_case()
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN))
-        with tempfile.TemporaryFile() as data:
-            data.write(b"k1abc " * (20 * 1024 * 1024 // 6) + b"\n")
-            data.seek(0)
-            env = dict(os.environ, **case.program_env())
-            out_path = case.rec / "stdout"
-            started = time.monotonic()
-            with open(out_path, "wb") as out:
-                # Bounded memory: the line is never held whole.
-                code = subprocess.run(case.command, cwd=case.work, env=env, stdin=data,
-                                      stdout=out, stderr=subprocess.STDOUT,
-                                      start_new_session=True, timeout=60,
-                                      preexec_fn=limit_memory).returncode
-            seconds = time.monotonic() - started
+        case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder-pid")
+        case.env["SYMPACKER_FAKE_SLEEP_MS"] = "500"
+        env = dict(os.environ, **case.program_env())
+        out_path = case.rec / "stdout"
+        started = time.monotonic()
+        with open(out_path, "wb") as out:
+            proc = subprocess.Popen(case.command, cwd=case.work, env=env, stdin=subprocess.PIPE,
+                                    stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            self.addCleanup(proc.kill)
+            proc.stdin.write(b"k1abc " * (20 * 1024 * 1024 // 6) + b"\n")
+            proc.stdin.close()
+            # While the encoder runs, the line has been read and echoed: the
+            # program's own peak so far is that of its whole run.
+            wait_file(self, case.rec / "encoder-pid", "the encoder's start", timeout=30)
+            peak_kib = peak_memory_kib(proc.pid)
+            code = proc.wait(timeout=60)
+        seconds = time.monotonic() - started
         self.assertEqual(code, 0, out_path.read_bytes()[-2000:])
-        self.assertLess(seconds, 10)
+        self.assertLess(peak_kib, MEMORY_LIMIT_KIB)
+        self.assertLess(seconds, 5)
         output = out_path.read_bytes()
         # The echo is the kept line: the 10000-character limit.
         echoed = [line for line in output.split(b"\n") if line.startswith(PROMPT.encode())]

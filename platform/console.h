@@ -1,7 +1,7 @@
 // Console services: a grid of character cells with a cursor, coloured text,
 // line input and key polling. Text in and out is 8-bit text in the ANSI code
 // page (Windows-1252 where the platform has none). No operation reports an
-// error: a console call that fails is passed over.
+// error: a console call that fails is skipped and the operation goes on.
 #pragma once
 
 #include <string>
@@ -44,7 +44,7 @@ std::string con_read_line();
 // leaves that key press waiting. Returns at once without a keyboard.
 void con_wait_for_key();
 
-// Gives the console back as the user had it: the terminal's own mode and
+// Hands the console back as the user had it: the terminal's own mode and
 // attributes where the platform needs that, the keyboard connection closed.
 // Called on every end; safe to call more than once.
 void con_finish();

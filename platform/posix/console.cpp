@@ -162,7 +162,7 @@ void continue_on_signal(int)
     errno = saved_errno;
 }
 
-// Every signal whose default action ends the process gives the terminal
+// Every signal whose default action ends the process hands the terminal
 // back first; one that the program was started with ignored stays ignored.
 void install_signal_handlers()
 {

@@ -159,7 +159,7 @@ class JobControl(E2ECase):
 
 
 class PipedInput(E2ECase):
-    """Standard input that is not a terminal gives the message line, by the
+    """Standard input that is not a terminal supplies the message line, by the
     prompt's rules, and the run ends without the key wait."""
 
     def test_pipe_with_control_bytes_and_the_screen_a_terminal(self):
@@ -228,7 +228,7 @@ class LeavingAtThePrompt(E2ECase):
             ("Ctrl+C", [("text", "cq k1"), ("key", "C-c")], 130 if TARGET.posix else 1),
             ("Ctrl+C on an empty line", [("key", "C-c")], 130 if TARGET.posix else 1),
             ("Ctrl+D on an empty line", [("key", "C-d")], 1),
-            ("Ctrl+D after text is passed over, Ctrl+C leaves",
+            ("Ctrl+D after text is ignored, Ctrl+C leaves",
              [("text", "cq"), ("key", "C-d"), ("key", "C-c")], 130),
         ]
         for name, steps, code in cases:

@@ -546,6 +546,11 @@ void con_hand_over()
 void con_take_back()
 {
     enter_raw_mode();
+    if (resumed) {
+        // Stopped while the child ran: the colours were reset for the shell.
+        resumed = 0;
+        emit_colours();
+    }
     if (console.terminal_output) {
         refresh_size();
         // The child may have written anywhere, so ask again; but not while

@@ -158,6 +158,36 @@ class JobControl(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
 
+class EndingSignals(E2ECase):
+    """Every signal whose default action ends the program, not only the
+    usual four, gives the terminal its mode and colours back first; at the
+    prompt and at the key wait."""
+
+    def test_signals_that_end_the_program(self):
+        require_posix(self)
+        signals = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGPROF, signal.SIGRTMIN + 1]
+        for where in ("prompt", "key wait"):
+            for sig in signals:
+                with self.subTest(where=where, signal=int(sig)):
+                    case = self.new_case()
+                    case.install_encoder()
+                    case.listing(PATTERN)
+                    case.put(INCLUDE, EARLIER_INCLUDE)
+                    term = self.terminal(case)
+                    if where == "prompt":
+                        term.start()
+                        term.wait_prompt()
+                    else:
+                        term.start(args=["test"])
+                        term.wait_for(waiting_for_key, "the final key wait")
+                    os.kill(term.pid(), sig)
+                    self.assert_clean_end(term, 128 + sig)
+                    if where == "prompt":
+                        self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+                        self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
+
+
 class PipedInput(E2ECase):
     """Standard input that is not a terminal supplies the message line, by the
     prompt's rules, and the run ends without the key wait."""

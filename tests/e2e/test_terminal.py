@@ -288,7 +288,7 @@ class CommandLineWords(E2ECase):
     with anything else they are the message; after -- too."""
 
     def test_help_and_version(self):
-        require_posix(self, PLAIN_OUTPUT)
+        # Plain standard output, with or without a console, on every target.
         version = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
         version = version.split("project(sympacker VERSION ", 1)[1].split()[0]
         for args in (["-h"], ["--help"], ["/?"], ["--version"]):
@@ -298,7 +298,7 @@ class CommandLineWords(E2ECase):
                 case.listing(PATTERN)
                 case.put(INCLUDE, EARLIER_INCLUDE)
                 self.assertEqual(case.run_plain(args), 0)
-                text = case.stdout.decode()
+                text = case.stdout.decode().replace("\r\n", "\n")
                 self.assertIn(f"sympacker {version}", text)
                 if args != ["--version"]:
                     for word in ("Usage:", INCLUDE, LISTING, "msk144code", "PATH",
@@ -311,7 +311,6 @@ class CommandLineWords(E2ECase):
                 self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_other_tails_are_messages(self):
-        require_posix(self, PLAIN_OUTPUT)
         for args, raw in ((["-h", "x"], "-h x"), (["--", "-h"], "-h"), (["--", "/?"], "/?"),
                           (["-H"], "-H"), (["--versions"], "--versions")):
             with self.subTest(args=args):

@@ -1,10 +1,21 @@
+#include <cstdio>
+
 #include "platform/console.h"
 #include "platform/system.h"
 #include "run.h"
+#include "usage.h"
 
 int main(int argc, char** argv)
 {
     sys_start(argc, argv);
+    // Help and the version go to standard output as plain text, before the
+    // console is prepared, so that they can be piped or redirected.
+    std::string answer = command_line_answer(sys_command_tail());
+    if (!answer.empty()) {
+        std::fputs(answer.c_str(), stdout);
+        std::fflush(stdout);
+        sys_end(exit_success);
+    }
     con_start();
     sys_end(static_cast<uint32_t>(run()));
 }

@@ -28,9 +28,18 @@ std::string normalise_message(const std::string& raw)
     return message;
 }
 
+std::string message_of_tail(const std::string& tail)
+{
+    // "--" first lets the message be a word the command line would take as
+    // an option (-h, --help, /?, --version).
+    if (tail.rfind("-- ", 0) == 0)
+        return tail.substr(3);
+    return tail;
+}
+
 std::string take_message()
 {
-    std::string raw = sys_command_tail();
+    std::string raw = message_of_tail(sys_command_tail());
     if (raw.empty()) {
         con_write(message_prompt);
         raw = con_read_line();

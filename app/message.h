@@ -16,6 +16,10 @@ char upper_case_byte(char byte);
 // Upper-cased and cut to the limit; an empty text stays empty.
 std::string normalise_message(const std::string& raw);
 
+// The message part of a command tail: what follows a first word "--",
+// else the whole tail.
+std::string message_of_tail(const std::string& tail);
+
 // Takes the command tail, or prompts for a line when it is empty; falls back
 // to the default message, echoed, when the result is empty.
 std::string take_message();

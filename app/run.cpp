@@ -11,9 +11,15 @@
 
 namespace {
 
-// Windows console palette numbers, always on black.
-enum Colour { dark_cyan = 3, dark_yellow = 6, light_grey = 7, light_cyan = 11, light_red = 12 };
-constexpr int keep_background = -1;
+// Always on black.
+enum Colour {
+    dark_cyan = con_dark_cyan,
+    dark_yellow = con_dark_yellow,
+    light_grey = con_light_grey,
+    light_cyan = con_light_cyan,
+    light_red = con_light_red
+};
+constexpr int keep_background = con_keep_colour;
 
 // The finished file is written under this name and moved over the include
 // file only when complete, so that a failure never leaves half a file.

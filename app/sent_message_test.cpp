@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "tests/support/case_names.h"
+
 namespace {
 
 // The first lines of a listing in the outside encoder's layout, with the
@@ -72,28 +74,28 @@ TEST_P(Notice, TellsWhatWillBeSentAndWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Notice,
+    Messages, Notice,
     testing::Values(
-        NoticeCase{"Unchanged", "CQ K1ABC FN42", "CQ K1ABC FN42", "CQ K1ABC FN42", ""},
-        NoticeCase{"TrailingBlanksDoNotCount", "MSK144 TEST  ", "MSK144 TEST  ", "MSK144 TEST", ""},
-        NoticeCase{"TrailingBlanksBeyondTheCutDoNotCount", "CQ K1ABC FN42   ", "CQ K1ABC FN42",
+        NoticeCase{"unchanged", "CQ K1ABC FN42", "CQ K1ABC FN42", "CQ K1ABC FN42", ""},
+        NoticeCase{"trailing_blanks_do_not_count", "MSK144 TEST  ", "MSK144 TEST  ", "MSK144 TEST", ""},
+        NoticeCase{"trailing_blanks_beyond_the_cut_do_not_count", "CQ K1ABC FN42   ", "CQ K1ABC FN42",
                    "CQ K1ABC FN42", ""},
-        NoticeCase{"CutTo13", "K1ABC W9XYZ -15", "K1ABC W9XYZ -", "K1ABC W9XYZ -",
+        NoticeCase{"cut_to_13", "K1ABC W9XYZ -15", "K1ABC W9XYZ -", "K1ABC W9XYZ -",
                    "Will be sent as \"K1ABC W9XYZ -\" (cut to 13 characters)"},
-        NoticeCase{"UnsendableCharacters", "HELLO@WORLD", "HELLO@WORLD", "HELLO WORLD",
+        NoticeCase{"unsendable_characters", "HELLO@WORLD", "HELLO@WORLD", "HELLO WORLD",
                    "Will be sent as \"HELLO WORLD\" (characters the encoder cannot send became "
                    "blanks)"},
-        NoticeCase{"QuoteRemoved", "A\"B", "AB", "AB",
+        NoticeCase{"quote_removed", "A\"B", "AB", "AB",
                    "Will be sent as \"AB\" (quotes and percent signs removed)"},
-        NoticeCase{"LeadingBlanks", "  LEADING", "  LEADING", "LEADING",
+        NoticeCase{"leading_blanks", "  LEADING", "  LEADING", "LEADING",
                    "Will be sent as \"LEADING\" (leading blanks dropped)"},
-        NoticeCase{"SeveralReasons", "  A_B%CDEFGHIJKL", "  A_BCDEFGHIJ", "A BCDEFGHIJ",
+        NoticeCase{"several_reasons", "  A_B%CDEFGHIJKL", "  A_BCDEFGHIJ", "A BCDEFGHIJ",
                    "Will be sent as \"A BCDEFGHIJ\" (cut to 13 characters; quotes and percent "
                    "signs removed; leading blanks dropped; characters the encoder cannot send "
                    "became blanks)"},
-        NoticeCase{"NoReasonThatCanBeTold", "0123456789ABC", "0123456789ABC", "123456789ABC",
+        NoticeCase{"no_reason_that_can_be_told", "0123456789ABC", "0123456789ABC", "123456789ABC",
                    "Will be sent as \"123456789ABC\""}),
-    [](const testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+    NamedByTheRow());
 
 TEST(Notice, IsNeverShownWhenNothingIsKnown)
 {

@@ -1,10 +1,20 @@
 // Console services: a grid of character cells with a cursor, coloured text,
 // line input and key polling. Text in and out is 8-bit text in the ANSI code
 // page (Windows-1252 where the platform has none). No operation reports an
-// error: a console call that fails is passed over.
+// error: a console call that fails is skipped and the operation goes on.
 #pragma once
 
 #include <string>
+
+// The Windows console palette numbers (bit 0 blue, bit 1 green, bit 2 red,
+// bit 3 intensity) that the run uses, and the value that keeps a part.
+inline constexpr int con_black = 0;
+inline constexpr int con_dark_cyan = 3;
+inline constexpr int con_dark_yellow = 6;
+inline constexpr int con_light_grey = 7;
+inline constexpr int con_light_cyan = 11;
+inline constexpr int con_light_red = 12;
+inline constexpr int con_keep_colour = -1;
 
 // Prepares the console once at program start: the output handle, the
 // keyboard connection, the input mode, the cursor shape. Colours start as
@@ -23,16 +33,18 @@ void con_write(const std::string& text);
 void con_new_line();
 
 // Reads one typed line with echo, Backspace and Enter; the line end is not
-// part of the result. Extended keys and control codes are dropped.
+// part of the result. Extended keys and other control codes are dropped; at
+// most 10000 characters are kept. Ctrl+C at the keyboard (and, on POSIX,
+// Ctrl+D on an empty line) leaves the program at once, as an interrupt
+// would: exit code 130 on POSIX (death by SIGINT), 1 on Windows. When
+// standard input is no keyboard, the line comes from it by the same rules.
 std::string con_read_line();
 
-// True when a key press is waiting; the key press is left waiting.
-bool con_key_waiting();
-
-// Blocks, without using the processor, until con_key_waiting() would be true.
+// Blocks, without using the processor, until a key press is waiting, and
+// leaves that key press waiting. Returns at once without a keyboard.
 void con_wait_for_key();
 
-// Gives the console back as the user had it: the terminal's own mode and
+// Hands the console back as the user had it: the terminal's own mode and
 // attributes where the platform needs that, the keyboard connection closed.
 // Called on every end; safe to call more than once.
 void con_finish();

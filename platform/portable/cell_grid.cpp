@@ -10,6 +10,14 @@ void grid_resize(CellGrid& grid, int width, int height)
     grid.column = std::clamp(grid.column, 0, grid.width - 1);
 }
 
+void grid_adopt_cursor(CellGrid& grid, int row, int column)
+{
+    grid.row = row;
+    grid.column = column;
+    grid.scroll_pending = false;
+    grid_resize(grid, grid.width, grid.height);
+}
+
 std::vector<GridStep> grid_write(CellGrid& grid, std::size_t cell_count)
 {
     std::vector<GridStep> steps;

@@ -28,6 +28,11 @@ struct GridStep {
 // Fits the grid to a new size, keeping the cursor inside it.
 void grid_resize(CellGrid& grid, int width, int height);
 
+// Takes a cursor position that the console reports (after a child program
+// wrote to it, or at start): a scroll that was deferred no longer applies,
+// and the position is kept inside the grid.
+void grid_adopt_cursor(CellGrid& grid, int row, int column);
+
 // Places cell_count cells at the cursor and moves it past them. Scroll steps
 // move the whole grid up one row; the new bottom row is blank.
 std::vector<GridStep> grid_write(CellGrid& grid, std::size_t cell_count);

@@ -42,3 +42,9 @@ template <class Text> Text command_tail_of(const Text& command_line)
     }
     return command_line.substr(at);
 }
+
+#include <string>
+
+// The command tail is located once, by the backend's sys_start, and kept
+// here; sys_command_tail returns it.
+void command_tail_keep(std::string tail);

@@ -32,6 +32,8 @@ KeyEvent key_decoder_feed(KeyDecoder& d, unsigned char byte)
     case KeyDecoder::escape:
         if (byte == '[') {
             d.state = KeyDecoder::csi;
+            d.report_form = true;
+            d.separators = 0;
             return {};
         }
         if (byte == 'O') {
@@ -51,8 +53,14 @@ KeyEvent key_decoder_feed(KeyDecoder& d, unsigned char byte)
         // Parameters and intermediates until the final byte.
         if (byte >= 0x40 && byte <= 0x7E) {
             d.state = KeyDecoder::ground;
+            if (byte == 'R' && d.report_form && d.separators == 1)
+                return {KeyEvent::report, 0};
             return extended();
         }
+        if (byte == ';')
+            ++d.separators;
+        else if (byte < '0' || byte > '9')
+            d.report_form = false;
         if (byte < 0x20 || byte > 0x7E) {
             // Not a sequence after all: drop it and start again here.
             d.state = KeyDecoder::ground;

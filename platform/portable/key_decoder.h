@@ -9,13 +9,18 @@
 #include "platform/portable/codepage.h"
 
 struct KeyEvent {
-    enum Kind { none, typed, extended } kind = none;
+    // report: a cursor-position report (ESC [ row ; column R), the answer to
+    // a question the program asked; a key only when none was asked.
+    enum Kind { none, typed, extended, report } kind = none;
     char32_t character = 0;  // Backspace is 8 and Enter is 13, as on Windows
 };
 
 struct KeyDecoder {
     enum State { ground, escape, csi, ss3, alt_utf8 } state = ground;
     Utf8Decoder utf8;
+    // Within a CSI sequence: its parameters so far are digits with one ';'.
+    bool report_form = false;
+    int separators = 0;
 };
 
 // Feeds one byte; gives the key event it completes, or none.

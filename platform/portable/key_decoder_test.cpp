@@ -29,6 +29,8 @@ std::string describe(const std::vector<KeyEvent>& keys)
     for (const KeyEvent& k : keys) {
         if (k.kind == KeyEvent::extended) {
             out += "[X]";
+        } else if (k.kind == KeyEvent::report) {
+            out += "[R]";
         } else {
             out += '[';
             out += std::to_string(static_cast<unsigned long>(k.character));
@@ -68,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"alt_accented_letter", "\x1b\xc3\xa9z", "[X][122]"},
                     Case{"lone_escape_after_a_pause", "\x1b|a", "[27][97]"},
                     Case{"utf8_character", "\xc3\xa9\xe2\x82\xac", "[233][8364]"},
-                    Case{"text_after_a_sequence", "\x1b[Bq", "[X][113]"}),
+                    Case{"text_after_a_sequence", "\x1b[Bq", "[X][113]"},
+                    Case{"cursor_report", "\x1b[12;40Rz", "[R][122]"},
+                    Case{"f3_with_modifiers_is_no_report", "\x1b[1;2;3R\x1b[?1;2R\x1b[5R",
+                         "[X][X][X]"}),
     NamedByTheRow());
 
 TEST(KeyDecoder, IsBusyOnlyInsideASequence)

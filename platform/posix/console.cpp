@@ -2,6 +2,11 @@
 // grid of the Windows console is kept in a model (cell_grid) and every step
 // of it is carried out with relative cursor moves, so that wrapping and the
 // deferred scroll on the bottom row look as they do on Windows.
+//
+// The keyboard is standard input when that is a terminal, read in raw mode;
+// otherwise the line comes from standard input and nothing waits for a key.
+// A terminal that TERM calls dumb (or no TERM at all) gets plain text, and
+// NO_COLOR leaves out the colour codes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,21 +15,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/portable/cell_grid.h"
 #include "platform/portable/codepage.h"
+#include "platform/portable/console_colours.h"
 #include "platform/portable/console_handover.h"
-#include "platform/console.h"
 #include "platform/portable/key_decoder.h"
-#include "platform/posix/names.h"
+#include "platform/portable/line_editor.h"
+#include "platform/posix/fatal_signal.h"
+#include "platform/posix/retry.h"
 
 namespace {
 
-constexpr std::size_t line_input_limit = 10000;
 constexpr int escape_pause_ms = 50;  // a lone Esc is followed by nothing
 constexpr int position_answer_ms = 300;  // terminals answer at once, or never
 
@@ -32,36 +39,35 @@ struct Console {
     bool started = false;
     int out_fd = STDOUT_FILENO;
     bool terminal_output = false;  // false: plain lines, no escape sequences
-    int keyboard_fd = -1;
-    bool raw = false;
+    bool plain_terminal = false;  // plain lines, but to a terminal (TERM=dumb)
+    bool colour_codes = false;  // terminal_output without NO_COLOR
+    int keyboard_fd = -1;  // standard input, when it is a terminal
+    bool raw = false;  // the run wants raw mode (false while a child runs)
     termios user_mode{};
+    termios raw_mode{};
     CellGrid grid;
     int term_row = 0;  // where the terminal's own cursor is
     int term_column = 0;  // width when it waits to wrap
-    int foreground = 7;
-    int background = 0;
+    ConsoleColours colours;
     std::string typed_ahead;  // keys read while asking for the cursor position
     std::string output;  // written out before every wait and at the end
     KeyDecoder keys;
+    int reports_owed = 0;  // cursor positions asked for and not yet answered
 };
 
 Console console;
 
-// Signal handlers may only touch these.
-volatile sig_atomic_t restore_needed = 0;
-termios signal_user_mode;
-int signal_keyboard_fd = -1;
-int signal_out_fd = -1;
+// What the signal handlers touch besides the terminal's modes above.
+volatile sig_atomic_t raw_in_force = 0;  // the terminal is in raw mode now
+volatile sig_atomic_t resumed = 0;  // a SIGCONT came; the main path catches up
+volatile sig_atomic_t reset_needed = 0;  // colour codes were written
 
 void write_all(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
+        ssize_t done = retry_on_eintr([&] { return ::write(fd, data, size); });
+        if (done <= 0)
             return;
-        }
         data += done;
         size -= static_cast<std::size_t>(done);
     }
@@ -87,25 +93,111 @@ void emit(const std::string& bytes)
 
 const char attribute_reset[] = "\x1b[0m";
 
-void restore_from_signal(int signal_number)
+// The terminal as the user had it: their mode, default colours. Safe in a
+// signal handler.
+void give_terminal_back()
 {
-    if (restore_needed)
-        tcsetattr(signal_keyboard_fd, TCSANOW, &signal_user_mode);
-    // Colours are set even while a child has the terminal in the user's mode.
-    if (signal_out_fd >= 0)
-        write_all(signal_out_fd, attribute_reset, sizeof attribute_reset - 1);
+    if (raw_in_force) {
+        tcsetattr(console.keyboard_fd, TCSANOW, &console.user_mode);
+        raw_in_force = 0;
+    }
+    // Colours are reset even while a child has the terminal in the user's mode.
+    if (reset_needed)
+        write_all(console.out_fd, attribute_reset, sizeof attribute_reset - 1);
+}
+
+void take_default_action(int signal_number)
+{
     signal(signal_number, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(signal_number);
 }
 
+void end_on_signal(int signal_number)
+{
+    give_terminal_back();
+    if (on_fatal_signal)
+        on_fatal_signal(signal_number);
+    take_default_action(signal_number);
+}
+
+void stop_on_signal(int signal_number)
+{
+    int saved_errno = errno;
+    give_terminal_back();
+    take_default_action(signal_number);  // stops here until SIGCONT
+    struct sigaction again {};
+    again.sa_handler = stop_on_signal;
+    sigemptyset(&again.sa_mask);
+    again.sa_flags = SA_RESTART;
+    sigaction(signal_number, &again, nullptr);
+    errno = saved_errno;
+}
+
+bool same_mode(const termios& a, const termios& b)
+{
+    for (std::size_t i = 0; i < NCCS; ++i)
+        if (a.c_cc[i] != b.c_cc[i])
+            return false;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag;
+}
+
+// After a stop the shell has had the terminal in its own mode, which is now
+// the user's; raw mode again where the run had it.
+void continue_on_signal(int)
+{
+    int saved_errno = errno;
+    if (console.raw) {
+        termios now;
+        if (tcgetattr(console.keyboard_fd, &now) == 0 && !same_mode(now, console.raw_mode))
+            console.user_mode = now;
+        if (tcsetattr(console.keyboard_fd, TCSANOW, &console.raw_mode) == 0)
+            raw_in_force = 1;
+    }
+    resumed = 1;
+    errno = saved_errno;
+}
+
+// Every signal whose default action ends the process hands the terminal
+// back first; one that the program was started with ignored stays ignored.
 void install_signal_handlers()
 {
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    const int ending[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                          SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                          SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+                          SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                          SIGPWR,
+#endif
+#ifdef SIGPOLL
+                          SIGPOLL,
+#endif
+    };
+    auto install = [](int s, void (*handler)(int), int flags) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            return;
         struct sigaction action {};
-        action.sa_handler = restore_from_signal;
+        action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
+        action.sa_flags = flags;
         sigaction(s, &action, nullptr);
-    }
+    };
+    for (int s : ending)
+        install(s, end_on_signal, 0);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        install(s, end_on_signal, 0);
+#endif
+    install(SIGTSTP, stop_on_signal, SA_RESTART);
+    // Restarted calls go on; the waits use poll, which a handler always ends.
+    install(SIGCONT, continue_on_signal, SA_RESTART);
 }
 
 // Windows palette numbers have blue in bit 0, SGR colours red.
@@ -114,11 +206,19 @@ int sgr_base(int colour)
     return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
 }
 
-std::string sgr(int foreground, int background)
+std::string sgr(ConsoleColours colours)
 {
-    int fg = (foreground & 8 ? 90 : 30) + sgr_base(foreground);
-    int bg = (background & 8 ? 100 : 40) + sgr_base(background);
+    int fg = (colours.foreground & 8 ? 90 : 30) + sgr_base(colours.foreground);
+    int bg = (colours.background & 8 ? 100 : 40) + sgr_base(colours.background);
     return "\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m";
+}
+
+void emit_colours()
+{
+    if (!console.colour_codes)
+        return;
+    reset_needed = 1;
+    emit(sgr(console.colours));
 }
 
 void refresh_size()
@@ -135,17 +235,10 @@ void enter_raw_mode()
 {
     if (console.keyboard_fd < 0 || console.raw)
         return;
-    termios raw = console.user_mode;
-    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    raw.c_oflag &= ~OPOST;
-    raw.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
     // TCSANOW: keys typed ahead stay in the input queue.
-    if (tcsetattr(console.keyboard_fd, TCSANOW, &raw) == 0) {
+    if (tcsetattr(console.keyboard_fd, TCSANOW, &console.raw_mode) == 0) {
         console.raw = true;
-        restore_needed = 1;
+        raw_in_force = 1;
     }
 }
 
@@ -153,30 +246,29 @@ void leave_raw_mode()
 {
     if (!console.raw)
         return;
-    tcsetattr(console.keyboard_fd, TCSANOW, &console.user_mode);
     console.raw = false;
-    restore_needed = 0;
+    raw_in_force = 0;
+    tcsetattr(console.keyboard_fd, TCSANOW, &console.user_mode);
 }
 
+// Waits until fd can be read; false on time-out, or when a signal came
+// (a SIGCONT: the caller catches up first).
 bool wait_readable(int fd, int timeout_ms)
 {
     pollfd p{fd, POLLIN, 0};
-    for (;;) {
-        int ready = poll(&p, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready > 0;
-    }
+    return poll(&p, 1, timeout_ms) > 0;
 }
 
 // Asks the terminal where its cursor is. Key presses that arrive before the
-// answer are kept for line input.
+// answer are kept for line input; a late answer to an earlier question,
+// still owed, is passed by.
 void read_cursor_position()
 {
     if (!console.terminal_output || !console.raw)
         return;
     emit("\x1b[6n");
     flush_output();
+    ++console.reports_owed;
     std::string answer;
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(position_answer_ms);
@@ -184,10 +276,12 @@ void read_cursor_position()
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0 || !wait_readable(console.keyboard_fd, static_cast<int>(left)))
+        if (left <= 0)
             break;
+        if (!wait_readable(console.keyboard_fd, static_cast<int>(left)))
+            continue;
         char byte;
-        if (::read(console.keyboard_fd, &byte, 1) != 1)
+        if (retry_on_eintr([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
             break;
         answer.push_back(byte);
         std::size_t start = answer.rfind("\x1b[");
@@ -195,21 +289,21 @@ void read_cursor_position()
             int row = 0, column = 0;
             if (std::sscanf(answer.c_str() + start, "\x1b[%d;%dR", &row, &column) == 2) {
                 console.typed_ahead += answer.substr(0, start);
-                console.grid.row = row - 1;
-                console.grid.column = column - 1;
-                console.grid.scroll_pending = false;
-                grid_resize(console.grid, console.grid.width, console.grid.height);
+                answer.clear();
+                if (--console.reports_owed > 0)
+                    continue;  // the answer to an earlier question
+                grid_adopt_cursor(console.grid, row - 1, column - 1);
                 console.term_row = console.grid.row;
                 console.term_column = console.grid.column;
                 return;
             }
         }
     }
-    // No answer: take column 0 of a row above the bottom, so that nothing is
-    // deferred that the terminal would not defer.
+    // No answer yet (it may still come, and is then passed by): take column
+    // 0 of a row above the bottom, so that nothing is deferred that the
+    // terminal would not defer.
     console.typed_ahead += answer;
-    console.grid.row = 0;
-    console.grid.column = 0;
+    grid_adopt_cursor(console.grid, 0, 0);
     console.term_row = 0;
     console.term_column = 0;
     emit("\r");
@@ -256,52 +350,125 @@ std::u32string cells_of(const std::string& text)
     return cells;
 }
 
+// After a stop: the mode is the run's again (the SIGCONT handler saw to
+// it); the size, the colours and the cursor's place are taken afresh.
+void catch_up_after_stop()
+{
+    resumed = 0;
+    if (!console.terminal_output)
+        return;
+    refresh_size();
+    emit_colours();
+    if (console.typed_ahead.empty() && !wait_readable(console.keyboard_fd, 0)) {
+        read_cursor_position();
+    } else {
+        grid_adopt_cursor(console.grid, console.grid.row, 0);
+        console.term_column = 0;
+        emit("\r");
+    }
+}
+
+// The next key event; none after a stop and continue, so that the caller
+// can show its state again.
 KeyEvent next_key()
 {
     for (;;) {
         unsigned char byte;
+        if (resumed) {
+            catch_up_after_stop();
+            return {};
+        }
         if (!console.typed_ahead.empty()) {
             byte = static_cast<unsigned char>(console.typed_ahead[0]);
             console.typed_ahead.erase(0, 1);
         } else {
             flush_output();
-            if (key_decoder_busy(console.keys) && console.keys.state == KeyDecoder::escape &&
-                !wait_readable(console.keyboard_fd, escape_pause_ms)) {
-                KeyEvent key = key_decoder_pause(console.keys);
-                if (key.kind != KeyEvent::none)
-                    return key;
-            }
-            ssize_t got = ::read(console.keyboard_fd, &byte, 1);
-            if (got < 0 && errno == EINTR)
+            bool in_escape = console.keys.state == KeyDecoder::escape;
+            if (!wait_readable(console.keyboard_fd, in_escape ? escape_pause_ms : -1)) {
+                if (resumed)
+                    continue;
+                if (in_escape) {
+                    KeyEvent key = key_decoder_pause(console.keys);
+                    if (key.kind != KeyEvent::none)
+                        return key;
+                }
                 continue;
+            }
+            ssize_t got = retry_on_eintr([&] { return ::read(console.keyboard_fd, &byte, 1); });
             if (got != 1)
                 return {KeyEvent::typed, 13};  // the terminal is gone
         }
         KeyEvent key = key_decoder_feed(console.keys, byte);
+        if (key.kind == KeyEvent::report && console.reports_owed > 0) {
+            --console.reports_owed;  // a late answer, never a key
+            continue;
+        }
+        if (key.kind == KeyEvent::report)
+            key.kind = KeyEvent::extended;  // Shift+F3 on some terminals
         if (key.kind != KeyEvent::none)
             return key;
     }
 }
 
+long read_standard_input(void*, char* buffer, std::size_t size)
+{
+    return static_cast<long>(
+        retry_on_eintr([&] { return ::read(STDIN_FILENO, buffer, size); }));
+}
+
 std::string read_line_without_keyboard()
 {
-    std::string line;
-    char byte;
     flush_output();
-    for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != 1 || byte == '\n')
-            break;
-        line.push_back(byte);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    line = utf8_to_cp1252(line);
+    std::string line = read_piped_line(read_standard_input, nullptr, true);
     con_write(line);
     con_new_line();
     return line;
+}
+
+void rub_out_last_cell()
+{
+    if (console.plain_terminal) {
+        emit("\b \b");
+        return;
+    }
+    if (!console.terminal_output)
+        return;
+    refresh_size();
+    grid_step_back(console.grid);
+    std::string out;
+    move_terminal_cursor(out, console.grid.row, console.grid.column);
+    out += ' ';
+    ++console.term_column;
+    move_terminal_cursor(out, console.grid.row, console.grid.column);
+    emit(out);
+}
+
+// Ctrl+C at the prompt: the program ends at once, nothing written, as an
+// interrupt would end it; Ctrl+D on an empty line ends it with code 1.
+[[noreturn]] void leave_from_prompt(LineAction why)
+{
+    con_new_line();
+    console.typed_ahead.clear();  // the user left; nothing goes to the shell
+    con_finish();
+    if (why == LineAction::interrupt) {
+        if (on_fatal_signal)
+            on_fatal_signal(SIGINT);
+        take_default_action(SIGINT);
+        std::_Exit(128 + SIGINT);  // SIGINT was ignored from the start
+    }
+    std::_Exit(1);
+}
+
+bool dumb_terminal()
+{
+    const char* term = std::getenv("TERM");
+    return term == nullptr || *term == '\0' || std::string(term) == "dumb";
+}
+
+bool colours_refused()
+{
+    const char* no_colour = std::getenv("NO_COLOR");
+    return no_colour != nullptr && *no_colour != '\0';
 }
 
 }  // namespace
@@ -311,30 +478,42 @@ void con_start()
     if (console.started)
         return;
     console.started = true;
-    if (isatty(STDOUT_FILENO)) {
-        console.out_fd = STDOUT_FILENO;
-        console.terminal_output = true;
-    } else if (isatty(STDERR_FILENO)) {
-        console.out_fd = STDERR_FILENO;
-        console.terminal_output = true;
+    int terminal_fd = -1;
+    if (isatty(STDOUT_FILENO))
+        terminal_fd = STDOUT_FILENO;
+    else if (isatty(STDERR_FILENO))
+        terminal_fd = STDERR_FILENO;
+    if (terminal_fd >= 0) {
+        console.out_fd = terminal_fd;
+        console.terminal_output = !dumb_terminal();
+        console.plain_terminal = !console.terminal_output;
+        console.colour_codes = console.terminal_output && !colours_refused();
     }
-    console.keyboard_fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (console.keyboard_fd >= 0 && tcgetattr(console.keyboard_fd, &console.user_mode) != 0) {
-        ::close(console.keyboard_fd);
-        console.keyboard_fd = -1;
-    }
-    if (console.keyboard_fd >= 0) {
-        signal_user_mode = console.user_mode;
-        signal_keyboard_fd = console.keyboard_fd;
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &console.user_mode) == 0) {
+        console.keyboard_fd = STDIN_FILENO;
+        termios& raw = console.raw_mode;
+        raw = console.user_mode;
+        raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+        // Plain text keeps the terminal's own line ends.
         if (console.terminal_output)
-            signal_out_fd = console.out_fd;
-        install_signal_handlers();
-        enter_raw_mode();
+            raw.c_oflag &= ~OPOST;
+        raw.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
+        raw.c_cflag |= CS8;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
     }
+    install_signal_handlers();
+    enter_raw_mode();
     if (console.terminal_output) {
         refresh_size();
-        read_cursor_position();
-        emit("\x1b[?25h" + sgr(console.foreground, console.background));
+        // Keys typed ahead stay with the terminal, for the prompt or the
+        // shell, unless the answer has to be read past them.
+        if (console.keyboard_fd >= 0 && !wait_readable(console.keyboard_fd, 0))
+            read_cursor_position();
+        else
+            emit("\r");
+        emit("\x1b[?25h");
+        emit_colours();
     }
 }
 
@@ -342,20 +521,19 @@ void con_finish()
 {
     if (!console.started)
         return;
-    if (console.terminal_output)
+    if (reset_needed)
         emit(attribute_reset);
     flush_output();
+    reset_needed = 0;
     // Keys read ahead but never used go back to the terminal for the shell,
-    // where the system allows it.
+    // where the system allows it (Linux may refuse TIOCSTI): then they are
+    // lost, as they would be without a hand-back; nothing else is.
     for (char byte : console.typed_ahead)
         if (ioctl(console.keyboard_fd, TIOCSTI, &byte) != 0)
             break;
     console.typed_ahead.clear();
     leave_raw_mode();
-    if (console.keyboard_fd >= 0)
-        ::close(console.keyboard_fd);
     console.keyboard_fd = -1;
-    signal_out_fd = -1;
     console.started = false;
 }
 
@@ -368,6 +546,11 @@ void con_hand_over()
 void con_take_back()
 {
     enter_raw_mode();
+    if (resumed) {
+        // Stopped while the child ran: the colours were reset for the shell.
+        resumed = 0;
+        emit_colours();
+    }
     if (console.terminal_output) {
         refresh_size();
         // The child may have written anywhere, so ask again; but not while
@@ -377,7 +560,7 @@ void con_take_back()
         } else {
             // The terminal echoed those keys on the cursor's row; the child
             // was started at column 0, so go back there.
-            console.grid.column = 0;
+            grid_adopt_cursor(console.grid, console.grid.row, 0);
             console.term_column = 0;
             emit("\r");
         }
@@ -386,14 +569,10 @@ void con_take_back()
 
 void con_set_colour(int foreground, int background)
 {
-    if (static_cast<unsigned>(foreground) <= 15)
-        console.foreground = foreground;
-    if (static_cast<unsigned>(background) <= 15)
-        console.background = background;
+    console.colours = colours_after(console.colours, foreground, background);
     // Set at once, as Windows sets the console's own attribute: text that a
     // child program writes takes it too.
-    if (console.terminal_output)
-        emit(sgr(console.foreground, console.background));
+    emit_colours();
 }
 
 void con_write(const std::string& text)
@@ -432,40 +611,30 @@ std::string con_read_line()
     std::string line;  // one byte per code unit typed
     for (;;) {
         KeyEvent key = next_key();
+        if (key.kind == KeyEvent::none) {
+            con_write(line);  // after a stop: the line so far, where the cursor is now
+            continue;
+        }
         if (key.kind != KeyEvent::typed)
             continue;  // extended keys do nothing here
-        char32_t c = key.character;
-        if (c == 8) {
-            if (line.empty())
-                continue;
-            line.pop_back();
-            if (!console.terminal_output)
-                continue;
-            refresh_size();
-            grid_step_back(console.grid);
-            std::string out;
-            move_terminal_cursor(out, console.grid.row, console.grid.column);
-            out += ' ';
-            ++console.term_column;
-            move_terminal_cursor(out, console.grid.row, console.grid.column);
-            emit(out);
-        } else if (c == 13) {
-            con_new_line();
-            return line;
-        } else if (c >= 32 && line.size() < line_input_limit) {
-            char byte = static_cast<char>(unicode_to_cp1252(c));
+        LineAction action = line_action(terminal_keyboard, line.size(), key.character);
+        switch (action) {
+        case LineAction::append: {
+            char byte = static_cast<char>(unicode_to_cp1252(key.character));
             line.push_back(byte);
             con_write(std::string(1, byte));
+            break;
+        }
+        case LineAction::rub_out:
+            line.pop_back();
+            rub_out_last_cell();
+            break;
+        case LineAction::finish: con_new_line(); return line;
+        case LineAction::interrupt:
+        case LineAction::end_of_input: leave_from_prompt(action);
+        case LineAction::none: break;
         }
     }
-}
-
-bool con_key_waiting()
-{
-    flush_output();
-    if (console.keyboard_fd < 0 || !console.typed_ahead.empty())
-        return true;
-    return wait_readable(console.keyboard_fd, 0);
 }
 
 void con_wait_for_key()
@@ -473,7 +642,45 @@ void con_wait_for_key()
     flush_output();
     if (console.keyboard_fd < 0 || !console.typed_ahead.empty())
         return;
-    pollfd p{console.keyboard_fd, POLLIN, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    for (;;) {
+        if (resumed)
+            catch_up_after_stop();
+        if (!console.typed_ahead.empty())
+            return;
+        if (console.reports_owed == 0) {
+            // The key is left waiting, for the shell.
+            if (wait_readable(console.keyboard_fd, -1))
+                return;
+            continue;
+        }
+        // A late answer may come: it is read and passed by; a key read on
+        // the way is kept for the shell.
+        std::string bytes;
+        for (;;) {
+            flush_output();
+            bool in_escape = console.keys.state == KeyDecoder::escape;
+            if (!wait_readable(console.keyboard_fd, in_escape ? escape_pause_ms : -1)) {
+                if (resumed)
+                    break;
+                if (in_escape && key_decoder_pause(console.keys).kind != KeyEvent::none) {
+                    console.typed_ahead += bytes;
+                    return;
+                }
+                continue;
+            }
+            char byte;
+            if (retry_on_eintr([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
+                return;  // the terminal is gone
+            bytes.push_back(byte);
+            KeyEvent key = key_decoder_feed(console.keys, static_cast<unsigned char>(byte));
+            if (key.kind == KeyEvent::report) {
+                --console.reports_owed;
+                break;
+            }
+            if (key.kind != KeyEvent::none) {
+                console.typed_ahead += bytes;
+                return;
+            }
+        }
     }
 }

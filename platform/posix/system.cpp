@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/portable/codepage.h"
+#include "platform/portable/command_tail.h"
 #include "platform/portable/console_handover.h"
 #include "platform/console.h"
 #include "platform/portable/interpreter_command.h"
@@ -22,8 +23,6 @@
 extern char** environ;
 
 namespace {
-
-std::string command_tail;
 
 // The child being waited for, so that a signal that ends this program ends
 // it too instead of leaving it running on its own.
@@ -71,12 +70,7 @@ void sys_start(int argc, char** argv)
             tail += ' ';
         tail += argv[i];
     }
-    command_tail = utf8_to_cp1252(tail);
-}
-
-std::string sys_command_tail()
-{
-    return command_tail;
+    command_tail_keep(utf8_to_cp1252(tail));
 }
 
 std::string sys_environment(const std::string& name)

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32.h"
+#include "platform/console.h"
 #include "platform/portable/cell_grid.h"
 #include "platform/portable/codepage.h"
+#include "platform/portable/console_colours.h"
 #include "platform/portable/console_handover.h"
-#include "platform/console.h"
+#include "platform/portable/line_editor.h"
+#include "platform/win32/win32.h"
 
 namespace {
 
-constexpr std::size_t line_input_limit = 10000;
 constexpr DWORD output_mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;  // 3
 constexpr DWORD input_mode = 0;  // no line editing, no echo, Ctrl+C as a key
 
@@ -30,8 +31,7 @@ struct Console {
     DWORD user_input_mode = 0;
     bool user_mode_known = false;
     CellGrid grid;
-    int foreground = 7;
-    int background = 0;
+    ConsoleColours colours;
 };
 
 Console console;
@@ -54,7 +54,7 @@ bool is_console(HANDLE handle)
 
 WORD attribute()
 {
-    return static_cast<WORD>(console.foreground + 16 * console.background);
+    return static_cast<WORD>(colour_attribute(console.colours));
 }
 
 BOOL WINAPI control_handler(DWORD event)
@@ -74,22 +74,28 @@ void sync_grid()
         return;
     grid_resize(console.grid, info.dwSize.X, info.dwSize.Y);
     if (info.dwCursorPosition.X != console.grid.column ||
-        info.dwCursorPosition.Y != console.grid.row) {
-        console.grid.row = info.dwCursorPosition.Y;
-        console.grid.column = info.dwCursorPosition.X;
-        console.grid.scroll_pending = false;
-        grid_resize(console.grid, console.grid.width, console.grid.height);
-    }
+        info.dwCursorPosition.Y != console.grid.row)
+        grid_adopt_cursor(console.grid, info.dwCursorPosition.Y, info.dwCursorPosition.X);
 }
 
+// Rows 1 to the last move to row 0 and the last row is blanked in the
+// current colours. (Moving the whole buffer to row -1 says the same, but
+// Wine's console refuses a destination outside the buffer.) Should the
+// console refuse this too, a line feed written on the bottom row scrolls it.
 void scroll_one_row()
 {
-    SMALL_RECT whole{0, 0, static_cast<SHORT>(console.grid.width - 1),
-                     static_cast<SHORT>(console.grid.height - 1)};
+    SHORT last_row = static_cast<SHORT>(console.grid.height - 1);
     CHAR_INFO fill;
     fill.Char.UnicodeChar = L' ';
     fill.Attributes = attribute();
-    ScrollConsoleScreenBufferW(console.output, &whole, nullptr, COORD{0, -1}, &fill);
+    if (last_row > 0) {
+        SMALL_RECT below_top{0, 1, static_cast<SHORT>(console.grid.width - 1), last_row};
+        if (ScrollConsoleScreenBufferW(console.output, &below_top, nullptr, COORD{0, 0}, &fill))
+            return;
+    }
+    SetConsoleCursorPosition(console.output, COORD{0, last_row});
+    DWORD written = 0;
+    WriteConsoleW(console.output, L"\n", 1, &written, nullptr);
 }
 
 void put_cells(const wchar_t* units, std::size_t count, int row, int column)
@@ -225,17 +231,19 @@ void rub_out_last_cell()
 
 // Without a console keyboard: one line from standard input, so that a
 // scripted run gets its message and nothing waits for keys that never come.
-std::string read_line_without_keyboard()
+long read_standard_input(void*, char* buffer, std::size_t size)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::string line;
-    char byte;
     DWORD got = 0;
-    while (input != nullptr && input != INVALID_HANDLE_VALUE &&
-           ReadFile(input, &byte, 1, &got, nullptr) && got == 1 && byte != '\n')
-        line.push_back(byte);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        !ReadFile(input, buffer, static_cast<DWORD>(size), &got, nullptr))
+        return -1;
+    return static_cast<long>(got);
+}
+
+std::string read_line_without_keyboard()
+{
+    std::string line = read_piped_line(read_standard_input, nullptr, false);
     con_write(line);
     con_new_line();
     return line;
@@ -277,13 +285,10 @@ void con_start()
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (GetConsoleScreenBufferInfo(console.output, &info)) {
             grid_resize(console.grid, info.dwSize.X, info.dwSize.Y);
-            console.grid.row = info.dwCursorPosition.Y;
-            console.grid.column = info.dwCursorPosition.X;
-            grid_resize(console.grid, console.grid.width, console.grid.height);
+            grid_adopt_cursor(console.grid, info.dwCursorPosition.Y, info.dwCursorPosition.X);
         }
     }
-    console.foreground = 7;
-    console.background = 0;
+    console.colours = ConsoleColours{};
     console.grid.scroll_pending = false;
 }
 
@@ -313,10 +318,7 @@ void con_take_back()
 
 void con_set_colour(int foreground, int background)
 {
-    if (static_cast<unsigned>(foreground) <= 15)
-        console.foreground = foreground;
-    if (static_cast<unsigned>(background) <= 15)
-        console.background = background;
+    console.colours = colours_after(console.colours, foreground, background);
     // The console's own attribute too: text a child writes takes it.
     if (has_output())
         SetConsoleTextAttribute(console.output, attribute());
@@ -357,16 +359,24 @@ std::string con_read_line()
         wchar_t unit = key.uChar.UnicodeChar;
         for (WORD repeat = key.wRepeatCount ? key.wRepeatCount : 1; repeat > 0 && !finished;
              --repeat) {
-            if (unit == 8) {
-                if (!line.empty()) {
-                    line.pop_back();
-                    rub_out_last_cell();
-                }
-            } else if (unit == 13) {
-                finished = true;
-            } else if (unit >= 32 && line.size() < line_input_limit) {
+            switch (line_action(windows_keyboard, line.size(), unit)) {
+            case LineAction::append:
                 line.push_back(unit);
                 write_units(std::wstring(1, unit));
+                break;
+            case LineAction::rub_out:
+                line.pop_back();
+                rub_out_last_cell();
+                break;
+            case LineAction::finish: finished = true; break;
+            case LineAction::interrupt:
+                // Ctrl+C: the user leaves; nothing has been written yet.
+                con_new_line();
+                if (was_hidden)
+                    SetConsoleCursorInfo(console.output, &cursor);
+                con_finish();
+                ExitProcess(1);
+            default: break;
             }
         }
     }
@@ -376,7 +386,11 @@ std::string con_read_line()
     return narrow(line);
 }
 
-bool con_key_waiting()
+namespace {
+
+// True when a key press is next in the input buffer, which keeps it; the
+// ignorable events before it are taken out.
+bool key_waiting()
 {
     if (!has_keyboard())
         return true;
@@ -393,11 +407,13 @@ bool con_key_waiting()
     }
 }
 
+}  // namespace
+
 void con_wait_for_key()
 {
     // The input handle is signalled while the buffer holds any event; the
-    // ignorable ones are taken out by con_key_waiting, so this never spins.
-    while (!con_key_waiting())
+    // ignorable ones are taken out by key_waiting, so this never spins.
+    while (!key_waiting())
         if (!wait_for_input())
             return;
 }

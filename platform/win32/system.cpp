@@ -18,8 +18,6 @@ constexpr DWORD volume_label = 0x8;  // an old attribute that deletion passes ov
 constexpr DWORD not_plain =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
-std::string command_tail;
-
 std::wstring platform_name(const std::string& name)
 {
     return widen(name.substr(0, name_limit));
@@ -79,12 +77,7 @@ void sys_start(int, char**)
     // The tail from the command line as the platform gave it: the C
     // runtime's argument splitting would lose blanks and quotes.
     const wchar_t* line = GetCommandLineW();
-    command_tail = narrow(command_tail_of(std::wstring(line ? line : L"")));
-}
-
-std::string sys_command_tail()
-{
-    return command_tail;
+    command_tail_keep(narrow(command_tail_of(std::wstring(line ? line : L""))));
 }
 
 std::string sys_environment(const std::string& name)

@@ -231,8 +231,9 @@ class MessageBytes(FaultCase):
         high = "".join(char_of(b) for b in range(0x80, 0x100))
         ascii_ = "".join(chr(b) for b in range(0x20, 0x7F))
         outside = "\u03a9\u4e2d\U0001f600"
-        controls = [f"C-{c}" for c in "abcdefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
-                                                                   "Tab", "C-j"]
+        # (Ctrl+C and Ctrl+D leave the program: test_terminal.py.)
+        controls = [f"C-{c}" for c in "abefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
+                                                                 "Tab", "C-j"]
         if TARGET.one_column_per_cell:
             # A double-width character would push the rest of the row out of
             # step: a narrow one stands in for it.

@@ -1,0 +1,55 @@
+#include "usage.h"
+
+#include "version.h"
+
+namespace {
+
+const char usage_text[] =
+    "Usage: sympacker [MESSAGE]\n"
+    "       sympacker -h | --help | /?    this text\n"
+    "       sympacker --version           the version\n"
+    "\n"
+    "Has the MSK144 encoder compute the 144 channel symbols of a short message\n"
+    "and writes them as a PIC assembler include file: 18 bytes of data EEPROM,\n"
+    "8 symbols a byte, first symbol in the most significant bit, in `de' lines\n"
+    "of binary literals. The file is shown on the screen as it is written; a\n"
+    "key ends the program.\n"
+    "\n"
+    "The message is the whole command line after the program's name, or, when\n"
+    "there is none, a line typed at the prompt (or read from standard input\n"
+    "when that is no terminal). It is upper-cased and cut to 13 characters;\n"
+    "empty, it becomes \"MSK144 TEST  \". To send one of the words above as the\n"
+    "message, put -- before it: sympacker -- -h. Ctrl+C at the prompt leaves\n"
+    "without writing anything.\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  MSK144SYMBS.INC  written; an earlier one is replaced only by a complete file\n"
+    "  MSK144TEMP.TXT   the encoder's listing, deleted again after the run\n"
+    "\n"
+    "The encoder: MSK144CODE.EXE in the current directory; on POSIX also\n"
+    "msk144code there (any letter case, with or without .EXE), else msk144code\n"
+    "on the PATH (Debian package wsjtx).\n"
+    "\n"
+    "Environment:\n"
+    "  SYMPACKER_ENCODER  builtin or outside: forces the built-in or the outside\n"
+    "                     encoder\n"
+    "  TERM               dumb, or unset: plain text without cursor codes (POSIX)\n"
+    "  NO_COLOR           set and not empty: no colour codes (POSIX)\n"
+    "  COMSPEC            the command interpreter that runs the encoder (Windows)\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    the include file was written\n"
+    "  1    it was not; the screen says why\n"
+    "  130  Ctrl+C at the prompt (POSIX; 1 on Windows)\n";
+
+}  // namespace
+
+std::string command_line_answer(const std::string& tail)
+{
+    if (tail == "-h" || tail == "--help" || tail == "/?")
+        return std::string("sympacker ") + sympacker_version +
+               " - MSK144 symbols as a PIC include file\n\n" + usage_text;
+    if (tail == "--version")
+        return std::string("sympacker ") + sympacker_version + "\n";
+    return {};
+}

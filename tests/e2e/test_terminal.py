@@ -1,0 +1,510 @@
+"""The terminal and the command line as users meet them: job control, input
+from a pipe, leaving at the prompt, help and version, dumb terminals and
+NO_COLOR, a late answer to the cursor query, and scrolling on the bottom
+row."""
+
+import os
+import pty
+import select
+import shlex
+import signal
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+from harness import (ANY_KEY, EARLIER_INCLUDE, INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, TARGET,
+                     E2ECase, closing_lines, include_bytes, listing_symbols, message_of,
+                     require_posix, run_lines)
+
+PATTERN = "pattern-crlf.txt"
+
+# A shell with job control around the program: it records the terminal's
+# mode before the run, when the program stops, and after the shell changed
+# it as shells do (their own settings back while a job is stopped); it
+# resumes the job with fg when the case asks, and records the end.
+JOB_SCRIPT = r"""#!/bin/bash
+unset ${!SYMPACKER_FAKE_@}
+cd %(work)s || exit 99
+set -m
+rec=%(rec)s
+stty -g > $rec/stty.before 2>&1
+%(env)s /bin/bash -c 'echo $$ > "$0"; exec "$@"' $rec/pid %(command)s
+code=$?
+while [ "$code" = 148 ]; do
+  stty -g > $rec/stty.stopped
+  stty sane -echoctl -ixon
+  stty -g > $rec/stty.changed
+  : > $rec/stopped
+  while [ ! -e $rec/resume ]; do sleep 0.05; done
+  rm -f $rec/resume $rec/stopped
+  fg > /dev/null
+  code=$?
+done
+stty -g > $rec/stty.after 2>&1
+printf '%%s' "$code" > $rec/exit
+printf 'AFTER'
+: > $rec/done
+exec sleep 3600
+"""
+
+# The program with standard input from a pipe and its screen the terminal.
+PIPE_SCRIPT = r"""#!/bin/bash
+unset ${!SYMPACKER_FAKE_@}
+cd %(work)s || exit 99
+rec=%(rec)s
+stty -g > $rec/stty.before 2>&1
+printf %(input)s | %(env)s %(command)s
+code=$?
+stty -g > $rec/stty.after 2>&1
+printf '%%s' "$code" > $rec/exit
+printf 'AFTER'
+: > $rec/done
+exec sleep 3600
+"""
+
+
+def start_script(term, template, **fields):
+    """Starts the terminal on a wrapper of this file instead of the harness's."""
+    case = term.case
+    values = {
+        "work": shlex.quote(str(case.work)),
+        "rec": shlex.quote(str(case.rec)),
+        "env": " ".join(f"{k}={shlex.quote(v)}" for k, v in case.program_env().items()),
+        "command": " ".join(shlex.quote(w) for w in case.prefix() + case.command),
+    }
+    values.update(fields)
+    wrapper = case.root / "wrapper.sh"
+    wrapper.write_text(template % values)
+    term._tmux("-f", term.conf, "new-session", "-d", "-x", str(term.width), "-y",
+               str(term.height), "-s", "e2e", f"/bin/bash {shlex.quote(str(wrapper))}")
+    term.started = True
+    term.test.addCleanup(term._stop)
+
+
+def waiting_for_key(screen):
+    row = screen.cursor[1]
+    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1) == ANY_KEY
+
+
+# Far below the 20 MB piped in, with room for a sanitizer's own memory.
+MEMORY_LIMIT_KIB = 24 * 1024
+
+
+def peak_memory_kib(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    raise AssertionError("no VmHWM in /proc")
+
+
+def wait_file(test, path, what, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not path.exists():
+        if time.monotonic() > deadline:
+            test.fail(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class JobControl(E2ECase):
+    """A stop and fg at the prompt and at the key wait: the user's mode while
+    stopped, the run's raw mode again afterwards (Enter and a single key
+    work), the mode the shell left at the end."""
+
+    def stop_and_resume(self, term):
+        case = term.case
+        os.kill(term.pid(), signal.SIGTSTP)
+        wait_file(self, case.rec / "stopped", "the stop")
+        before = (case.rec / "stty.before").read_text()
+        self.assertEqual((case.rec / "stty.stopped").read_text(), before,
+                         "the user's mode was not given back at the stop")
+        changed = (case.rec / "stty.changed").read_text()
+        self.assertNotEqual(changed, before)
+        (case.rec / "resume").write_text("")
+        return changed
+
+    def test_stop_and_continue(self):
+        require_posix(self)
+        for where in ("prompt", "key wait"):
+            with self.subTest(where):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN))
+                term = self.terminal(case)
+                start_script(term, JOB_SCRIPT, command=" ".join(
+                    shlex.quote(w) for w in case.command + ([] if where == "prompt" else ["test"])))
+                if where == "prompt":
+                    term.wait_prompt()
+                    term.type("cq ")
+                    term.wait_for(lambda s: s.cursor[0] == len(PROMPT) + 3, "the echo")
+                    changed = self.stop_and_resume(term)
+                    # The line so far is shown again where the cursor is now.
+                    term.wait_text("cq ")
+                    time.sleep(0.3)
+                    term.type("k1abc")
+                    term.keys("Enter")
+                    message = "CQ K1ABC"
+                    term.wait_for(waiting_for_key, "the final key wait")
+                else:
+                    term.wait_for(waiting_for_key, "the final key wait")
+                    changed = self.stop_and_resume(term)
+                    time.sleep(0.3)
+                    self.assertTrue(term.still_running_after(0.3), "ended without a key")
+                    message = "TEST"
+                term.type("q")  # one key, no Enter
+                self.assertEqual(term.wait_end(), 0, term.screen().dump())
+                self.assertEqual((case.rec / "stty.after").read_text(), changed,
+                                 "the mode at the end is not the one the shell left")
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+
+
+class EndingSignals(E2ECase):
+    """Every signal whose default action ends the program, not only the
+    usual four, gives the terminal its mode and colours back first; at the
+    prompt and at the key wait."""
+
+    def test_signals_that_end_the_program(self):
+        require_posix(self)
+        signals = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGPROF, signal.SIGRTMIN + 1]
+        for where in ("prompt", "key wait"):
+            for sig in signals:
+                with self.subTest(where=where, signal=int(sig)):
+                    case = self.new_case()
+                    case.install_encoder()
+                    case.listing(PATTERN)
+                    case.put(INCLUDE, EARLIER_INCLUDE)
+                    term = self.terminal(case)
+                    if where == "prompt":
+                        term.start()
+                        term.wait_prompt()
+                    else:
+                        term.start(args=["test"])
+                        term.wait_for(waiting_for_key, "the final key wait")
+                    os.kill(term.pid(), sig)
+                    self.assert_clean_end(term, 128 + sig)
+                    if where == "prompt":
+                        self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+                        self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
+
+
+class PipedInput(E2ECase):
+    """Standard input that is not a terminal supplies the message line, by the
+    prompt's rules, and the run ends without the key wait."""
+
+    def test_pipe_with_control_bytes_and_the_screen_a_terminal(self):
+        require_posix(self)
+        # Tab, Esc and a Ctrl+C byte are dropped, Backspace drops the X.
+        piped = b"cq\t k1abX\x08c \x1b\x03fn42\r\nsecond line\n"
+        raw = "cq k1abc fn42"
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN))
+        term = self.terminal(case)
+        start_script(term, PIPE_SCRIPT, input=shlex.quote(
+            "".join(f"\\{b:03o}" for b in piped)))
+        self.assertEqual(term.wait_end(), 0, term.screen().dump())
+        screen = term.wait_text("AFTER")
+        message = message_of(raw)
+        self.assertIsNotNone(screen.find(PROMPT + raw), screen.dump())
+        self.assertEqual(screen.text(screen.find("AFTER") - 1), ANY_KEY, screen.dump())
+        self.assertEqual(case.encoder_args(), [message])
+        self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+        before, after = term.stty()
+        self.assertEqual(after, before)
+
+    def test_twenty_megabytes_in_bounded_memory(self):
+        require_posix(self, PLAIN_OUTPUT)
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN))
+        case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder-pid")
+        case.env["SYMPACKER_FAKE_SLEEP_MS"] = "500"
+        env = dict(os.environ, **case.program_env())
+        out_path = case.rec / "stdout"
+        started = time.monotonic()
+        with open(out_path, "wb") as out:
+            proc = subprocess.Popen(case.command, cwd=case.work, env=env, stdin=subprocess.PIPE,
+                                    stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            self.addCleanup(proc.kill)
+            proc.stdin.write(b"k1abc " * (20 * 1024 * 1024 // 6) + b"\n")
+            proc.stdin.close()
+            # While the encoder runs, the line has been read and echoed: the
+            # program's own peak so far is that of its whole run.
+            wait_file(self, case.rec / "encoder-pid", "the encoder's start", timeout=30)
+            peak_kib = peak_memory_kib(proc.pid)
+            code = proc.wait(timeout=60)
+        seconds = time.monotonic() - started
+        self.assertEqual(code, 0, out_path.read_bytes()[-2000:])
+        self.assertLess(peak_kib, MEMORY_LIMIT_KIB)
+        self.assertLess(seconds, 5)
+        output = out_path.read_bytes()
+        # The echo is the kept line: the 10000-character limit.
+        echoed = [line for line in output.split(b"\n") if line.startswith(PROMPT.encode())]
+        self.assertEqual(len(echoed), 1)
+        self.assertEqual(len(echoed[0]) - len(PROMPT), 10000)
+        self.assertEqual(case.get(INCLUDE), include_bytes(message_of("k1abc " * 3), symbols))
+
+
+class LeavingAtThePrompt(E2ECase):
+    """Ctrl+C (and, on POSIX, Ctrl+D on an empty line) at the prompt ends the
+    run at once: nothing written, nothing left, the terminal as it was."""
+
+    def test_ctrl_c_and_ctrl_d(self):
+        if TARGET.wine:
+            self.skipTest("Wine makes the terminal's Ctrl+C a console event, not the key")
+        cases = [
+            # name, keys after the prompt, exit code
+            ("Ctrl+C", [("text", "cq k1"), ("key", "C-c")], 130 if TARGET.posix else 1),
+            ("Ctrl+C on an empty line", [("key", "C-c")], 130 if TARGET.posix else 1),
+            ("Ctrl+D on an empty line", [("key", "C-d")], 1),
+            ("Ctrl+D after text is ignored, Ctrl+C leaves",
+             [("text", "cq"), ("key", "C-d"), ("key", "C-c")], 130),
+        ]
+        for name, steps, code in cases:
+            if not TARGET.posix and "Ctrl+D" in name:
+                continue
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(PATTERN)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                term = self.terminal(case)
+                term.start()
+                term.wait_prompt()
+                for kind, value in steps:
+                    if kind == "text":
+                        term.type(value)
+                    else:
+                        term.keys(value)
+                self.assert_clean_end(term, code)
+                self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
+                self.assertIsNone(case.encoder_args())
+
+
+class CommandLineWords(E2ECase):
+    """-h, --help, /? and --version alone are answered and touch nothing;
+    with anything else they are the message; after -- too."""
+
+    def test_help_and_version(self):
+        # Plain standard output, with or without a console, on every target.
+        version = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+        version = version.split("project(sympacker VERSION ", 1)[1].split()[0]
+        for args in (["-h"], ["--help"], ["/?"], ["--version"]):
+            with self.subTest(args=args):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(PATTERN)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                self.assertEqual(case.run_plain(args), 0)
+                text = case.stdout.decode().replace("\r\n", "\n")
+                self.assertIn(f"sympacker {version}", text)
+                if args != ["--version"]:
+                    for word in ("Usage:", INCLUDE, LISTING, "msk144code", "PATH",
+                                 "SYMPACKER_ENCODER", "Exit codes", "130"):
+                        self.assertIn(word, text)
+                else:
+                    self.assertEqual(text, f"sympacker {version}\n")
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
+
+    def test_other_tails_are_messages(self):
+        for args, raw in ((["-h", "x"], "-h x"), (["--", "-h"], "-h"), (["--", "/?"], "/?"),
+                          (["-H"], "-H"), (["--versions"], "--versions")):
+            with self.subTest(args=args):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN))
+                self.assertEqual(case.run_plain(args), 0, case.stdout)
+                self.assertEqual(case.encoder_args(), [message_of(raw)])
+                self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+
+
+class Pty:
+    """The program on a pseudo-terminal that this test plays: every byte the
+    program writes is seen as written, and the test answers (or not) the
+    cursor query."""
+
+    def __init__(self, test, case, args=(), env=None, answer_after=None):
+        self.test = test
+        environment = dict(os.environ, **case.program_env())
+        environment.update(env or {})
+        for key in [k for k, v in environment.items() if v is None]:
+            del environment[key]
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(case.work)
+            os.execve(case.command[0], case.command + list(args), environment)
+        test.addCleanup(self.close)
+        self.output = b""
+        self.answer_after = answer_after
+        self.queries = 0  # cursor queries seen so far
+        self.answers_due = []  # when each unanswered one is answered
+        self.answered = 0
+        self.status = None
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except OSError:
+                pass
+        os.close(self.fd)
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.answers_due and time.monotonic() >= self.answers_due[0]:
+                os.write(self.fd, b"\x1b[5;1R")
+                self.answers_due.pop(0)
+                self.answered += 1
+            ready, _, _ = select.select([self.fd], [], [], 0.02)
+            if ready:
+                try:
+                    data = os.read(self.fd, 65536)
+                except OSError:
+                    data = b""
+                if not data:
+                    return
+                self.output += data
+                queries = self.output.count(b"\x1b[6n")
+                if self.answer_after is not None:
+                    self.answers_due += [time.monotonic() + self.answer_after] * (
+                        queries - self.queries)
+                self.queries = queries
+
+    def wait_for(self, text, timeout=10):
+        deadline = time.monotonic() + timeout
+        while text not in self.output:
+            if time.monotonic() > deadline:
+                self.test.fail(f"timed out waiting for {text!r}; output: {self.output!r}")
+            self.pump(0.05)
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def ended(self):
+        pid, status = os.waitpid(self.pid, os.WNOHANG)
+        if pid:
+            self.status = os.waitstatus_to_exitcode(status)
+        return self.status is not None
+
+    def wait_end(self, timeout=10):
+        deadline = time.monotonic() + timeout
+        while not self.ended():
+            if time.monotonic() > deadline:
+                self.test.fail(f"the program did not end; output: {self.output!r}")
+            self.pump(0.05)
+        self.pump(0.1)
+        return self.status
+
+
+class PlainTerminals(E2ECase):
+    """TERM=dumb or no TERM: plain text, as without a terminal, and no
+    question to the terminal. NO_COLOR: the same screen without colours."""
+
+    def test_dumb_or_missing_term_gets_plain_text(self):
+        require_posix(self)
+        for term_value in ("dumb", None, ""):
+            with self.subTest(TERM=term_value):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN))
+                run = Pty(self, case, env={"TERM": term_value})
+                run.wait_for(PROMPT.encode())
+                run.send(b"cq k1X\x7f")
+                run.send(b"abc\r")
+                run.wait_for(ANY_KEY.encode())
+                run.send(b"q")
+                self.assertEqual(run.wait_end(), 0)
+                self.assertNotIn(b"\x1b", run.output)
+                lines = run_lines(message_of("cq k1abc"), symbols, typed="cq k1X\b \babc")
+                want = "".join("".join(t for t, _ in line) + "\r\n"
+                               for line in lines + closing_lines())
+                self.assertEqual(run.output.decode("latin-1"), want)
+                self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC", symbols))
+
+    def test_no_color_gives_the_same_screen_without_colours(self):
+        require_posix(self)
+        screens = {}
+        for no_color in (None, "1"):
+            case = self.new_case()
+            case.install_encoder()
+            case.listing(PATTERN)
+            if no_color:
+                case.env["NO_COLOR"] = no_color
+            term = self.terminal(case)
+            term.start(args=["test"], pre_lines=3)
+            screens[no_color] = term.wait_for(waiting_for_key, "the final key wait")
+            term.type("q")
+            self.assert_clean_end(term, 0)
+        plain, coloured = screens["1"], screens[None]
+        self.assertEqual(plain.rows(), coloured.rows())
+        self.assertEqual(plain.cursor, coloured.cursor)
+        self.assertTrue(all(c.fg is None and c.bg is None for row in plain.cells for c in row),
+                        plain.dump())
+        self.assertTrue(any(c.fg is not None for row in coloured.cells for c in row))
+
+
+class LateCursorAnswer(E2ECase):
+    """A terminal that answers the cursor query after half a second: the
+    answer is read and passed by, at the prompt and at the key wait."""
+
+    def test_late_answer_is_no_key(self):
+        require_posix(self)
+        for where in ("prompt", "key wait"):
+            with self.subTest(where):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN))
+                args = ["test"] if where == "key wait" else []
+                run = Pty(self, case, args=args, env={"TERM": "xterm"}, answer_after=0.5)
+                # Every question is answered, each half a second late.
+                if where == "prompt":
+                    run.wait_for(PROMPT.encode())
+                    run.pump(0.8)
+                    self.assertEqual(run.answered, 1)
+                    run.send(b"cq\r")
+                    message = "CQ"
+                else:
+                    message = "TEST"
+                run.wait_for(ANY_KEY.encode())
+                run.pump(1.2)
+                self.assertGreaterEqual(run.queries, 2)
+                self.assertEqual(run.answered, run.queries)
+                self.assertFalse(run.ended(), "the late answer ended the key wait")
+                self.assertNotIn(b"5;1R", run.output.split(b"\x1b[6n", 1)[1])
+                run.send(b"q")
+                self.assertEqual(run.wait_end(), 0)
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+
+
+class BottomRow(E2ECase):
+    """A long typed message from the bottom row scrolls the screen row by
+    row: nothing is written over the rows above."""
+
+    def test_long_message_fills_the_screen_past_its_bottom(self):
+        typed = ("CQ DX K1ABC FN42 " * 40)[:600]
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN))
+        term = self.terminal(case)
+        term.start(pre_lines=30)
+        term.wait_prompt()
+        for start in range(0, len(typed), 100):
+            term.type(typed[start:start + 100])
+        term.keys("Enter")
+        screen = term.wait_for(waiting_for_key, "the final key wait", timeout=30)
+        message = message_of(typed)
+        self.assert_screen(screen, 30, run_lines(message, symbols, typed=typed) +
+                           closing_lines())
+        term.type("q")
+        self.assert_clean_end(term, 0)
+        self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -78,8 +78,9 @@ def typed_echo(typed):
 
 def argument_of(message):
     """What the encoder gets: the message without double quotes and percent
-    signs, as text."""
-    return "".join(char_of(b) for b in message if b not in b'"%')
+    signs, a blank for each control byte, as text."""
+    return "".join(" " if b < 0x20 or b == 0x7F else char_of(b)
+                   for b in message if b not in b'"%')
 
 
 def marker_end(listing):
@@ -429,7 +430,9 @@ class DirectoryFaults(FaultCase):
         term = self.start(case)
         screen = self.assert_failure_end(case, term)
         end = self.assert_start(screen, PRE, banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
-        self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+        self.assert_row_colour(screen, end, LIGHT_GREY)
+        self.assertIn("The directory cannot be written", screen.text(end))
+        self.assertTrue(screen.row(end + 1).startswith("AFTER"), screen.dump())
         self.assertEqual(self.snapshot(case), before, "the directory changed")
 
     def test_file_size_limit(self):
@@ -497,7 +500,9 @@ class DirectoryFaults(FaultCase):
                     end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
                     self.assert_row_colour(screen, end, LIGHT_RED)
                     self.assertIn(INCLUDE, screen.text(end))
-                    self.assertEqual(screen.text(end + 1), ANY_KEY)
+                    self.assert_row_colour(screen, end + 1, LIGHT_GREY)
+                    self.assertIn("the disk is full", screen.text(end + 1))
+                    self.assertEqual(screen.text(end + 2), ANY_KEY)
                     self.assertTrue(term.still_running_after(0.3), "no key wait")
                     term.type("q")
                     self.assert_failure_end(case, term)

@@ -113,11 +113,13 @@ TEST_F(TextFiles, TwoOpenFilesHaveNumbersOfTheirOwn)
 TEST_F(TextFiles, AFileInUseCannotBeOpenedNorReplaced)
 {
     put("held.txt", "keep\r\n");
-    ASSERT_NE(open("held.txt"), no_text_input);
+    TextInput held = open("held.txt");
+    ASSERT_NE(held, no_text_input);
     EXPECT_EQ(open("held.txt"), no_text_input);
     EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
     EXPECT_FALSE(file_store(name("held.txt"), "new", reason));
     EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
+    file_close(held);
     EXPECT_EQ(get("held.txt"), "keep\r\n");
     EXPECT_EQ(entries(), 1u);  // no temporary file left
 }

@@ -53,5 +53,5 @@ enum class DirectoryHold { held, in_use, failed };
 DirectoryHold sys_hold_directory(int wait_ms, std::string& reason);
 void sys_release_directory();
 
-// Gives back what the services hold and ends the process at once.
+// Releases what the services hold and ends the process at once.
 [[noreturn]] void sys_end(uint32_t exit_code);

@@ -36,7 +36,7 @@ bool plain_file(const WIN32_FIND_DATAW& entry)
     return !(entry.dwFileAttributes & not_plain) && !is_dot_entry(entry.cFileName);
 }
 
-// Walks the entries that match name; visit gives false to stop early.
+// Walks the entries that match name; visit returns false to stop early.
 template <class Visit> void search(const std::wstring& name, Visit visit)
 {
     if (name.empty())

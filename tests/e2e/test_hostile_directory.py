@@ -207,6 +207,18 @@ class PlantedEntries(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
                 self.assertEqual((case.work / INCLUDE).stat().st_mode & 0o7777, mode)
 
+    def test_the_owner_of_the_earlier_include_carries_over_where_allowed(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root may give a file to another user")
+        case = self.new_case()
+        case.install_encoder()
+        case.listing(GOOD)
+        earlier = case.put(INCLUDE, EARLIER_INCLUDE)
+        os.chown(earlier, USER, USER)
+        self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
+        info = (case.work / INCLUDE).stat()
+        self.assertEqual((info.st_uid, info.st_gid), (USER, USER))
+
 
 class Reasons(E2ECase):
     """Why a run failed, on a row of its own after the failure's row."""

@@ -196,6 +196,36 @@ class PlantedEntries(E2ECase):
                         with self.subTest(label):
                             self.run_case(kind, name, good, unprivileged)
 
+    def test_the_old_temporary_name_linked_to_the_include_file(self):
+        # A hard link with a write that fails (a file size limit), and a
+        # symbolic link with a run that succeeds: the include file stays a
+        # file of its own, earlier or new, never cut short nor a link.
+        cases = [("hard link", True, 250), ("symbolic link", True, None),
+                 ("hard link", False, None)]
+        for kind, good, limit in cases:
+            with self.subTest(kind=kind, good=good, file_size_limit=limit):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(GOOD if good else BAD))
+                include = case.put(INCLUDE, EARLIER_INCLUDE)
+                if kind == "hard link":
+                    os.link(include, case.work / OLD_TEMPORARY)
+                else:
+                    os.symlink(INCLUDE, case.work / OLD_TEMPORARY)
+                if limit is not None:
+                    case.command = [require_tool(self, "prlimit"), f"--fsize={limit}",
+                                    "--"] + case.command
+                code = case.run_plain(["test"])
+                stored = good and limit is None
+                self.assertEqual(code, 0 if stored else 1, case.stdout)
+                self.assertFalse((case.work / INCLUDE).is_symlink())
+                self.assertEqual(case.get(INCLUDE),
+                                 include_bytes("TEST", symbols) if stored else EARLIER_INCLUDE)
+                if kind == "hard link":
+                    self.assertEqual(case.get(OLD_TEMPORARY), EARLIER_INCLUDE)
+                else:
+                    self.assertEqual(os.readlink(case.work / OLD_TEMPORARY), INCLUDE)
+
     def test_the_permissions_of_the_earlier_include_carry_over(self):
         for mode in (0o600, 0o640, 0o664):
             with self.subTest(mode=oct(mode)):

@@ -110,9 +110,43 @@ std::string sys_find_program(const std::string& file_name)
     return file_find(file_name);
 }
 
+namespace {
+
+// Whether a program file is one Windows can start: a .EXE file begins with
+// "MZ". The command interpreter would only say so on the console, and the
+// run would then read an empty listing.
+bool startable(const std::string& program)
+{
+    std::size_t dot = program.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : program.substr(dot);
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (extension != ".EXE")
+        return true;
+    std::wstring name = platform_name(program);
+    HANDLE file = quietly([&] {
+        return CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
+    if (file == INVALID_HANDLE_VALUE)
+        return true;  // the interpreter then says why
+    char start[2] = {};
+    DWORD got = 0;
+    quietly([&] { return ReadFile(file, start, sizeof start, &got, nullptr); });
+    CloseHandle(file);
+    return got == sizeof start && start[0] == 'M' && start[1] == 'Z';
+}
+
+}  // namespace
+
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, std::string& reason)
 {
+    if (!program.empty() && !startable(program)) {
+        reason = program + " cannot be started: " + cause_of_error(ERROR_BAD_EXE_FORMAT);
+        return RunOutcome::not_started;
+    }
     std::string interpreter = sys_environment("comspec");
     if (interpreter.empty() || program.empty()) {
         reason = interpreter.empty() ? "No command interpreter is set (COMSPEC)"

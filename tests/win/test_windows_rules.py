@@ -258,6 +258,14 @@ class PlantedEntries(unittest.TestCase):
                 entry = case.work / (INCLUDE + ".tmp")
                 self.assertTrue(entry.is_dir() or entry.read_bytes() == b"planted")
 
+    def test_an_encoder_that_is_no_program(self):
+        case = WindowsCase(self)
+        (case.work / "MSK144CODE.EXE").write_bytes(b"echo not a program\r\n")
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
     def test_a_lock_file_that_stands_there_makes_the_run_wait_then_give_up(self):
         case = WindowsCase(self)
         (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)

@@ -395,6 +395,44 @@ class Concurrency(E2ECase):
         self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
 
 
+class EndedBySignal(E2ECase):
+    """A signal that ends the run at any moment leaves the earlier include
+    file or the new one, whole, and no temporary file."""
+
+    def test_sigterm_at_random_moments(self):
+        require_posix(self)
+        import random
+        import signal
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(GOOD))
+        new = include_bytes("TEST", symbols)
+        env = dict(os.environ)
+        env.update(case.program_env())
+        rng = random.Random(144)
+        outcomes = set()
+        for attempt in range(120):
+            case.put(INCLUDE, EARLIER_INCLUDE)
+            run = subprocess.Popen(case.command + ["test"], cwd=case.work, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+            time.sleep(rng.uniform(0, 0.02))
+            run.send_signal(signal.SIGTERM)
+            code = run.wait(timeout=20)
+            outcomes.add(code)
+            include = case.get(INCLUDE)
+            self.assertIn(include, (EARLIER_INCLUDE, new), f"attempt {attempt}")
+            if code == 0:
+                self.assertEqual(include, new)
+            left = [n for n in case.files() if n.endswith(".tmp")]
+            self.assertEqual(left, [], f"attempt {attempt}: a temporary file was left")
+            for name in case.files():
+                if name.upper() == LISTING:
+                    (case.work / name).unlink()
+        # Some runs were ended, some may have finished first.
+        self.assertIn(-signal.SIGTERM, outcomes)
+
+
 class ControlBytes(E2ECase):
     """A control byte in a command-line message reaches the real encoder as a
     blank, so it cannot end the listing's data before the symbols."""

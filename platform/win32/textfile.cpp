@@ -72,15 +72,43 @@ std::wstring temporary_name(const std::wstring& name, unsigned attempt)
     return name + L"." + suffix + L".tmp";
 }
 
+// The file that a name leads to, links followed: a link stays a link and the
+// file it points to is the one replaced. The name itself when nothing stands
+// under it.
+std::wstring final_path(const std::wstring& name)
+{
+    HANDLE file = quietly([&] {
+        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    });
+    if (file == INVALID_HANDLE_VALUE)
+        return name;
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length < path.size())
+            break;
+        path.resize(length + 1);
+    }
+    CloseHandle(file);
+    if (length == 0)
+        return name;
+    path.resize(length);
+    return path;
+}
+
 }  // namespace
 
 bool file_store(const std::string& name, const std::string& bytes, std::string& reason)
 {
-    std::wstring target = widen(name);
-    if (target.empty()) {
+    if (name.empty()) {
         reason = "No file name was given";
         return false;
     }
+    std::wstring target = final_path(widen(name));
     // What stands under the name is checked before anything is created.
     DWORD attributes = quietly([&] { return GetFileAttributesW(target.c_str()); });
     if (attributes != INVALID_FILE_ATTRIBUTES) {

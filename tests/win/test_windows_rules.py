@@ -258,6 +258,19 @@ class PlantedEntries(unittest.TestCase):
                 entry = case.work / (INCLUDE + ".tmp")
                 self.assertTrue(entry.is_dir() or entry.read_bytes() == b"planted")
 
+    def test_a_link_at_the_include_files_name_stays_a_link(self):
+        # Wine shows a link of the file system as Windows shows its own.
+        case = WindowsCase(self)
+        firmware = case.root / "firmware"
+        firmware.mkdir()
+        (firmware / "symbols.inc").write_bytes(EARLIER_INCLUDE)
+        os.symlink("../firmware/symbols.inc", case.work / INCLUDE)
+        self.assertEqual(case.run("sympacker.exe cq"), 0, case.output)
+        self.assertTrue((case.work / INCLUDE).is_symlink())
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        self.assertEqual((firmware / "symbols.inc").read_bytes(), include_bytes("CQ", symbols))
+        self.assertEqual(sorted(p.name for p in firmware.iterdir()), ["symbols.inc"])
+
     def test_an_encoder_that_is_no_program(self):
         case = WindowsCase(self)
         (case.work / "MSK144CODE.EXE").write_bytes(b"echo not a program\r\n")

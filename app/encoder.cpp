@@ -1,7 +1,5 @@
 #include "encoder.h"
 
-#include "platform/system.h"
-
 std::string find_encoder()
 {
     return sys_find_program(encoder_file_name);
@@ -10,17 +8,19 @@ std::string find_encoder()
 std::string encoder_argument(const std::string& message)
 {
     std::string argument;
-    for (char c : message)
-        if (c != '"' && c != '%')
-            argument.push_back(c);
+    for (char c : message) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '%')
+            continue;
+        argument.push_back(byte < 0x20 || byte == 0x7F ? ' ' : c);
+    }
     return argument;
 }
 
-void call_encoder(const std::string& encoder, const std::string& message)
+RunOutcome call_encoder(const std::string& encoder, const std::string& message,
+                        std::string& reason)
 {
-    // The exit code tells nothing the listing does not: the listing is
-    // checked instead.
-    sys_run_and_wait(encoder, encoder_argument(message), listing_file_name);
+    return sys_run_and_wait(encoder, encoder_argument(message), listing_file_name, reason);
 }
 
 bool listing_present()
@@ -28,7 +28,7 @@ bool listing_present()
     return !file_find(listing_file_name).empty();
 }
 
-bool remove_listing()
+bool remove_listing(std::string& reason)
 {
-    return file_delete(listing_file_name);
+    return file_remove(listing_file_name, reason);
 }

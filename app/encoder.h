@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system.h"
+
 inline const std::string encoder_file_name = "MSK144CODE.EXE";
 inline const std::string listing_file_name = "MSK144TEMP.TXT";
 
@@ -11,13 +13,17 @@ inline const std::string listing_file_name = "MSK144TEMP.TXT";
 std::string find_encoder();
 
 // The message as the encoder's argument: without double quotes and percent
-// signs, which would break the quoting of its command line.
+// signs, which would break the quoting of its command line, and with a blank
+// for each control byte, which the encoder would echo into its listing
+// (a Ctrl-Z there would end the listing's data before its symbols).
 std::string encoder_argument(const std::string& message);
 
-// Runs the encoder on the message; its listing goes into the listing file.
-void call_encoder(const std::string& encoder, const std::string& message);
+// Runs the encoder on the message; its listing goes into the listing file,
+// which must not exist (remove_listing).
+RunOutcome call_encoder(const std::string& encoder, const std::string& message,
+                        std::string& reason);
 
 bool listing_present();
 
-// Deletes the listing file; true when none is left.
-bool remove_listing();
+// Removes whatever stands under the listing's name; true when nothing is left.
+bool remove_listing(std::string& reason);

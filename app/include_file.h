@@ -1,6 +1,6 @@
-// The include file writer: the symbols as PIC EEPROM data, 8 to a byte with
-// the first in the most significant bit, four bytes to a `de` line, echoed
-// on the console as they are written.
+// The include file: the symbols as PIC EEPROM data, 8 to a byte with the
+// first in the most significant bit, four bytes to a `de` line. The run
+// echoes on the console and writes to the file what include_lines returns.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,11 @@
 #include <vector>
 
 inline const std::string include_file_name = "MSK144SYMBS.INC";
-inline constexpr int16_t include_file_number = 2;
 inline const std::string include_header_text =
     " ;MSK144 symbols stored 8 per byte, MSB first.   Message   ";
 
-// The text that one symbol adds to its data line, and whether it ends that
-// line.
+// The text that the symbol at index adds to its data line, and whether it
+// ends that line.
 struct SymbolPiece {
     std::string text;
     bool ends_line = false;
@@ -21,22 +20,18 @@ struct SymbolPiece {
 
 SymbolPiece symbol_piece(int16_t index, int16_t value);
 
-// The include file's first line for a message.
-std::string header_line(const std::string& message);
+// The file's lines for a message and its symbol values: the header with the
+// message, an empty line, the data lines, and last the line that the file's
+// final line end closes: empty after a finished data line, else the data
+// line that a short sequence left open.
+std::vector<std::string> include_lines(const std::string& message,
+                                       const std::vector<int16_t>& values);
 
-struct IncludeWriter {
-    int16_t index = 0;  // advanced once per symbol, never reset
-    bool file_ok = true;  // every open and write on the file succeeded
-    std::string line;  // the data line so far, written out when it ends
-};
+// The file's bytes: every line ended by CR LF. A CR or LF inside a line (the
+// message's) becomes a blank, so that nothing of the message can end the
+// header's comment and start an assembler line of its own.
+std::string include_bytes(const std::vector<std::string>& lines);
 
-// Creates (or empties) the file under file_name as file number 2.
-void include_create(IncludeWriter& writer, const std::string& file_name);
-void include_header(IncludeWriter& writer, const std::string& message);
-void include_symbol(IncludeWriter& writer, int16_t value);
-// The file's empty last line; the console gets nothing.
-void include_finish(IncludeWriter& writer);
-void include_close(IncludeWriter& writer);
-
-// The whole file for a message and its symbol values, as the writer makes it.
-std::string include_file_bytes(const std::string& message, const std::vector<int16_t>& values);
+// The console echo of the lines: each on a row of its own, but the last,
+// which shows as far as it got, without a line end.
+void echo_include(const std::vector<std::string>& lines);

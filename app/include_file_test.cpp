@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "tests/support/test_directory.h"
 #include "listing.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The symbols of the worked example: a growing run of ones, a zero byte,
 // then nine times 01010101.
@@ -32,27 +27,13 @@ std::vector<int16_t> worked_example_symbols()
     return values;
 }
 
-// The writer, run for real against a file that held an earlier, longer
-// include file, as the run drives it.
-class IncludeFile : public TestDirectory {
-  protected:
-    std::string written(const std::vector<int16_t>& values, const std::string& message)
-    {
-        fs::path file = dir / "MSK144SYMBS.INC";
-        put(file, std::string(1000, 'z'));
-        IncludeWriter writer;
-        include_create(writer, file.string());
-        include_header(writer, message);
-        for (int16_t v : values)
-            include_symbol(writer, v);
-        include_finish(writer);
-        include_close(writer);
-        EXPECT_TRUE(writer.file_ok);
-        return get(file);
-    }
-};
+// The bytes that the run writes for a message and its symbols.
+std::string written(const std::vector<int16_t>& values, const std::string& message)
+{
+    return include_bytes(include_lines(message, values));
+}
 
-TEST_F(IncludeFile, WorkedExampleByteForByte)
+TEST(IncludeFile, WorkedExampleByteForByte)
 {
     const std::string expected =
         " ;MSK144 symbols stored 8 per byte, MSB first.   Message   MSK144 TEST  \r\n"
@@ -65,15 +46,14 @@ TEST_F(IncludeFile, WorkedExampleByteForByte)
         "\r\n";
     EXPECT_EQ(expected.size(), 352u);
     EXPECT_EQ(written(worked_example_symbols(), "MSK144 TEST  "), expected);
-    EXPECT_EQ(include_file_bytes("MSK144 TEST  ", worked_example_symbols()), expected);
 }
 
-TEST_F(IncludeFile, NoSymbolsGiveTheHeaderAndTwoEmptyLines)
+TEST(IncludeFile, NoSymbolsGiveTheHeaderAndTwoEmptyLines)
 {
     EXPECT_EQ(written({}, "X"), include_header_text + "X\r\n\r\n\r\n");
 }
 
-TEST_F(IncludeFile, UnfinishedLinesAreEndedByTheFinish)
+TEST(IncludeFile, UnfinishedLinesAreEndedByTheFinish)
 {
     // 3 symbols leave an open literal; 8 leave "', "; 32 end their line.
     std::string header = include_header_text + "M\r\n\r\n";
@@ -84,7 +64,19 @@ TEST_F(IncludeFile, UnfinishedLinesAreEndedByTheFinish)
               "    de  b'00000000', b'00000000', b'00000000', b'00000000'\r\n\r\n");
 }
 
-TEST_F(IncludeFile, PiecesFollowTheIndex)
+TEST(IncludeFile, TheEchoShowsTheOpenLastLineWithoutALineEnd)
+{
+    // What the console gets: every line but the last on a row of its own.
+    std::vector<std::string> short_run = include_lines("M", {1, 0, 1});
+    ASSERT_EQ(short_run.size(), 3u);
+    EXPECT_EQ(short_run.back(), "    de  b'101");
+    std::vector<std::string> full = include_lines("M", worked_example_symbols());
+    ASSERT_EQ(full.size(), 8u);
+    EXPECT_EQ(full[6], "    de  b'01010101', b'01010101'");
+    EXPECT_EQ(full.back(), "");
+}
+
+TEST(IncludeFile, PiecesFollowTheIndex)
 {
     EXPECT_EQ(symbol_piece(0, 1).text, "    de  b'1");
     EXPECT_EQ(symbol_piece(7, 0).text, "0', ");
@@ -100,11 +92,12 @@ TEST_F(IncludeFile, PiecesFollowTheIndex)
     EXPECT_EQ(symbol_piece(5, 9).text, "9");
 }
 
-TEST_F(IncludeFile, LineBreaksInTheMessageCannotStartAnAssemblerLine)
+TEST(IncludeFile, LineBreaksInTheMessageCannotStartAnAssemblerLine)
 {
-    std::string bytes = written({}, "A\rde 0\nB");
-    EXPECT_EQ(bytes, include_header_text + "A de 0 B\r\n\r\n\r\n");
-    EXPECT_EQ(include_file_bytes("A\r\nB", {}), include_header_text + "A  B\r\n\r\n\r\n");
+    EXPECT_EQ(written({}, "A\rde 0\nB"), include_header_text + "A de 0 B\r\n\r\n\r\n");
+    EXPECT_EQ(written({}, "A\r\nB"), include_header_text + "A  B\r\n\r\n\r\n");
+    // The console shows the message as it is, each byte as a cell.
+    EXPECT_EQ(include_lines("A\rB", {}).front(), include_header_text + "A\rB");
 }
 
 }  // namespace

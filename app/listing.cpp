@@ -7,12 +7,12 @@ int16_t symbol_value(char symbol)
     return (symbol >= '0' && symbol <= '9') ? static_cast<int16_t>(symbol - '0') : 0;
 }
 
-Listing read_listing(const std::string& file_name)
+Listing read_listing(const LineSource& next_line)
 {
     Listing listing;
-    listing.opened = file_open_input(listing_file_number, file_name);
+    listing.opened = true;
     for (;;) {
-        LineRead read = file_read_line(listing_file_number);
+        LineRead read = next_line();
         if (read.outcome != ReadOutcome::line)
             break;
         if (read.text.find(listing_marker) != std::string::npos) {
@@ -23,13 +23,26 @@ Listing read_listing(const std::string& file_name)
     if (listing.marker_found) {
         // Line breaks carry no meaning: the symbols of all lines run on.
         for (;;) {
-            LineRead read = file_read_line(listing_file_number);
+            LineRead read = next_line();
             if (read.text.empty())
                 break;
             listing.symbols += read.text;
         }
     }
-    file_close(listing_file_number);
+    return listing;
+}
+
+Listing read_listing_file(const std::string& file_name)
+{
+    std::string reason;
+    TextInput file = file_open_input(file_name, reason);
+    if (file == no_text_input) {
+        Listing unopened;
+        unopened.reason = reason;
+        return unopened;
+    }
+    Listing listing = read_listing([file] { return file_read_line(file); });
+    file_close(file);
     return listing;
 }
 

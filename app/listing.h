@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-inline constexpr int16_t listing_file_number = 1;
+#include "platform/textfile.h"
+
 inline const std::string listing_marker = "hannel symbols";
 inline constexpr int16_t symbol_count = 144;
 
@@ -14,13 +16,20 @@ struct Listing {
     bool opened = false;
     bool marker_found = false;
     std::string symbols;  // one character per symbol, as the listing has it
+    std::string reason;  // why it could not be opened
 };
 
-// A digit gives its value, any other character 0.
+// A digit has its value, any other character 0.
 int16_t symbol_value(char symbol);
 
-// Reads the listing file as file number 1 and closes it again.
-Listing read_listing(const std::string& file_name);
+// Where the reader takes its lines from: each call returns the next line,
+// or the end of the data.
+using LineSource = std::function<LineRead()>;
+
+Listing read_listing(const LineSource& next_line);
+
+// Reads the listing file, then closes it again.
+Listing read_listing_file(const std::string& file_name);
 
 // What makes a listing unfit to become an include file.
 enum class ListingFault { none, unreadable, no_marker, wrong_count, not_binary, all_zero };

@@ -9,15 +9,26 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+// A listing as the reader gets it: line after line, then the end of the
+// data for good.
+Listing read(const std::vector<std::string>& lines)
+{
+    std::size_t next = 0;
+    return read_listing([&]() -> LineRead {
+        if (next < lines.size())
+            return {lines[next++], ReadOutcome::line};
+        return {std::string(), ReadOutcome::end_of_data};
+    });
+}
 
+// The listing file itself, read as the run reads it.
 class ListingFile : public TestDirectory {
   protected:
-    Listing read(const std::string& bytes)
+    Listing read_file(const std::string& bytes)
     {
         std::string path = (dir / "MSK144TEMP.TXT").string();
         put(path, bytes);
-        return read_listing(path);
+        return read_listing_file(path);
     }
 };
 
@@ -29,25 +40,30 @@ std::string symbols_of(int count, const std::string& pattern = "10")
     return s;
 }
 
-const std::string head = "    Message      Decoded\r\n 1. CQ K1ABC FN42\r\n\r\nChannel symbols\r\n";
+const std::vector<std::string> head = {"    Message      Decoded", " 1. CQ K1ABC FN42", "",
+                                      "Channel symbols"};
 
-TEST_F(ListingFile, SymbolLinesSplitAnywhereGiveTheSameSymbols)
+std::vector<std::string> operator+(std::vector<std::string> lines,
+                                   const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+TEST(Listing, SymbolLinesSplitAnywhereGiveTheSameSymbols)
 {
     std::string s = symbols_of(144, "1101000");
-    std::string by_8;
+    std::vector<std::string> by_8;
     for (int i = 0; i < 144; i += 8)
-        by_8 += s.substr(static_cast<std::size_t>(i), 8) + "\r\n";
-    const std::string layouts[] = {
-        head + s.substr(0, 72) + "\r\n" + s.substr(72),  // 72 + 72, end of file
-        head + s + "\r\n\r\ntrailer 0101\r\n",  // one line, empty line
+        by_8.push_back(s.substr(static_cast<std::size_t>(i), 8));
+    const std::vector<std::string> layouts[] = {
+        head + std::vector<std::string>{s.substr(0, 72), s.substr(72)},  // 72 + 72, end of data
+        head + std::vector<std::string>{s, "", "trailer 0101"},  // one line, empty line
         head + by_8,  // 8 per line
-#ifndef _WIN32  // a lone LF ends no line on Windows
-        "noise\nChannel symbols\n" + s.substr(0, 72) + "\n" + s.substr(72) + "\n",  // LF only
-#endif
-        "Channel symbols\r" + s.substr(0, 100) + "\r" + s.substr(100) + "\r\r",  // CR only
+        {"Channel symbols", s.substr(0, 100), s.substr(100), ""},  // 100 + 44
     };
-    for (const std::string& bytes : layouts) {
-        Listing l = read(bytes);
+    for (const auto& lines : layouts) {
+        Listing l = read(lines);
         EXPECT_TRUE(l.opened);
         EXPECT_TRUE(l.marker_found);
         EXPECT_EQ(l.symbols, s);
@@ -55,9 +71,9 @@ TEST_F(ListingFile, SymbolLinesSplitAnywhereGiveTheSameSymbols)
     }
 }
 
-TEST_F(ListingFile, NothingInASymbolLineIsSkipped)
+TEST(Listing, NothingInASymbolLineIsSkipped)
 {
-    Listing l = read("channel symbols\r\n10 1x\t0 \r\n");
+    Listing l = read({"channel symbols", "10 1x\t0 "});
     EXPECT_EQ(l.symbols, "10 1x\t0 ");
     EXPECT_EQ(symbol_value(' '), 0);
     EXPECT_EQ(symbol_value('x'), 0);
@@ -65,43 +81,55 @@ TEST_F(ListingFile, NothingInASymbolLineIsSkipped)
     EXPECT_EQ(symbol_value('\xff'), 0);
 }
 
-TEST_F(ListingFile, MarkerIsCaseSensitiveAndASecondMarkerIsSymbols)
+TEST(Listing, MarkerIsCaseSensitiveAndASecondMarkerIsSymbols)
 {
-    Listing capitals = read("CHANNEL SYMBOLS\r\n0101\r\n");
+    Listing capitals = read({"CHANNEL SYMBOLS", "0101"});
     EXPECT_FALSE(capitals.marker_found);
 
-    Listing twice = read("Channel symbols\r\nChannel symbols\r\n");
+    Listing twice = read({"Channel symbols", "Channel symbols"});
     EXPECT_EQ(twice.symbols, "Channel symbols");
 }
 
-TEST_F(ListingFile, CtrlZEndsTheSymbols)
+TEST_F(ListingFile, LineEndsAndCtrlZAreTheFilesRules)
 {
-    Listing l = read("Channel symbols\r\n0101\x1A"
-                     "1111\r\n");
-    EXPECT_EQ(l.symbols, "0101");
+    std::string s = symbols_of(144);
+    Listing crlf = read_file("x\r\nChannel symbols\r\n" + s.substr(0, 72) + "\r" + s.substr(72));
+    EXPECT_EQ(crlf.symbols, s);
+    Listing cut = read_file("Channel symbols\r\n0101\x1A"
+                            "1111\r\n");
+    EXPECT_EQ(cut.symbols, "0101");
 }
 
-TEST_F(ListingFile, FaultsAreFoundAndDescribed)
+TEST(Listing, FaultsAreFoundAndDescribed)
 {
     struct Case {
-        std::string bytes;
+        std::vector<std::string> lines;
         ListingFault fault;
         std::string words;  // what the description must say
     };
     const Case cases[] = {
-        {"no marker here\r\n0101\r\n", ListingFault::no_marker, "found 0 symbols"},
-        {"", ListingFault::no_marker, "found 0 symbols"},
-        {head + symbols_of(40) + "\r\n", ListingFault::wrong_count, "40 symbols"},
-        {head + symbols_of(145) + "\r\n", ListingFault::wrong_count, "145 symbols"},
-        {head + "\r\n" + symbols_of(144) + "\r\n", ListingFault::wrong_count, "0 symbols"},
-        {head + symbols_of(143) + "*\r\n", ListingFault::not_binary, "other than 0 or 1"},
-        {head + symbols_of(143) + "2\r\n", ListingFault::not_binary, "found 144 symbols"},
-        {head + std::string(144, '0') + "\r\n", ListingFault::all_zero, "all 0"},
+        {{"no marker here", "0101"}, ListingFault::no_marker, "found 0 symbols"},
+        {{}, ListingFault::no_marker, "found 0 symbols"},
+        {head + std::vector<std::string>{symbols_of(40)}, ListingFault::wrong_count, "40 symbols"},
+        {head + std::vector<std::string>{symbols_of(143)}, ListingFault::wrong_count,
+         "143 symbols"},
+        {head + std::vector<std::string>{symbols_of(144)}, ListingFault::none, ""},
+        {head + std::vector<std::string>{symbols_of(72), symbols_of(71)},
+         ListingFault::wrong_count, "143 symbols"},
+        {head + std::vector<std::string>{symbols_of(145)}, ListingFault::wrong_count,
+         "145 symbols"},
+        {head + std::vector<std::string>{"", symbols_of(144)}, ListingFault::wrong_count,
+         "0 symbols"},
+        {head + std::vector<std::string>{symbols_of(143) + "*"}, ListingFault::not_binary,
+         "other than 0 or 1"},
+        {head + std::vector<std::string>{symbols_of(143) + "2"}, ListingFault::not_binary,
+         "found 144 symbols"},
+        {head + std::vector<std::string>{std::string(144, '0')}, ListingFault::all_zero, "all 0"},
     };
     for (const Case& c : cases) {
-        Listing l = read(c.bytes);
+        Listing l = read(c.lines);
         ListingFault fault = check_listing(l);
-        EXPECT_EQ(fault, c.fault) << c.bytes;
+        EXPECT_EQ(fault, c.fault) << testing::PrintToString(c.lines);
         EXPECT_NE(describe_fault(fault, l).find(c.words), std::string::npos)
             << describe_fault(fault, l);
     }
@@ -109,9 +137,10 @@ TEST_F(ListingFile, FaultsAreFoundAndDescribed)
 
 TEST_F(ListingFile, MissingListingIsUnreadable)
 {
-    Listing l = read_listing((dir / "absent.txt").string());
+    Listing l = read_listing_file((dir / "absent.txt").string());
     EXPECT_FALSE(l.opened);
     EXPECT_EQ(check_listing(l), ListingFault::unreadable);
+    EXPECT_NE(l.reason.find("does not exist"), std::string::npos) << l.reason;
 }
 
 TEST(EncoderArgument, LosesDoubleQuotesAndPercentSignsOnly)
@@ -119,6 +148,12 @@ TEST(EncoderArgument, LosesDoubleQuotesAndPercentSignsOnly)
     EXPECT_EQ(encoder_argument("\"CQ\" 100% $(X)"), "CQ 100 $(X)");
     EXPECT_EQ(encoder_argument("A;B|C&D`E'"), "A;B|C&D`E'");
     EXPECT_EQ(encoder_argument("\"%\"%"), "");
+}
+
+TEST(EncoderArgument, ControlBytesBecomeBlanks)
+{
+    // A Ctrl-Z that the encoder echoed would end its listing's data.
+    EXPECT_EQ(encoder_argument("CQ\x1A" "DX\t\x7F\x01"), "CQ DX   ");
 }
 
 }  // namespace

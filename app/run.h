@@ -1,5 +1,5 @@
 // The generation run: banner, message, encoder, listing, include file,
-// closing lines and the final key wait. Gives the process's exit code.
+// closing lines and the final key wait. Returns the process's exit code.
 #pragma once
 
 inline constexpr int exit_success = 0;

@@ -1,4 +1,5 @@
-// The include file's text for any symbol values and message.
+// The include file's text for any symbol values and message, from the
+// renderer that the run echoes and writes.
 //
 // Input: byte 0 picks the case. Even: the run's own case, 144 values (the
 // next 144 bytes mod 10) and a 13-character message (the 13 bytes after
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
         for (std::size_t i = 0; i < 13; ++i)
             message.push_back(static_cast<char>(byte_at(145 + i)));
 
-        std::string file = include_file_bytes(message, values);
+        std::string file = include_bytes(include_lines(message, values));
         FUZZ_CHECK(file.size() == 352);
         FUZZ_CHECK(file == expected_file(message, values));
         // Eight lines, each ended by CR LF; after the header and the message
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     if (size > 2 + count)
         message.assign(reinterpret_cast<const char*>(bytes) + 2 + count, size - 2 - count);
 
-    std::string file = include_file_bytes(message, values);
+    std::string file = include_bytes(include_lines(message, values));
     FUZZ_CHECK(file.compare(0, header.size(), header) == 0);
     FUZZ_CHECK(file.compare(header.size(), message.size(), in_header(message)) == 0);
     std::string rest = file.substr(header.size() + message.size());

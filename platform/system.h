@@ -1,6 +1,7 @@
 // Process, environment and file-system services. Names are 8-bit text in the
-// ANSI code page and are matched without regard to letter case. Failures give
-// a neutral result (empty text, nothing started, nothing deleted).
+// ANSI code page and are matched without regard to letter case. An
+// operation that fails returns empty text or that it failed and, where it
+// takes a reason, why in the user's words.
 #pragma once
 
 #include <cstdint>
@@ -19,31 +20,38 @@ std::string sys_environment(const std::string& name);
 // Looks for a program the tool depends on, given its Windows file name
 // ("NAME.EXE"): on Windows a plain file of that name in the current
 // directory; on POSIX a plain executable file NAME or NAME.EXE in any letter
-// case in the current directory, then NAME on the search path. Gives what
+// case in the current directory, then NAME on the search path. Returns what
 // sys_run_and_wait needs to start it, or empty text when it is not there.
 std::string sys_find_program(const std::string& file_name);
 
+enum class RunOutcome { ran, output_not_created, not_started };
+
 // Runs a program found by sys_find_program with exactly one argument, in the
 // same console, environment and directory, its standard output going into
-// output_file (created or emptied) and its error output left on the console.
-// Waits for its end without a time limit. Gives its exit code, or
-// sys_not_started when nothing could be started.
-inline constexpr int sys_not_started = -1;
-int sys_run_and_wait(const std::string& program, const std::string& argument,
-                     const std::string& output_file);
+// output_file and its error output left on the console, and waits for its
+// end without a time limit. output_file must not exist (file_remove makes
+// room): on POSIX it is created here, new and exclusively; on Windows the
+// command interpreter's redirection creates it. When the program cannot be
+// started, nothing it would have written is left. Its exit code is not
+// returned: what it wrote tells more.
+RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
+                            const std::string& output_file, std::string& reason);
 
 // The name, as stored on disk, of the first plain file matching name; empty
 // when there is none. Hidden and system files and directories do not count.
 std::string file_find(const std::string& name);
 
-// Deletes every plain file matching name, stopping at the first that cannot
-// be deleted. True when no plain file of that name is left.
-bool file_delete(const std::string& name);
+// Removes whatever stands under name in any letter case, so that a file can
+// be created there new: a file of any kind, or a link (never what it points
+// to). A directory stays. True when nothing of that name is left.
+bool file_remove(const std::string& name, std::string& reason);
 
-// Moves the finished file from over to, replacing a file of that name in
-// whatever letter case it is stored. False, with both files left as they
-// were, when that cannot be done (for instance while "to" is held open).
-bool file_replace(const std::string& from, const std::string& to);
+// One run at a time per directory: an exclusive hold on the current
+// directory, kept until sys_release_directory or the end of the process.
+// in_use when another run still holds it after wait_ms milliseconds.
+enum class DirectoryHold { held, in_use, failed };
+DirectoryHold sys_hold_directory(int wait_ms, std::string& reason);
+void sys_release_directory();
 
-// Gives back what the services hold and ends the process at once.
+// Releases what the services hold and ends the process at once.
 [[noreturn]] void sys_end(uint32_t exit_code);

@@ -9,7 +9,8 @@
 #include "tests/support/test_directory.h"
 
 #ifndef _WIN32
-#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -37,52 +38,61 @@ TEST_F(SystemServices, FindGivesPlainFilesOnlyAsStoredOnDisk)
 #endif
 }
 
-TEST_F(SystemServices, DeleteRemovesPlainFilesAndReportsWhatIsLeft)
+TEST_F(SystemServices, RemoveTakesAwayWhateverStandsUnderTheNameButADirectory)
 {
+    std::string reason;
     put("Msk144Temp.txt", "x");
-    EXPECT_TRUE(file_delete("MSK144TEMP.TXT"));
+    EXPECT_TRUE(file_remove("MSK144TEMP.TXT", reason)) << reason;
     EXPECT_FALSE(fs::exists("Msk144Temp.txt"));
-    EXPECT_TRUE(file_delete("MSK144TEMP.TXT"));  // nothing there: nothing happens
+    EXPECT_TRUE(file_remove("MSK144TEMP.TXT", reason));  // nothing there: nothing happens
     fs::create_directory("KEEP.DIR");
-    EXPECT_TRUE(file_delete("KEEP.DIR"));
+    EXPECT_FALSE(file_remove("KEEP.DIR", reason));
+    EXPECT_NE(reason.find("directory"), std::string::npos) << reason;
     EXPECT_TRUE(fs::is_directory("KEEP.DIR"));
 }
 
-TEST_F(SystemServices, ReplaceMovesOverTheStoredNameAndLeavesNoTemporary)
-{
-    put("msk144symbs.inc", "old");
-    put("MSK144SYMBS.INC.tmp", "new");
-    EXPECT_TRUE(file_replace("MSK144SYMBS.INC.tmp", "MSK144SYMBS.INC"));
-    EXPECT_EQ(get("msk144symbs.inc"), "new");
-    EXPECT_FALSE(fs::exists("MSK144SYMBS.INC.tmp"));
-    put("NEW.TMP", "fresh");
-    EXPECT_TRUE(file_replace("NEW.TMP", "FRESH.INC"));
-    EXPECT_EQ(get("FRESH.INC"), "fresh");
-}
-
-TEST_F(SystemServices, ReplaceKeepsAReadOnlyTarget)
-{
-    put("TARGET.INC", "old");
-    fs::permissions("TARGET.INC", fs::perms::owner_read | fs::perms::group_read);
-    put("NEW.TMP", "new");
-    EXPECT_FALSE(file_replace("NEW.TMP", "TARGET.INC"));
-    EXPECT_EQ(get("TARGET.INC"), "old");
-    EXPECT_EQ(get("NEW.TMP"), "new");
-}
-
 #ifndef _WIN32
-TEST_F(SystemServices, ReplaceKeepsATargetHeldOpenElsewhere)
+TEST_F(SystemServices, RemoveTakesAwayLinksAndPipesNotWhatALinkPointsTo)
 {
-    put("TARGET.INC", "old");
-    put("NEW.TMP", "new");
-    int holder = open("TARGET.INC", O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    EXPECT_FALSE(file_replace("NEW.TMP", "TARGET.INC"));
-    close(holder);
-    EXPECT_EQ(get("TARGET.INC"), "old");
-    EXPECT_TRUE(file_replace("NEW.TMP", "TARGET.INC"));
-    EXPECT_EQ(get("TARGET.INC"), "new");
+    std::string reason;
+    put("outside.txt", "keep");
+    fs::create_symlink(dir / "outside.txt", "msk144temp.txt");
+    fs::create_symlink(dir / "nowhere", "MSK144TEMP.TXT");
+    ASSERT_EQ(mkfifo("MSK144temp.TXT", 0644), 0);
+    EXPECT_TRUE(file_remove("MSK144TEMP.TXT", reason)) << reason;
+    EXPECT_EQ(get("outside.txt"), "keep");
+    std::size_t left = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++left;
+    }
+    EXPECT_EQ(left, 1u);
+}
+
+TEST_F(SystemServices, OneRunAtATimePerDirectory)
+{
+    std::string reason;
+    ASSERT_EQ(sys_hold_directory(0, reason), DirectoryHold::held) << reason;
+    // Another process: a hold on the same directory is refused until this
+    // one is released.
+    pid_t child = fork();
+    if (child == 0) {
+        sys_release_directory();  // the copy of this process's hold
+        std::string why;
+        DirectoryHold refused = sys_hold_directory(100, why);
+        _exit(refused == DirectoryHold::in_use ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    sys_release_directory();
+    child = fork();
+    if (child == 0) {
+        std::string why;
+        _exit(sys_hold_directory(0, why) == DirectoryHold::held ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(SystemServices, EnvironmentExactNameFirstThenCaseBlind)
@@ -134,26 +144,45 @@ TEST_F(SystemServices, ProgramIsFoundInTheDirectoryInAnyCaseThenOnThePath)
     setenv("PATH", saved_path.c_str(), 1);
 }
 
-TEST_F(SystemServices, RunGivesOneArgumentAndSendsStandardOutputToTheFile)
+TEST_F(SystemServices, RunGivesOneArgumentAndSendsStandardOutputToANewFile)
 {
+    std::string reason;
     make_program("echoer", "printf '%s|' \"$#\" \"$1\"; exit 3\n");
-    put("out.txt", std::string(500, 'o'));
-    EXPECT_EQ(sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT"), 3);
-    EXPECT_EQ(get("out.txt"), "1|a $(touch x) \"b\" ;c|");
+    EXPECT_EQ(sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT", reason),
+              RunOutcome::ran);
+    EXPECT_EQ(get("OUT.TXT"), "1|a $(touch x) \"b\" ;c|");
     EXPECT_FALSE(fs::exists("x"));
+    // What stands under the name is never written through.
+    fs::create_symlink(dir / "elsewhere", "LINK.TXT");
+    EXPECT_EQ(sys_run_and_wait("./echoer", "a", "LINK.TXT", reason),
+              RunOutcome::output_not_created);
+    EXPECT_FALSE(fs::exists("elsewhere"));
 }
 
 TEST_F(SystemServices, RunOfNothingStartsNothingAndCreatesNothing)
 {
-    EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT"), sys_not_started);
-    EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT"), sys_not_started);
+    std::string reason;
+    EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_FALSE(fs::exists("OUT.TXT"));
+}
+
+TEST_F(SystemServices, AProgramThatCannotBeStartedIsReportedWithWhy)
+{
+    // Executable, but neither a binary nor a script with a #! line.
+    std::string reason;
+    put("noshebang", "echo hello\n");
+    fs::permissions("noshebang", fs::perms::owner_all);
+    EXPECT_EQ(sys_run_and_wait("./noshebang", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 
 TEST_F(SystemServices, RunWaitsForTheChildsEnd)
 {
+    std::string reason;
     make_program("slow", "sleep 1; echo done\n");
-    EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT"), 0);
+    EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT", reason), RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "done\n");
 }
 #endif

@@ -1,7 +1,8 @@
-// Numbered text files. Lines written end with CR LF; a line read ends at a
-// CR, with or without an LF after it (on POSIX a lone LF ends a line too);
-// a Ctrl-Z ends the data. Files are opened exclusively. A failure gives a
-// neutral result and nothing else.
+// Text files. A line read ends at a CR, with or without an LF after it (on
+// POSIX a lone LF ends a line too); a Ctrl-Z ends the data. Every file is
+// checked to be a regular file before it is read or replaced, and is read
+// exclusively. An operation that fails returns that it failed and, in
+// reason, why in the user's words.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,19 @@ struct LineRead {
     ReadOutcome outcome;
 };
 
-bool file_open_input(int16_t number, const std::string& name);
-// Creates the file or empties an existing one at once.
-bool file_open_output(int16_t number, const std::string& name);
-LineRead file_read_line(int16_t number);
-// One write to the platform per call; nothing is held back.
-bool file_write(int16_t number, const std::string& text);
-bool file_new_line(int16_t number);
-// An output file ends where the last write ended.
-bool file_close(int16_t number);
+// An open input file, by the number the service handed out for it.
+using TextInput = int16_t;
+inline constexpr TextInput no_text_input = -1;
+
+TextInput file_open_input(const std::string& name, std::string& reason);
+LineRead file_read_line(TextInput file);
+// Closing a file that is not open does nothing.
+void file_close(TextInput file);
+
+// Puts bytes in place as the file name, whole or not at all: they are
+// written into a file created new and exclusively beside it, which is then
+// moved over it; on any failure that file is removed and what stood under
+// name is unchanged. A link at name stays a link: the file it points to is
+// replaced. The earlier file's permissions (and owner, where allowed) carry
+// over to the new one.
+bool file_store(const std::string& name, const std::string& bytes, std::string& reason);

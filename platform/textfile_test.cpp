@@ -6,6 +6,15 @@
 
 #include "tests/support/test_directory.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -14,8 +23,8 @@ class TextFiles : public TestDirectory {
   protected:
     void TearDown() override
     {
-        for (int16_t n = 0; n < 4; ++n)
-            file_close(n);
+        for (TextInput file : opened)
+            file_close(file);
         TestDirectory::TearDown();
     }
     std::string name(const char* file) const { return (dir / file).string(); }
@@ -24,107 +33,185 @@ class TextFiles : public TestDirectory {
         TestDirectory::put(dir / file, bytes);
     }
     std::string get(const char* file) const { return TestDirectory::get(dir / file); }
+    TextInput open(const char* file)
+    {
+        reason.clear();
+        TextInput input = file_open_input(name(file), reason);
+        if (input != no_text_input)
+            opened.push_back(input);
+        return input;
+    }
+    std::size_t entries() const
+    {
+        std::size_t count = 0;
+        for (auto& e : fs::directory_iterator(dir)) {
+            (void)e;
+            ++count;
+        }
+        return count;
+    }
+    std::vector<TextInput> opened;
+    std::string reason;
 };
 
-TEST_F(TextFiles, OutputEmptiesAtOnceAndEndsWhereWritingEnded)
+TEST_F(TextFiles, StoreReplacesTheWholeFileAndLeavesNothingElse)
 {
     put("out.inc", std::string(1000, 'x'));
-    ASSERT_TRUE(file_open_output(2, name("out.inc")));
-    EXPECT_EQ(fs::file_size(dir / "out.inc"), 0u);
-    EXPECT_TRUE(file_write(2, "abc"));
-    EXPECT_TRUE(file_write(2, ""));
-    EXPECT_TRUE(file_new_line(2));
-    EXPECT_TRUE(file_new_line(2));
-    EXPECT_TRUE(file_close(2));
+    EXPECT_TRUE(file_store(name("out.inc"), "abc\r\n\r\n", reason)) << reason;
     EXPECT_EQ(get("out.inc"), "abc\r\n\r\n");
-}
-
-TEST_F(TextFiles, WritesReachTheFileAtOnce)
-{
-    ASSERT_TRUE(file_open_output(2, name("now.inc")));
-    file_write(2, "seen");
-#ifdef _WIN32
-    // Nobody else may open it meanwhile; its size shows the bytes are there.
-    EXPECT_EQ(fs::file_size(dir / "now.inc"), 4u);  // before the close
-#else
-    EXPECT_EQ(get("now.inc"), "seen");  // before the close
-#endif
+    EXPECT_TRUE(file_store(name("new.inc"), "", reason)) << reason;
+    EXPECT_EQ(get("new.inc"), "");
+    EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(TextFiles, ReadsLinesThenTheEndOfTheDataForever)
 {
     put("in.txt", "AB\r\n\r\nCD");
-    ASSERT_TRUE(file_open_input(1, name("in.txt")));
-    EXPECT_EQ(file_read_line(1).text, "AB");
-    LineRead empty = file_read_line(1);
+    TextInput in = open("in.txt");
+    ASSERT_NE(in, no_text_input) << reason;
+    EXPECT_EQ(file_read_line(in).text, "AB");
+    LineRead empty = file_read_line(in);
     EXPECT_EQ(empty.text, "");
     EXPECT_EQ(empty.outcome, ReadOutcome::line);
-    EXPECT_EQ(file_read_line(1).text, "CD");
+    EXPECT_EQ(file_read_line(in).text, "CD");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(file_read_line(1).outcome, ReadOutcome::end_of_data);
+        EXPECT_EQ(file_read_line(in).outcome, ReadOutcome::end_of_data);
 }
 
-TEST_F(TextFiles, RefusedOpensLeaveTheNumberFree)
+TEST_F(TextFiles, RefusedOpensSayWhyAndHandOutNoNumber)
 {
     put("in.txt", "x\r\n");
-    EXPECT_FALSE(file_open_input(1, name("missing.txt")));
-    EXPECT_EQ(file_read_line(1).outcome, ReadOutcome::failure);
-    EXPECT_FALSE(file_open_input(1, ""));
-    EXPECT_FALSE(file_open_input(1, name("in.*")));
-    EXPECT_FALSE(file_open_output(1, name("o?.txt")));
-    EXPECT_FALSE(file_open_input(-1, name("in.txt")));
-    EXPECT_FALSE(fs::exists(dir / "o?.txt"));
-    // Still free: a proper open works.
-    EXPECT_TRUE(file_open_input(1, name("in.txt")));
-    EXPECT_EQ(file_read_line(1).text, "x");
+    EXPECT_EQ(open("missing.txt"), no_text_input);
+    EXPECT_NE(reason.find("missing.txt"), std::string::npos) << reason;
+    EXPECT_EQ(open("in.*"), no_text_input);
+    EXPECT_FALSE(reason.empty());
+    fs::create_directory(dir / "sub.txt");
+    EXPECT_EQ(open("sub.txt"), no_text_input);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(file_read_line(no_text_input).outcome, ReadOutcome::failure);
+    TextInput in = open("in.txt");
+    ASSERT_NE(in, no_text_input);
+    EXPECT_EQ(file_read_line(in).text, "x");
 }
 
-TEST_F(TextFiles, AnOpenNumberStaysOpenAndUsable)
+TEST_F(TextFiles, TwoOpenFilesHaveNumbersOfTheirOwn)
 {
     put("a.txt", "first\r\n");
     put("b.txt", "second\r\n");
-    ASSERT_TRUE(file_open_input(1, name("a.txt")));
-    EXPECT_FALSE(file_open_input(1, name("b.txt")));
-    EXPECT_EQ(file_read_line(1).text, "first");
+    TextInput a = open("a.txt");
+    TextInput b = open("b.txt");
+    ASSERT_NE(a, no_text_input);
+    ASSERT_NE(b, no_text_input);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(file_read_line(b).text, "second");
+    EXPECT_EQ(file_read_line(a).text, "first");
+    file_close(a);
+    file_close(a);  // closing twice does nothing
+    EXPECT_EQ(file_read_line(a).outcome, ReadOutcome::failure);
 }
 
-TEST_F(TextFiles, WrongDirectionAndClosedNumbersDoNothing)
-{
-    put("in.txt", "x\r\n");
-    ASSERT_TRUE(file_open_input(1, name("in.txt")));
-    EXPECT_FALSE(file_write(1, "y"));
-    EXPECT_FALSE(file_new_line(1));
-    ASSERT_TRUE(file_open_output(2, name("out.txt")));
-    EXPECT_EQ(file_read_line(2).outcome, ReadOutcome::failure);
-    EXPECT_TRUE(file_close(1));
-    EXPECT_FALSE(file_close(1));  // closing twice does nothing
-    EXPECT_FALSE(file_write(3, "z"));
-    EXPECT_EQ(get("in.txt"), "x\r\n");
-}
-
-TEST_F(TextFiles, AFileInUseCannotBeOpenedInEitherMode)
+TEST_F(TextFiles, AFileInUseCannotBeOpenedNorReplaced)
 {
     put("held.txt", "keep\r\n");
-    ASSERT_TRUE(file_open_input(1, name("held.txt")));
-    EXPECT_FALSE(file_open_input(2, name("held.txt")));
-    EXPECT_FALSE(file_open_output(3, name("held.txt")));
-    file_close(1);
-    EXPECT_EQ(get("held.txt"), "keep\r\n");  // not emptied by the refused open
+    TextInput held = open("held.txt");
+    ASSERT_NE(held, no_text_input);
+    EXPECT_EQ(open("held.txt"), no_text_input);
+    EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
+    EXPECT_FALSE(file_store(name("held.txt"), "new", reason));
+    EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
+    file_close(held);
+    EXPECT_EQ(get("held.txt"), "keep\r\n");
+    EXPECT_EQ(entries(), 1u);  // no temporary file left
+}
+
+TEST_F(TextFiles, AReadOnlyFileIsKept)
+{
+    put("ro.inc", "old");
+    fs::permissions(dir / "ro.inc", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(file_store(name("ro.inc"), "new", reason));
+    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+    EXPECT_EQ(get("ro.inc"), "old");
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(TextFiles, NamesMatchWithoutRegardToLetterCase)
 {
     put("msk144symbs.inc", "old");
-    ASSERT_TRUE(file_open_output(2, name("MSK144SYMBS.INC")));
-    file_write(2, "new");
-    file_close(2);
+    EXPECT_TRUE(file_store(name("MSK144SYMBS.INC"), "new", reason)) << reason;
     EXPECT_EQ(get("msk144symbs.inc"), "new");
-    std::size_t entries = 0;
-    for (auto& e : fs::directory_iterator(dir)) {
-        (void)e;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1u);  // replaced, not a second file
+    EXPECT_EQ(entries(), 1u);  // replaced, not a second file
 }
+
+TEST_F(TextFiles, ADirectoryIsNeitherReadNorReplaced)
+{
+    fs::create_directory(dir / "X.INC");
+    EXPECT_FALSE(file_store(name("X.INC"), "new", reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(fs::is_directory(dir / "X.INC"));
+    EXPECT_EQ(entries(), 1u);
+}
+
+#ifndef _WIN32
+// Names under which something else than a regular file stands.
+TEST_F(TextFiles, NothingIsOpenedThatCouldBlockOrLeadElsewhere)
+{
+    ASSERT_EQ(mkfifo(name("fifo.txt").c_str(), 0644), 0);
+    EXPECT_EQ(open("fifo.txt"), no_text_input);
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_FALSE(file_store(name("fifo.txt"), "new", reason));
+    fs::create_symlink("/dev/null", dir / "null.inc");
+    EXPECT_FALSE(file_store(name("null.inc"), "new", reason));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    fs::create_symlink(dir / "nowhere", dir / "dangling.inc");
+    EXPECT_FALSE(file_store(name("dangling.inc"), "new", reason));
+    EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    put("target.txt", "Channel symbols\r\n");
+    fs::create_symlink(dir / "target.txt", dir / "link.txt");
+    EXPECT_EQ(open("link.txt"), no_text_input);
+    EXPECT_EQ(entries(), 5u);
+}
+
+TEST_F(TextFiles, ALinkStaysALinkAndThePermissionsCarryOver)
+{
+    fs::create_directory(dir / "firmware");
+    put("firmware/symbols.inc", "old");
+    ASSERT_EQ(chmod(name("firmware/symbols.inc").c_str(), 0600), 0);
+    fs::create_symlink("firmware/symbols.inc", dir / "MSK144SYMBS.INC");
+    EXPECT_TRUE(file_store(name("MSK144SYMBS.INC"), "new", reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(dir / "MSK144SYMBS.INC"));
+    EXPECT_EQ(get("firmware/symbols.inc"), "new");
+    struct stat info {};
+    ASSERT_EQ(stat(name("firmware/symbols.inc").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(entries(), 2u);
+    std::size_t in_firmware = 0;
+    for (auto& e : fs::directory_iterator(dir / "firmware")) {
+        (void)e;
+        ++in_firmware;
+    }
+    EXPECT_EQ(in_firmware, 1u);  // the temporary file went over it
+}
+
+TEST_F(TextFiles, AFailedWriteLeavesTheEarlierFileAndNoTemporary)
+{
+    put("big.inc", "earlier");
+    // The file size limit is set in a child of its own.
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        std::string why;
+        struct rlimit limit {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool stored = file_store(name("big.inc"), std::string(100, 'n'), why);
+        _exit(!stored && why.find("too large") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(get("big.inc"), "earlier");
+    EXPECT_EQ(entries(), 1u);
+}
+#endif
 
 }  // namespace

@@ -15,5 +15,5 @@ std::string interpreter_command(const std::string& interpreter, const std::strin
                                 const std::string& argument, const std::string& output_file);
 
 // The command word for a program file: its name without the extension
-// ("MSK144CODE.EXE" gives "MSK144CODE").
+// (the command word of "MSK144CODE.EXE" is "MSK144CODE").
 std::string command_word_of(const std::string& file_name);

@@ -10,7 +10,7 @@
 
 inline constexpr std::size_t line_block_size = 128;
 
-// Reads up to size bytes into buffer; gives the count, 0 at the end of the
+// Reads up to size bytes into buffer; returns the count, 0 at the end of the
 // file, or a negative number on failure.
 using BlockSource = long (*)(void* context, char* buffer, std::size_t size);
 

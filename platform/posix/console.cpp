@@ -27,7 +27,7 @@
 #include "platform/portable/console_handover.h"
 #include "platform/portable/key_decoder.h"
 #include "platform/portable/line_editor.h"
-#include "platform/posix/fatal_signal.h"
+#include "platform/posix/temporary_files.h"
 #include "platform/posix/retry.h"
 
 namespace {
@@ -65,7 +65,7 @@ volatile sig_atomic_t reset_needed = 0;  // colour codes were written
 void write_all(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t done = retry_on_eintr([&] { return ::write(fd, data, size); });
+        ssize_t done = retry_interrupted([&] { return ::write(fd, data, size); });
         if (done <= 0)
             return;
         data += done;
@@ -119,8 +119,7 @@ void take_default_action(int signal_number)
 void end_on_signal(int signal_number)
 {
     give_terminal_back();
-    if (on_fatal_signal)
-        on_fatal_signal(signal_number);
+    remove_temporary_files_now();
     take_default_action(signal_number);
 }
 
@@ -281,7 +280,7 @@ void read_cursor_position()
         if (!wait_readable(console.keyboard_fd, static_cast<int>(left)))
             continue;
         char byte;
-        if (retry_on_eintr([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
+        if (retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
             break;
         answer.push_back(byte);
         std::size_t start = answer.rfind("\x1b[");
@@ -394,7 +393,7 @@ KeyEvent next_key()
                 }
                 continue;
             }
-            ssize_t got = retry_on_eintr([&] { return ::read(console.keyboard_fd, &byte, 1); });
+            ssize_t got = retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); });
             if (got != 1)
                 return {KeyEvent::typed, 13};  // the terminal is gone
         }
@@ -413,7 +412,7 @@ KeyEvent next_key()
 long read_standard_input(void*, char* buffer, std::size_t size)
 {
     return static_cast<long>(
-        retry_on_eintr([&] { return ::read(STDIN_FILENO, buffer, size); }));
+        retry_interrupted([&] { return ::read(STDIN_FILENO, buffer, size); }));
 }
 
 std::string read_line_without_keyboard()
@@ -451,8 +450,7 @@ void rub_out_last_cell()
     console.typed_ahead.clear();  // the user left; nothing goes to the shell
     con_finish();
     if (why == LineAction::interrupt) {
-        if (on_fatal_signal)
-            on_fatal_signal(SIGINT);
+        remove_temporary_files_now();
         take_default_action(SIGINT);
         std::_Exit(128 + SIGINT);  // SIGINT was ignored from the start
     }
@@ -669,7 +667,7 @@ void con_wait_for_key()
                 continue;
             }
             char byte;
-            if (retry_on_eintr([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
+            if (retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
                 return;  // the terminal is gone
             bytes.push_back(byte);
             KeyEvent key = key_decoder_feed(console.keys, static_cast<unsigned char>(byte));

@@ -9,21 +9,24 @@
 #include "platform/portable/codepage.h"
 #include "platform/posix/names.h"
 
-namespace {
-
-char fold(char c)
+char ascii_lower(char c)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-}  // namespace
+std::string ascii_lower(std::string text)
+{
+    for (char& c : text)
+        c = ascii_lower(c);
+    return text;
+}
 
 bool same_name_case_blind(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
             return false;
     return true;
 }
@@ -51,8 +54,8 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty() || base == "." || base == "..")
         return {};
-    // An exact match wins over one that differs in letter case, and is had
-    // without reading the whole directory.
+    // An exact match wins over one that differs in letter case, and is
+    // found without reading the whole directory.
     if (is_kind(path, base, kind))
         return path;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());

@@ -3,14 +3,19 @@
 
 #include <string>
 
-// The entry of a directory that matches name without regard to letter case,
-// as a path to open; empty when none. A plain file is a regular file whose
-// name does not start with a dot. Names are UTF-8, as the file system holds
-// them.
+// The one ASCII case fold of the POSIX backends: A-Z to a-z, every other
+// byte left as it is.
+char ascii_lower(char c);
+std::string ascii_lower(std::string text);
+
 // Names compared as the file system of Windows compares them: a-z equal to
 // A-Z, every other byte only to itself.
 bool same_name_case_blind(const std::string& a, const std::string& b);
 
+// The entry of a directory that matches name without regard to letter case,
+// as a path to open; empty when none. A plain file is a regular file whose
+// name does not start with a dot. Names are UTF-8, as the file system holds
+// them.
 enum class EntryKind { any, plain_file, plain_executable };
 std::string find_entry_case_blind(const std::string& path, EntryKind kind);
 

@@ -1,13 +1,13 @@
-// Repeats a system call that a signal handler interrupted (EINTR).
+// System calls that a signal handler may interrupt: repeated until they
+// complete or fail for another reason than the interruption.
 #pragma once
 
 #include <cerrno>
 
-template <class F> auto retry_on_eintr(F f)
+template <class Call> auto retry_interrupted(Call call)
 {
-    for (;;) {
-        auto result = f();
-        if (!(result < 0 && errno == EINTR))
-            return result;
-    }
+    auto result = call();
+    while (result < 0 && errno == EINTR)
+        result = call();
+    return result;
 }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,9 @@
 #include "platform/portable/interpreter_command.h"
 #include "platform/system.h"
 #include "platform/posix/names.h"
+#include "platform/posix/reasons.h"
+#include "platform/posix/retry.h"
+#include "platform/posix/temporary_files.h"
 
 extern char** environ;
 
@@ -32,6 +36,7 @@ constexpr int ending_signals[2] = {SIGTERM, SIGHUP};
 
 void end_child_too(int signal_number)
 {
+    remove_temporary_files_now();
     if (running_child > 0)
         kill(running_child, signal_number);
     // Then whatever this program does on that signal (the terminal's mode
@@ -49,18 +54,25 @@ bool executable_file(const std::string& path)
            access(path.c_str(), X_OK) == 0;
 }
 
-std::string lower_case(std::string text)
+// Standard input, output and error open on /dev/null where they are
+// closed, so that no file the tool opens lands on one of them.
+void open_standard_descriptors()
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                dup2(null, fd);
+                ::close(null);
+            }
+        }
 }
 
 }  // namespace
 
 void sys_start(int argc, char** argv)
 {
+    open_standard_descriptors();
     // A full disk or a file size limit shows as a failed write, not a signal.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
@@ -99,7 +111,7 @@ std::string sys_find_program(const std::string& file_name)
             return utf8_to_cp1252("./" + entry);
     }
     const char* path = std::getenv("PATH");
-    std::string command = lower_case(stem);
+    std::string command = ascii_lower(stem);
     std::string directories = path ? path : "";
     std::size_t start = 0;
     while (path) {
@@ -122,25 +134,30 @@ namespace {
 struct ChildStart {
     const char* program;
     char* const* argv;
-    const char* output_path;
+    int output;  // the descriptor that becomes standard output
+    int report;  // where the child writes errno when it cannot start the program
     sigset_t mask;  // the mask to run the program with
 };
 
 // In the child, before exec: only calls that are safe there, and nothing
 // that writes this process's memory, which a Linux child shares until exec.
+// Its signals are unblocked first, before any call that could block.
 int become_child(void* context)
 {
     const ChildStart& start = *static_cast<const ChildStart*>(context);
-    int out = ::open(start.output_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
-        _exit(127);
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
         sigaction(s, &by_default, nullptr);
     sigprocmask(SIG_SETMASK, &start.mask, nullptr);
-    execve(start.program, start.argv, environ);
+    // The output descriptor is never 0, 1 or 2 (sys_start): dup2 makes a
+    // copy without close-on-exec.
+    if (dup2(start.output, STDOUT_FILENO) >= 0)
+        execve(start.program, start.argv, environ);
+    int error = errno;
+    ssize_t ignored = write(start.report, &error, sizeof error);
+    (void)ignored;
     _exit(127);
 }
 
@@ -173,13 +190,33 @@ pid_t start_child(ChildStart& start)
 
 }  // namespace
 
-int sys_run_and_wait(const std::string& program, const std::string& argument,
-                     const std::string& output_file)
+RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
+                            const std::string& output_file, std::string& reason)
 {
     std::string program_path = cp1252_to_utf8(program);
-    if (program_path.empty() || !executable_file(program_path))
-        return sys_not_started;
-    std::string output_path = resolve_path(output_file);
+    if (program_path.empty() || !executable_file(program_path)) {
+        reason = program_path.empty() ? "No program was named"
+                                      : program_path + " is not an executable file";
+        return RunOutcome::not_started;
+    }
+    // The output file is created here, new, as a regular file, and never
+    // through a link: whatever stood under its name is gone by now.
+    std::string output_path = cp1252_to_utf8(output_file);
+    int output = retry_interrupted([&] {
+        return ::open(output_path.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    });
+    if (output < 0) {
+        reason = directory_reason(errno);
+        return RunOutcome::output_not_created;
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        reason = sentence(cause_of(errno));
+        ::close(output);
+        unlink(output_path.c_str());
+        return RunOutcome::not_started;
+    }
     std::string argument_utf8 = cp1252_to_utf8(argument);
     char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
 
@@ -204,24 +241,33 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
     }
     sigprocmask(SIG_BLOCK, &ending, &previous_mask);
 
-    ChildStart start{program_path.c_str(), child_argv, output_path.c_str(), previous_mask};
+    ChildStart start{program_path.c_str(), child_argv, output, report[1], previous_mask};
     for (int s : ending_signals)
         sigdelset(&start.mask, s);
 
     con_hand_over();
-    int result = sys_not_started;
+    RunOutcome outcome = RunOutcome::not_started;
+    int start_error = errno;
     pid_t child = start_child(start);
+    if (child < 0)
+        start_error = errno;
+    ::close(report[1]);
+    ::close(output);
     if (child > 0) {
         running_child = child;
         sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+        // Closed by a successful exec; the errno of a failed one otherwise.
+        int exec_error = 0;
+        ssize_t got =
+            retry_interrupted([&] { return ::read(report[0], &exec_error, sizeof exec_error); });
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status))
-            result = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            result = 128 + WTERMSIG(status);
+        retry_interrupted([&] { return waitpid(child, &status, 0); });
+        if (got == static_cast<ssize_t>(sizeof exec_error))
+            start_error = exec_error;
+        else
+            outcome = RunOutcome::ran;
     }
+    ::close(report[0]);
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     running_child = 0;
     for (int i = 0; i < 2; ++i)
@@ -230,7 +276,12 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
 
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    return result;
+    if (outcome != RunOutcome::ran) {
+        // Nothing of a program that never ran is left.
+        unlink(output_path.c_str());
+        reason = program_path + " cannot be started: " + cause_of(start_error);
+    }
+    return outcome;
 }
 
 std::string file_find(const std::string& name)
@@ -240,38 +291,68 @@ std::string file_find(const std::string& name)
     return utf8_to_cp1252(slash == std::string::npos ? entry : entry.substr(slash + 1));
 }
 
-bool file_delete(const std::string& name)
+bool file_remove(const std::string& name, std::string& reason)
 {
     std::string path = cp1252_to_utf8(name);
     for (;;) {
-        std::string entry = find_entry_case_blind(path, EntryKind::plain_file);
+        std::string entry = find_entry_case_blind(path, EntryKind::any);
         if (entry.empty())
             return true;
-        if (unlink(entry.c_str()) != 0)
+        struct stat info {};
+        if (lstat(entry.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            reason = entry + " is a directory";
             return false;
+        }
+        if (unlink(entry.c_str()) != 0 && errno != ENOENT) {
+            reason = directory_reason(errno);
+            return false;
+        }
     }
 }
 
-bool file_replace(const std::string& from, const std::string& to)
+namespace {
+
+int directory_hold = -1;
+
+void pause_briefly()
 {
-    std::string source = resolve_path(from);
-    std::string target = resolve_path(to);
-    // A read-only file is kept, as Windows keeps it.
-    struct stat info {};
-    if (stat(target.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR))
-        return false;
-    // Another program holding the file open, as far as POSIX can tell: one
-    // that holds a lock on it.
-    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        bool in_use = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (!in_use)
-            flock(fd, LOCK_UN);
-        ::close(fd);
-        if (in_use)
-            return false;
+    timespec pause{0, 50 * 1000 * 1000};
+    retry_interrupted([&] { return nanosleep(&pause, &pause); });
+}
+
+}  // namespace
+
+// The directory itself is locked (flock on a descriptor of "."): no lock
+// file, so no name in it that anyone could have planted.
+DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
+{
+    if (directory_hold < 0) {
+        directory_hold = retry_interrupted(
+            [] { return ::open(".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
+        if (directory_hold < 0) {
+            reason = "The directory cannot be locked: " + cause_of(errno);
+            return DirectoryHold::failed;
+        }
     }
-    return rename(source.c_str(), target.c_str()) == 0;
+    for (int waited = 0;; waited += 50) {
+        if (flock(directory_hold, LOCK_EX | LOCK_NB) == 0)
+            return DirectoryHold::held;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            reason = "The directory cannot be locked: " + cause_of(errno);
+            return DirectoryHold::failed;
+        }
+        if (waited >= wait_ms)
+            return DirectoryHold::in_use;
+        pause_briefly();
+    }
+}
+
+void sys_release_directory()
+{
+    if (directory_hold >= 0) {
+        ::close(directory_hold);
+        directory_hold = -1;
+    }
 }
 
 void sys_end(uint32_t exit_code)

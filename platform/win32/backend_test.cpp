@@ -30,7 +30,7 @@ class WindowsRules : public testing::Test {
     }
     void TearDown() override
     {
-        for (int16_t n = 0; n < 4; ++n)
+        for (TextInput n = 0; n < 4; ++n)
             file_close(n);
         fs::current_path(previous);
         clear(dir);
@@ -83,18 +83,24 @@ TEST_F(WindowsRules, HiddenAndSystemFilesAreNotPlainFiles)
         mark(c.name, c.attribute);
         EXPECT_EQ(file_find(c.name), "");
         EXPECT_EQ(sys_find_program(c.name), "");
-        EXPECT_TRUE(file_delete(c.name));  // no plain file of that name is there
-        EXPECT_TRUE(fs::exists(c.name));  // and the entry is left alone
+        // Removed all the same to make room for a new file of that name.
+        std::string reason;
+        EXPECT_TRUE(file_remove(c.name, reason)) << reason;
+        EXPECT_FALSE(fs::exists(c.name));
     }
 }
 
-TEST_F(WindowsRules, AReadOnlyFileIsFoundButNotDeleted)
+TEST_F(WindowsRules, AReadOnlyFileIsFoundButNeitherRemovedNorReplaced)
 {
     put("msk144code.exe", "x");
     mark("msk144code.exe", FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(file_find("MSK144CODE.EXE"), "msk144code.exe");
     EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), "msk144code.exe");
-    EXPECT_FALSE(file_delete("MSK144CODE.EXE"));
+    std::string reason;
+    EXPECT_FALSE(file_remove("MSK144CODE.EXE", reason));
+    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+    EXPECT_FALSE(file_store("MSK144CODE.EXE", "new", reason));
+    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
     EXPECT_EQ(get("msk144code.exe"), "x");
 }
 
@@ -103,7 +109,8 @@ TEST_F(WindowsRules, DeleteNamesEachEntryByTheGivenDirectory)
     fs::create_directory("sub");
     put("sub/msk144temp.txt", "x");
     put("msk144temp.txt", "stays");
-    EXPECT_TRUE(file_delete("sub\\MSK144TEMP.TXT"));
+    std::string reason;
+    EXPECT_TRUE(file_remove("sub\\MSK144TEMP.TXT", reason)) << reason;
     EXPECT_FALSE(fs::exists("sub/msk144temp.txt"));
     EXPECT_EQ(get("msk144temp.txt"), "stays");
 }
@@ -111,19 +118,54 @@ TEST_F(WindowsRules, DeleteNamesEachEntryByTheGivenDirectory)
 TEST_F(WindowsRules, AFileHeldOpenIsNeitherOpenedNorDeletedNorReplaced)
 {
     put("MSK144SYMBS.INC", "old");
-    put("NEW.TMP", "new");
     HANDLE holder = hold("MSK144SYMBS.INC");
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(file_open_input(1, "MSK144SYMBS.INC"));
-    EXPECT_FALSE(file_open_output(2, "msk144symbs.inc"));
-    EXPECT_FALSE(file_replace("NEW.TMP", "MSK144SYMBS.INC"));
-    EXPECT_FALSE(file_delete("MSK144SYMBS.INC"));
+    std::string reason;
+    EXPECT_EQ(file_open_input("MSK144SYMBS.INC", reason), no_text_input);
+    EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
+    reason.clear();
+    EXPECT_FALSE(file_store("msk144symbs.inc", "new", reason));
+    EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
+    EXPECT_FALSE(file_remove("MSK144SYMBS.INC", reason));
     CloseHandle(holder);
     EXPECT_EQ(get("MSK144SYMBS.INC"), "old");
-    EXPECT_EQ(get("NEW.TMP"), "new");
-    EXPECT_TRUE(file_replace("NEW.TMP", "MSK144SYMBS.INC"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    EXPECT_TRUE(file_store("MSK144SYMBS.INC", "new", reason)) << reason;
     EXPECT_EQ(get("MSK144SYMBS.INC"), "new");
-    EXPECT_FALSE(fs::exists("NEW.TMP"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+TEST_F(WindowsRules, ADirectoryUnderTheNamesStaysAndIsReported)
+{
+    fs::create_directory("MSK144SYMBS.INC");
+    fs::create_directory("msk144temp.txt");
+    std::string reason;
+    EXPECT_FALSE(file_store("MSK144SYMBS.INC", "new", reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(file_remove("MSK144TEMP.TXT", reason));
+    EXPECT_NE(reason.find("directory"), std::string::npos) << reason;
+    EXPECT_EQ(file_open_input("MSK144TEMP.TXT", reason), no_text_input);
+    EXPECT_TRUE(fs::is_directory("MSK144SYMBS.INC"));
+    EXPECT_TRUE(fs::is_directory("msk144temp.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+}
+
+TEST_F(WindowsRules, OneRunAtATimeByALockFileSharedWithNoOne)
+{
+    std::string reason;
+    ASSERT_EQ(sys_hold_directory(0, reason), DirectoryHold::held) << reason;
+    // Another process's open of the lock file fails while it is held.
+    HANDLE other = CreateFileW(L"SYMPACKER.LCK", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    sys_release_directory();
+    EXPECT_FALSE(fs::exists("SYMPACKER.LCK"));
+    // A lock file that stands there makes a run wait, then give up.
+    put("SYMPACKER.LCK", "");
+    EXPECT_EQ(sys_hold_directory(100, reason), DirectoryHold::in_use);
+    fs::remove("SYMPACKER.LCK");
+    EXPECT_EQ(sys_hold_directory(0, reason), DirectoryHold::held) << reason;
+    sys_release_directory();
 }
 
 TEST_F(WindowsRules, EnvironmentIsCaseBlindAndValuesMayBeLong)
@@ -162,20 +204,31 @@ class Interpreter : public WindowsRules {
 TEST_F(Interpreter, RunsTheProgramThroughItWithOneQuotedArgument)
 {
     put("ECHOER.BAT", "@echo [%~1]\r\n@exit /b 3\r\n");
-    put("OUT.TXT", std::string(500, 'o'));
-    EXPECT_EQ(sys_run_and_wait("echoer.bat", "cq dx  ", "OUT.TXT"), 3);
+    std::string reason;
+    EXPECT_EQ(sys_run_and_wait("echoer.bat", "cq dx  ", "OUT.TXT", reason), RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "[cq dx  ]\r\n");
 }
 
 TEST_F(Interpreter, AnInterpreterThatIsUnsetOrNamesNothingStartsNothing)
 {
     put("ECHOER.BAT", "@echo ran\r\n");
+    std::string reason;
     SetEnvironmentVariableA("COMSPEC", nullptr);
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT"), sys_not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", reason), RunOutcome::not_started);
     SetEnvironmentVariableA("COMSPEC", "");
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT"), sys_not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", reason), RunOutcome::not_started);
     SetEnvironmentVariableA("COMSPEC", "C:\\nowhere\\cmd.exe");
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT"), sys_not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_FALSE(fs::exists("OUT.TXT"));
+}
+
+TEST_F(Interpreter, AnExeThatIsNoProgramIsNotStarted)
+{
+    put("MSK144CODE.EXE", "echo not a program\r\n");
+    std::string reason;
+    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", reason),
+              RunOutcome::not_started);
+    EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 
@@ -194,14 +247,16 @@ TEST_F(WindowsRules, ALoneLineFeedIsDataAndACarriageReturnAloneEndsALine)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         put("LISTING.TXT", c.bytes);
-        ASSERT_TRUE(file_open_input(1, "LISTING.TXT"));
+        std::string reason;
+        TextInput in = file_open_input("LISTING.TXT", reason);
+        ASSERT_NE(in, no_text_input) << reason;
         for (const std::string& line : c.lines) {
-            LineRead read = file_read_line(1);
+            LineRead read = file_read_line(in);
             EXPECT_EQ(read.outcome, ReadOutcome::line);
             EXPECT_EQ(read.text, line);
         }
-        EXPECT_EQ(file_read_line(1).outcome, ReadOutcome::end_of_data);
-        file_close(1);
+        EXPECT_EQ(file_read_line(in).outcome, ReadOutcome::end_of_data);
+        file_close(in);
     }
 }
 

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr std::size_t name_limit = 256;
-constexpr DWORD volume_label = 0x8;  // an old attribute that deletion passes over
+// The part of a name or command line that the platform is given.
+constexpr std::size_t service_name_limit = 256;
 constexpr DWORD not_plain =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 std::wstring platform_name(const std::string& name)
 {
-    return widen(name.substr(0, name_limit));
+    return widen(name.substr(0, service_name_limit));
 }
 
 bool is_dot_entry(const wchar_t* name)
@@ -34,7 +34,7 @@ bool plain_file(const WIN32_FIND_DATAW& entry)
     return !(entry.dwFileAttributes & not_plain) && !is_dot_entry(entry.cFileName);
 }
 
-// Walks the entries that match name; visit gives false to stop early.
+// Walks the entries that match name; visit returns false to stop early.
 template <class Visit> void search(const std::wstring& name, Visit visit)
 {
     if (name.empty())
@@ -103,12 +103,49 @@ std::string sys_find_program(const std::string& file_name)
     return file_find(file_name);
 }
 
-int sys_run_and_wait(const std::string& program, const std::string& argument,
-                     const std::string& output_file)
+namespace {
+
+// Whether a program file is one Windows can start: a .EXE file begins with
+// "MZ". The command interpreter would only say so on the console, and the
+// run would then read an empty listing.
+bool startable(const std::string& program)
 {
+    std::size_t dot = program.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : program.substr(dot);
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (extension != ".EXE")
+        return true;
+    std::wstring name = platform_name(program);
+    HANDLE file = quietly([&] {
+        return CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
+    if (file == INVALID_HANDLE_VALUE)
+        return true;  // the interpreter then says why
+    char start[2] = {};
+    DWORD got = 0;
+    quietly([&] { return ReadFile(file, start, sizeof start, &got, nullptr); });
+    CloseHandle(file);
+    return got == sizeof start && start[0] == 'M' && start[1] == 'Z';
+}
+
+}  // namespace
+
+RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
+                            const std::string& output_file, std::string& reason)
+{
+    if (!program.empty() && !startable(program)) {
+        reason = program + " cannot be started: " + cause_of_error(ERROR_BAD_EXE_FORMAT);
+        return RunOutcome::not_started;
+    }
     std::string interpreter = sys_environment("comspec");
-    if (interpreter.empty() || program.empty())
-        return sys_not_started;
+    if (interpreter.empty() || program.empty()) {
+        reason = interpreter.empty() ? "No command interpreter is set (COMSPEC)"
+                                     : "No program was named";
+        return RunOutcome::not_started;
+    }
     std::string line =
         interpreter_command(interpreter, command_word_of(program), argument, output_file);
     std::wstring wide = widen(line);
@@ -126,16 +163,17 @@ int sys_run_and_wait(const std::string& program, const std::string& argument,
                               NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &child);
     });
     if (!started) {
+        DWORD error = GetLastError();
         con_take_back();
-        return sys_not_started;
+        reason = "The command interpreter " + interpreter +
+                 " cannot be started: " + cause_of_error(error);
+        return RunOutcome::not_started;
     }
     WaitForSingleObject(child.hProcess, INFINITE);
     con_take_back();
-    DWORD code = 0;
-    GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    return static_cast<int>(code);
+    return RunOutcome::ran;
 }
 
 std::string file_find(const std::string& name)
@@ -150,17 +188,31 @@ std::string file_find(const std::string& name)
     return result;
 }
 
-bool file_delete(const std::string& name)
+bool file_remove(const std::string& name, std::string& reason)
 {
     std::wstring pattern = platform_name(name);
     std::size_t cut = pattern.find_last_of(L"\\/:");
     std::wstring directory = cut == std::wstring::npos ? L"" : pattern.substr(0, cut + 1);
     bool all_gone = true;
     search(pattern, [&](const WIN32_FIND_DATAW& entry) {
-        if (!plain_file(entry) || (entry.dwFileAttributes & volume_label))
+        if (is_dot_entry(entry.cFileName))
             return true;
+        std::string shown = narrow(entry.cFileName);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            reason = shown + " is a directory";
+            all_gone = false;
+            return false;
+        }
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            reason = shown + " is read-only";
+            all_gone = false;
+            return false;
+        }
         std::wstring path = directory + entry.cFileName;
         if (!quietly([&] { return DeleteFileW(path.c_str()); })) {
+            DWORD error = GetLastError();
+            reason = error == ERROR_SHARING_VIOLATION ? shown + " is held open by another program"
+                                                      : directory_reason(error);
             all_gone = false;
             return false;
         }
@@ -169,21 +221,53 @@ bool file_delete(const std::string& name)
     return all_gone;
 }
 
-bool file_replace(const std::string& from, const std::string& to)
+namespace {
+
+// The lock file of the directory hold: created new, shared with no one,
+// removed by the system when this process lets it go or ends in any way.
+const wchar_t lock_file_name[] = L"SYMPACKER.LCK";
+HANDLE directory_hold = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
 {
-    std::wstring source = platform_name(from);
-    std::wstring target = platform_name(to);
-    if (source.empty() || target.empty())
-        return false;
-    // A read-only target is kept: Windows refuses to replace one, and so
-    // must every file system this runs on (Wine's, as root, does not).
-    DWORD attributes = quietly([&] { return GetFileAttributesW(target.c_str()); });
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return false;
-    // Fails, leaving both files, while the target is held open.
-    return quietly([&] {
-               return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-           }) != FALSE;
+    if (directory_hold != INVALID_HANDLE_VALUE)
+        return DirectoryHold::held;
+    for (int waited = 0;; waited += 50) {
+        directory_hold = quietly([&] {
+            return CreateFileW(lock_file_name, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        });
+        if (directory_hold != INVALID_HANDLE_VALUE)
+            return DirectoryHold::held;
+        DWORD error = GetLastError();
+        bool lock_file_there =
+            error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+            error == ERROR_SHARING_VIOLATION ||
+            quietly([&] { return GetFileAttributesW(lock_file_name); }) != INVALID_FILE_ATTRIBUTES;
+        // A directory that cannot be written: this run cannot change it, so
+        // it goes on without a hold.
+        if (!lock_file_there && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT))
+            return DirectoryHold::held;
+        // Otherwise only another run's lock file, or one it is just letting
+        // go of, makes this run wait.
+        if (!lock_file_there) {
+            reason = "The directory cannot be locked: " + cause_of_error(error);
+            return DirectoryHold::failed;
+        }
+        if (waited >= wait_ms)
+            return DirectoryHold::in_use;
+        Sleep(50);
+    }
+}
+
+void sys_release_directory()
+{
+    if (directory_hold != INVALID_HANDLE_VALUE) {
+        CloseHandle(directory_hold);
+        directory_hold = INVALID_HANDLE_VALUE;
+    }
 }
 
 void sys_end(uint32_t exit_code)

@@ -47,3 +47,37 @@ template <class Call> auto quietly(Call call)
     SetErrorMode(previous);
     return result;
 }
+
+// The cause a Windows error code stands for, as a phrase: "the disk is full".
+inline std::string cause_of_error(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: return "access is denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "it is held open by another program";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "it does not exist";
+    case ERROR_WRITE_PROTECT: return "the disk is write-protected";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "something else of that name is there";
+    case ERROR_BAD_EXE_FORMAT: return "it is not a program this system can run";
+    case ERROR_FILENAME_EXCED_RANGE: return "its name is too long";
+    case ERROR_NOT_READY: return "the drive is not ready";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "there is not enough memory";
+    default: return "Windows error " + std::to_string(error);
+    }
+}
+
+// A sentence for a failure to create or remove an entry of a directory.
+inline std::string directory_reason(DWORD error)
+{
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+        return "The directory cannot be written: " + cause_of_error(error);
+    std::string cause = cause_of_error(error);
+    if (!cause.empty() && cause[0] >= 'a' && cause[0] <= 'z')
+        cause[0] = static_cast<char>(cause[0] - 'a' + 'A');
+    return cause;
+}

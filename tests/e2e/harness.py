@@ -257,8 +257,10 @@ def ansi_bytes(text):
 
 def encoder_argument(raw):
     """What the encoder must get for a raw message: upper-cased (ASCII letters
-    here), cut to 13, without double quotes and percent signs."""
-    return message_of(raw).replace('"', "").replace("%", "")
+    here), cut to 13, without double quotes and percent signs, a blank for
+    each control character."""
+    return "".join(" " if ord(c) < 0x20 or c == "\x7f" else c
+                   for c in message_of(raw) if c not in '"%')
 
 
 def message_of(raw):

@@ -133,7 +133,7 @@ class IncludeNotWritten(E2ECase):
     a colour-12 message takes the place of the closing row, the key wait
     follows as usual, and the earlier file stays as it was."""
 
-    def run_case(self, case, file_size_limit=None):
+    def run_case(self, case, reason, file_size_limit=None):
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN))
         term = self.terminal(case)
@@ -142,8 +142,11 @@ class IncludeNotWritten(E2ECase):
         end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
         self.assert_row_colour(screen, end, LIGHT_RED)
         self.assertIn(INCLUDE, screen.text(end))
-        self.assertEqual(screen.text(end + 1), ANY_KEY)
-        self.assertEqual(screen.cursor, (0, end + 2))
+        # Why, in the user's words, on a row of its own in colour 7.
+        self.assert_row_colour(screen, end + 1, LIGHT_GREY)
+        self.assertIn(reason, screen.text(end + 1))
+        self.assertEqual(screen.text(end + 2), ANY_KEY)
+        self.assertEqual(screen.cursor, (0, end + 3))
         self.assertTrue(term.still_running_after(0.3), "no key wait")
         term.type("q")
         self.assert_clean_end(term, 1)
@@ -155,14 +158,14 @@ class IncludeNotWritten(E2ECase):
         # attribute.
         case = self.new_case()
         make_read_only(case.put(INCLUDE, EARLIER_INCLUDE))
-        self.run_case(case)
+        self.run_case(case, "read-only")
 
     def test_held_open(self):
         require_posix(self)
         case = self.new_case()
         lock = HeldLock(case.put(INCLUDE, EARLIER_INCLUDE))
         self.addCleanup(lock.release)
-        self.run_case(case)
+        self.run_case(case, "held open by another program")
 
     def test_file_size_limit(self):
         # Room for the fake encoder's listing (under 200 bytes), not for the
@@ -170,7 +173,7 @@ class IncludeNotWritten(E2ECase):
         require_posix(self)
         case = self.new_case()
         case.put(INCLUDE, EARLIER_INCLUDE)
-        self.run_case(case, file_size_limit=250)
+        self.run_case(case, "would be too large", file_size_limit=250)
 
 
 class EncoderLookup(E2ECase):

@@ -78,8 +78,9 @@ def typed_echo(typed):
 
 def argument_of(message):
     """What the encoder gets: the message without double quotes and percent
-    signs, as text."""
-    return "".join(char_of(b) for b in message if b not in b'"%')
+    signs, a blank for each control byte, as text."""
+    return "".join(" " if b < 0x20 or b == 0x7F else char_of(b)
+                   for b in message if b not in b'"%')
 
 
 def marker_end(listing):
@@ -453,7 +454,9 @@ class UnwritableDirectory(FaultCase):
                 else:
                     end = self.assert_start(screen, PRE,
                                             banner_lines() + [[(NO_TEMP, LIGHT_GREY)]])
-                    self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+                    self.assert_row_colour(screen, end, LIGHT_GREY)
+                    self.assertIn("The directory cannot be written", screen.text(end))
+                    self.assertTrue(screen.row(end + 1).startswith("AFTER"), screen.dump())
                     self.assertIsNone(case.get(LISTING))
                 self.assertEqual(self.snapshot(case), before, "the directory changed")
 
@@ -529,7 +532,9 @@ class NoRoomToWrite(FaultCase):
                     end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
                     self.assert_row_colour(screen, end, LIGHT_RED)
                     self.assertIn(INCLUDE, screen.text(end))
-                    self.assertEqual(screen.text(end + 1), ANY_KEY)
+                    self.assert_row_colour(screen, end + 1, LIGHT_GREY)
+                    self.assertIn("the disk is full", screen.text(end + 1))
+                    self.assertEqual(screen.text(end + 2), ANY_KEY)
                     self.assertTrue(term.still_running_after(0.3), "no key wait")
                     term.type("q")
                     self.assert_failure_end(case, term)

@@ -177,5 +177,126 @@ class ListingLines(unittest.TestCase):
         self.assertIn(LISTING, case.files())  # kept for the user to look at
 
 
+
+class PlantedEntries(unittest.TestCase):
+    """Whatever stands under the tool's names: a directory or a read-only
+    file under the include file's name is kept and the run fails; under the
+    listing's name a file of any kind is removed first, a directory or a
+    read-only file makes the run refuse before the encoder runs; the old
+    temporary name is never touched; the include file is written under a
+    name of its own (CREATE_NEW) and no temporary file is left."""
+
+    def run_case(self, plant, want_code, encoder_runs):
+        case = WindowsCase(self)
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        planted = plant(case.work)
+        before = sorted(p.name for p in case.work.iterdir())
+        code = case.run("sympacker.exe cq")
+        self.assertEqual(code, want_code, case.output)
+        self.assertEqual(case.encoder_args() is not None, encoder_runs)
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        if want_code == 0:
+            self.assertEqual(case.include(), include_bytes("CQ", symbols))
+        elif (case.work / INCLUDE).is_file():
+            self.assertEqual(case.include(), EARLIER_INCLUDE)
+        left = [n for n in case.files() if n.endswith(".tmp") and n != INCLUDE + ".tmp"]
+        self.assertEqual(left, [], "a temporary file was left")
+        self.assertNotIn("SYMPACKER.LCK", case.files())
+        return case, planted, before
+
+    def test_a_directory_under_the_include_files_name(self):
+        def plant(work):
+            (work / INCLUDE).unlink()
+            (work / INCLUDE).mkdir()
+        case, _, _ = self.run_case(plant, 1, True)
+        self.assertTrue((case.work / INCLUDE).is_dir())
+
+    def test_a_directory_or_read_only_file_under_the_listings_name(self):
+        def directory(work):
+            (work / LISTING.lower()).mkdir()
+
+        def read_only(work):
+            (work / LISTING).write_bytes(b"stale")
+            os.chmod(work / LISTING, 0o444)
+        for plant in (directory, read_only):
+            with self.subTest(plant.__name__):
+                case, _, before = self.run_case(plant, 1, False)
+                self.assertEqual(case.files(), before)
+
+    def test_a_hidden_listing_is_removed_first(self):
+        def plant(work):
+            (work / LISTING).write_bytes(b"stale")
+            subprocess.run([WINE_ENV, "wine", "cmd", "/c", "attrib", "+h", LISTING],
+                           cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=60)
+        case, _, _ = self.run_case(plant, 0, True)
+        self.assertNotIn(LISTING, case.files())
+
+    def test_the_old_temporary_name_is_never_touched(self):
+        def directory(work):
+            (work / (INCLUDE + ".tmp")).mkdir()
+
+        def read_only(work):
+            (work / (INCLUDE + ".tmp")).write_bytes(b"planted")
+            os.chmod(work / (INCLUDE + ".tmp"), 0o444)
+        for plant in (directory, read_only):
+            with self.subTest(plant.__name__):
+                case, _, _ = self.run_case(plant, 0, True)
+                entry = case.work / (INCLUDE + ".tmp")
+                self.assertTrue(entry.is_dir() or entry.read_bytes() == b"planted")
+
+    def test_a_link_at_the_include_files_name_stays_a_link(self):
+        # Wine shows a link of the file system as Windows shows its own.
+        case = WindowsCase(self)
+        firmware = case.root / "firmware"
+        firmware.mkdir()
+        (firmware / "symbols.inc").write_bytes(EARLIER_INCLUDE)
+        os.symlink("../firmware/symbols.inc", case.work / INCLUDE)
+        self.assertEqual(case.run("sympacker.exe cq"), 0, case.output)
+        self.assertTrue((case.work / INCLUDE).is_symlink())
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        self.assertEqual((firmware / "symbols.inc").read_bytes(), include_bytes("CQ", symbols))
+        self.assertEqual(sorted(p.name for p in firmware.iterdir()), ["symbols.inc"])
+
+    def test_an_encoder_that_is_no_program(self):
+        case = WindowsCase(self)
+        (case.work / "MSK144CODE.EXE").write_bytes(b"echo not a program\r\n")
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+    def test_a_lock_file_that_stands_there_makes_the_run_wait_then_give_up(self):
+        case = WindowsCase(self)
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        (case.work / "SYMPACKER.LCK").write_bytes(b"")
+        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertIsNone(case.encoder_args())
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+
+    def test_runs_at_once_take_turns(self):
+        case = WindowsCase(self)
+        other = FIXTURES / "pattern-crlf.txt"
+        references = {"CQ": include_bytes("CQ", listing_symbols(LISTING_FIXTURE.read_bytes())),
+                      "DX": include_bytes("DX", listing_symbols(other.read_bytes()))}
+        for pair in range(4):
+            runs = []
+            for message, fixture in (("cq", LISTING_FIXTURE), ("dx", other)):
+                line_file = case.root / f"line-{message}"
+                line_file.write_bytes(f"sympacker.exe {message}".encode())
+                env = {k: v for k, v in os.environ.items()
+                       if not k.startswith("SYMPACKER_FAKE_")}
+                env["SYMPACKER_FAKE_LISTING"] = windows_path(fixture)
+                env["SYMPACKER_FAKE_SLEEP_MS"] = "300"
+                runs.append(subprocess.Popen(
+                    [WINE_ENV, "wine", LAUNCHER, f"--line={windows_path(line_file)}",
+                     windows_path(EXE)], cwd=case.work, env=env, stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            codes = [run.wait(timeout=120) for run in runs]
+            self.assertEqual(codes, [0, 0], f"pair {pair}")
+            self.assertIn(case.include(), list(references.values()), f"pair {pair}")
+            self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE], f"pair {pair}")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,368 @@
+#include "pack.h"
+
+#include <optional>
+#include <vector>
+
+#include "payload.h"
+
+namespace {
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+bool is_hex_digit(char c)
+{
+    return is_digit(c) || (c >= 'A' && c <= 'F');
+}
+
+std::vector<std::string> words_of(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// Telemetry: hex digits alone, their value in the first 71 bits, n3 = 5.
+std::optional<Packed> pack_telemetry(const std::string& text)
+{
+    if (text.size() > 13 || text == "DE")
+        return std::nullopt;
+    Wide value;
+    for (char c : text) {
+        if (!is_hex_digit(c))
+            return std::nullopt;
+        value = wide_multiply_add(value, 16, static_cast<uint32_t>(is_digit(c) ? c - '0' : c - 'A' + 10));
+    }
+    Packed packed;
+    put_wide_field(packed.bits, 0, 71, value);
+    put_field(packed.bits, n3_first, 3, 5);
+    return packed;
+}
+
+// One call of a standard message: its 28-bit field, and its /R or /P.
+struct CallField {
+    uint32_t c28 = 0;
+    char suffix = 0;  // 'R', 'P' or 0
+};
+
+// A 4-character grid, AA00 .. RR99.
+std::optional<uint32_t> grid_value(const std::string& word)
+{
+    if (word.size() != 4 || word[0] < 'A' || word[0] > 'R' || word[1] < 'A' || word[1] > 'R' ||
+        !is_digit(word[2]) || !is_digit(word[3]))
+        return std::nullopt;
+    return ((static_cast<uint32_t>(word[0] - 'A') * 18 + static_cast<uint32_t>(word[1] - 'A')) * 10 +
+            static_cast<uint32_t>(word[2] - '0')) * 10 +
+           static_cast<uint32_t>(word[3] - '0');
+}
+
+// A signal report: a sign and one or two digits.
+std::optional<int> report_value(const std::string& word)
+{
+    if (word.size() < 2 || word.size() > 3 || (word[0] != '-' && word[0] != '+'))
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (!is_digit(word[i]))
+            return std::nullopt;
+        value = value * 10 + (word[i] - '0');
+    }
+    return word[0] == '-' ? -value : value;
+}
+
+constexpr uint32_t g15_none = 32401;
+constexpr uint32_t g15_rrr = 32402;
+constexpr uint32_t g15_73 = 32404;
+
+bool is_bracketed(const std::string& word)
+{
+    return word.size() >= 2 && word.front() == '<' && word.back() == '>';
+}
+
+// A call in angle brackets is sent as its hash; msk144code takes 3 to 11
+// characters of the call alphabet there (without the blank).
+bool is_hashable_call(const std::string& call)
+{
+    return call.size() >= 3 && fits_call58(call);
+}
+
+// A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
+// and /P (K1ABC/7) when the rest is a standard call.
+std::string without_compound_part(const std::string& call)
+{
+    std::size_t slash = call.find('/');
+    if (slash == std::string::npos)
+        return call;
+    std::string before = call.substr(0, slash);
+    std::string after = call.substr(slash + 1);
+    if (after == "R" || after == "P")
+        return call;
+    if (is_standard_call(after))
+        return after;
+    if (is_standard_call(before))
+        return before;
+    return call;
+}
+
+std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
+                                             KnownCalls& known)
+{
+    CallField field;
+    if (is_bracketed(word)) {
+        std::string inner = word.substr(1, word.size() - 2);
+        if (!is_hashable_call(inner))
+            return std::nullopt;
+        field.c28 = c28_token_count + call_hash(inner, 22);
+        remember_call(known, inner);
+        return field;
+    }
+    std::string call = strip_compound ? without_compound_part(word) : word;
+    if (call.size() > 2 && call[call.size() - 2] == '/' &&
+        (call.back() == 'R' || call.back() == 'P')) {
+        field.suffix = call.back();
+        call.resize(call.size() - 2);
+    }
+    if (!is_standard_call(call))
+        return std::nullopt;
+    field.c28 = c28_standard_first + standard_call_number(call);
+    return field;
+}
+
+// A report of d dB: d + 35 above 32400, except that -50 .. -31 come after +50.
+uint32_t report_g15(int report)
+{
+    if (report >= -50 && report <= -31)
+        return static_cast<uint32_t>(32536 + report);
+    return static_cast<uint32_t>(32435 + report);
+}
+
+// Types 1 and 2: two calls (or a CQ, QRZ or DE first), then nothing, a grid,
+// a report, R with a report or grid, RRR, RR73 or 73.
+std::optional<Packed> pack_standard(const std::vector<std::string>& words)
+{
+    Packed packed;
+    std::size_t at = 0;
+    CallField first;
+    bool any_bracketed = false;
+    for (const std::string& word : words)
+        any_bracketed = any_bracketed || is_bracketed(word);
+    if (words.size() >= 2 && words[0] == "DE") {
+        first.c28 = c28_de;
+        at = 1;
+    } else if (words.size() >= 2 && words[0] == "QRZ") {
+        first.c28 = c28_qrz;
+        at = 1;
+    } else if (words.size() >= 2 && words[0] == "CQ") {
+        first.c28 = c28_cq;
+        at = 1;
+        if (words.size() >= 3) {
+            const std::string& what = words[1];
+            bool digits = what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
+            bool letters = what.size() <= 4;
+            for (char c : what)
+                letters = letters && is_letter(c);
+            if (is_bracketed(words[2]))
+                return std::nullopt;
+            if (digits) {
+                first.c28 = c28_cq_number + static_cast<uint32_t>((what[0] - '0') * 100 + (what[1] - '0') * 10 + (what[2] - '0'));
+            } else if (letters) {
+                uint32_t n = 0;
+                for (char c : what)
+                    n = n * 27 + static_cast<uint32_t>(c - 'A' + 1);
+                first.c28 = c28_cq_letters + n;
+            } else {
+                std::string hashed = "CQ_" + what;
+                first.c28 = c28_token_count + call_hash(hashed, 22);
+                remember_call(packed.known, hashed);
+            }
+            at = 2;
+        }
+    } else {
+        if (words.empty())
+            return std::nullopt;
+        std::optional<CallField> call = standard_call_field(words[0], !any_bracketed, packed.known);
+        if (!call)
+            return std::nullopt;
+        first = *call;
+        at = 1;
+    }
+    if (at >= words.size())
+        return std::nullopt;
+    // In a message of two words the second call takes no suffix.
+    if (words.size() == 2 && words[1].find('/') != std::string::npos)
+        return std::nullopt;
+    std::optional<CallField> found = standard_call_field(words[at], !any_bracketed, packed.known);
+    if (!found)
+        return std::nullopt;
+    CallField second = *found;
+    ++at;
+    if (first.suffix && second.suffix && first.suffix != second.suffix)
+        return std::nullopt;
+    char suffix = first.suffix ? first.suffix : second.suffix;
+
+    bool r = false;
+    uint32_t g15 = g15_none;
+    std::size_t rest = words.size() - at;
+    // A lone R takes a grid after it; before anything else it is dropped.
+    if (rest == 2 && words[at] == "R") {
+        r = grid_value(words[at + 1]).has_value();
+        ++at;
+        --rest;
+    }
+    if (rest == 1) {
+        const std::string& word = words[at];
+        if (std::optional<uint32_t> grid = grid_value(word)) {
+            g15 = *grid;
+        } else if (word == "RRR") {
+            g15 = g15_rrr;
+        } else if (word == "73") {
+            g15 = g15_73;
+        } else if (std::optional<int> report = report_value(word)) {
+            g15 = report_g15(*report);
+        } else if (word[0] == 'R' && !r) {
+            std::optional<int> r_report = report_value(word.substr(1));
+            if (!r_report)
+                return std::nullopt;
+            r = true;
+            g15 = report_g15(*r_report);
+        } else {
+            return std::nullopt;
+        }
+    } else if (rest > 1) {
+        return std::nullopt;
+    }
+    if (r && (g15 == g15_rrr || g15 == g15_73 || g15 == g15_none))
+        r = false;
+    put_field(packed.bits, 0, 28, first.c28);
+    put_field(packed.bits, 28, 1, first.suffix ? 1 : 0);
+    put_field(packed.bits, 29, 28, second.c28);
+    put_field(packed.bits, 57, 1, second.suffix ? 1 : 0);
+    put_field(packed.bits, 58, 1, r ? 1 : 0);
+    put_field(packed.bits, 59, 15, g15 & 0x7fff);
+    put_field(packed.bits, i3_first, 3, suffix == 'P' ? 2 : 1);
+    return packed;
+}
+
+// The base-38 number of a call of up to 11 characters, right-aligned; a
+// character outside the alphabet counts as -1, and a number below 0 as 0.
+uint64_t nonstandard_call_number(const std::string& call)
+{
+    int64_t n = 0;
+    for (char c : call) {
+        std::size_t place = call_alphabet.find(c);
+        n = n * 38 + (place == std::string_view::npos ? -1 : static_cast<int64_t>(place));
+    }
+    return n < 0 ? 0 : static_cast<uint64_t>(n);
+}
+
+// Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
+// nonstandard call of up to 11 characters, then RRR, RR73 or 73; a third word
+// of another kind is dropped.
+std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
+{
+    if (words.size() < 2 || words.size() > 3)
+        return std::nullopt;
+    Packed packed;
+    uint32_t r2 = 0;
+    if (words.size() == 3) {
+        if (words[2] == "RRR")
+            r2 = 1;
+        else if (words[2] == "RR73")
+            r2 = 2;
+        else if (words[2] == "73")
+            r2 = 3;
+    }
+    bool cq = words[0] == "CQ" && !is_bracketed(words[1]);
+    std::string hashed;
+    std::string plain;
+    bool hashed_second = false;
+    if (cq) {
+        plain = words[1];
+        if (plain.size() < 5 || r2 != 0)
+            return std::nullopt;
+    } else if (is_bracketed(words[0]) && !is_bracketed(words[1])) {
+        hashed = words[0].substr(1, words[0].size() - 2);
+        plain = words[1];
+    } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
+        hashed = words[1].substr(1, words[1].size() - 2);
+        plain = words[0];
+        hashed_second = true;
+    } else {
+        return std::nullopt;
+    }
+    if (plain.size() > 11)
+        return std::nullopt;
+    uint32_t h12 = 0;
+    if (cq) {
+        h12 = call_hash(plain, 12);
+    } else if (is_hashable_call(hashed)) {
+        h12 = call_hash(hashed, 12);
+        remember_call(packed.known, hashed);
+    }
+    put_field(packed.bits, 0, 12, h12);
+    put_field(packed.bits, 12, 58, nonstandard_call_number(plain));
+    put_field(packed.bits, 70, 1, hashed_second ? 1 : 0);
+    put_field(packed.bits, 71, 2, r2);
+    put_field(packed.bits, 73, 1, cq ? 1 : 0);
+    put_field(packed.bits, i3_first, 3, 4);
+    return packed;
+}
+
+}  // namespace
+
+std::string normalized_text(const std::string& argument)
+{
+    std::string text;
+    for (std::size_t i = 0; i < argument.size() && i < 13 && argument[i] != '\0'; ++i) {
+        char c = argument[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c == ' ' && (text.empty() || text.back() == ' '))
+            continue;
+        text.push_back(c);
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+Packed pack_free_text(const std::string& text)
+{
+    Packed packed;
+    Wide value;
+    for (std::size_t i = 0; i < text.size() && i < 13; ++i) {
+        std::size_t place = free_text_alphabet.find(text[i]);
+        if (place == std::string_view::npos)
+            place = 0;
+        value = wide_multiply_add(value, 42, static_cast<uint32_t>(place));
+    }
+    put_wide_field(packed.bits, 0, 71, value);
+    return packed;
+}
+
+Packed pack_message(const std::string& text)
+{
+    std::vector<std::string> words = words_of(text);
+    if (std::optional<Packed> telemetry = pack_telemetry(text))
+        return *telemetry;
+    if (std::optional<Packed> standard = pack_standard(words))
+        return *standard;
+    if (std::optional<Packed> nonstandard = pack_nonstandard(words))
+        return *nonstandard;
+    return pack_free_text(text);
+}

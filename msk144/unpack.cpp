@@ -1,0 +1,150 @@
+#include "unpack.h"
+
+#include <cstdio>
+
+#include "payload.h"
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string free_text(const PayloadBits& bits)
+{
+    Wide value = get_wide_field(bits, 0, 71);
+    std::string text(13, ' ');
+    for (int i = 12; i >= 0; --i) {
+        uint32_t digit = 0;
+        value = wide_divide(value, 42, &digit);
+        text[static_cast<std::size_t>(i)] = free_text_alphabet[digit];
+    }
+    return trimmed(text);
+}
+
+std::string telemetry(const PayloadBits& bits)
+{
+    Wide value = get_wide_field(bits, 0, 71);
+    std::string text;
+    while (!wide_is_zero(value)) {
+        uint32_t digit = 0;
+        value = wide_divide(value, 16, &digit);
+        text.insert(text.begin(), "0123456789ABCDEF"[digit]);
+    }
+    return text;
+}
+
+std::string call28(uint32_t c28, const KnownCalls& known)
+{
+    if (c28 == c28_de)
+        return "DE";
+    if (c28 == c28_qrz)
+        return "QRZ";
+    if (c28 == c28_cq)
+        return "CQ";
+    if (c28 < c28_cq_letters) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03u", c28 - c28_cq_number);
+        return std::string("CQ ") + number;
+    }
+    if (c28 < c28_token_count) {
+        uint32_t n = c28 - c28_cq_letters;
+        std::string letters;
+        while (n > 0) {
+            letters.insert(letters.begin(), " ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 27]);
+            n /= 27;
+        }
+        return "CQ " + trimmed(letters);
+    }
+    if (c28 < c28_standard_first)
+        return "<" + call_of_hash(known, c28 - c28_token_count, 22) + ">";
+    return standard_call_text(c28 - c28_standard_first);
+}
+
+std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& known)
+{
+    const char* suffix = i3 == 2 ? "/P" : "/R";
+    std::string first = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), known);
+    if (get_field(bits, 28, 1))
+        first += suffix;
+    std::string second = call28(static_cast<uint32_t>(get_field(bits, 29, 28)), known);
+    if (get_field(bits, 57, 1))
+        second += suffix;
+    bool r = get_field(bits, 58, 1) != 0;
+    uint32_t g15 = static_cast<uint32_t>(get_field(bits, 59, 15));
+    std::string text = first + " " + second;
+    if (g15 < 32400) {
+        char grid[5] = {static_cast<char>('A' + g15 / 1800), static_cast<char>('A' + g15 / 100 % 18),
+                        static_cast<char>('0' + g15 / 10 % 10), static_cast<char>('0' + g15 % 10), 0};
+        text += r ? std::string(" R ") + grid : std::string(" ") + grid;
+    } else if (g15 == 32402) {
+        text += " RRR";
+    } else if (g15 == 32404) {
+        text += " 73";
+    } else if (g15 > 32404) {
+        char report[16];
+        int value = g15 >= 32486 ? static_cast<int>(g15) - 32536 : static_cast<int>(g15) - 32435;
+        std::snprintf(report, sizeof report, "%+03d", value);
+        text += (r ? " R" : " ") + std::string(report);
+    }
+    return text;
+}
+
+std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
+{
+    uint32_t h12 = static_cast<uint32_t>(get_field(bits, 0, 12));
+    std::string plain = call58_text(get_field(bits, 12, 58));
+    bool hashed_second = get_field(bits, 70, 1) != 0;
+    uint32_t r2 = static_cast<uint32_t>(get_field(bits, 71, 2));
+    bool cq = get_field(bits, 73, 1) != 0;
+    std::string text;
+    if (cq) {
+        text = "CQ " + plain;
+    } else {
+        std::string hashed = "<" + call_of_hash(known, h12, 12) + ">";
+        text = hashed_second ? plain + " " + hashed : hashed + " " + plain;
+    }
+    static const char* const endings[] = {"", " RRR", " RR73", " 73"};
+    return text + endings[r2];
+}
+
+}  // namespace
+
+Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
+{
+    uint32_t i3 = static_cast<uint32_t>(get_field(bits, i3_first, 3));
+    uint32_t n3 = static_cast<uint32_t>(get_field(bits, n3_first, 3));
+    Unpacked out;
+    switch (i3) {
+    case 0:
+        out.type = "0." + std::to_string(n3);
+        if (n3 == 0) {
+            out.text = free_text(bits);
+            out.type_name = "Free text";
+        } else if (n3 == 5) {
+            out.text = telemetry(bits);
+            out.type_name = "Telemetry";
+        }
+        break;
+    case 1:
+    case 2:
+        out.type = std::to_string(i3) + ".";
+        out.text = standard(bits, i3, known);
+        out.type_name = i3 == 1 ? "Standard msg" : "EU VHF Contest";
+        break;
+    case 4:
+        out.type = "4.";
+        out.text = nonstandard(bits, known);
+        out.type_name = "Nonstandard calls";
+        break;
+    default:
+        out.type = std::to_string(i3) + ".";
+        break;
+    }
+    return out;
+}

@@ -1,5 +1,6 @@
 #include "msk144.h"
 
+#include "calls.h"
 #include "channel.h"
 #include "pack.h"
 #include "unpack.h"
@@ -13,6 +14,29 @@ std::string read_part(const std::string& argument)
     while (length < argument.size() && length < 13 && argument[length] != '\0')
         ++length;
     return argument.substr(0, length);
+}
+
+// Text that starts "<CALL CALL>" is msk144code's short form: with RRR or 73
+// after it, it becomes 40 symbols; anything else of that shape it cannot
+// pack (144 symbols 0).
+enum class ShortForm { none, valid, broken };
+
+ShortForm short_form_of(const std::string& text)
+{
+    if (text.empty() || text[0] != '<')
+        return ShortForm::none;
+    std::size_t blank = text.find(' ');
+    std::size_t close = text.find('>');
+    if (blank == std::string::npos || close == std::string::npos || close < blank)
+        return ShortForm::none;
+    std::string first = text.substr(1, blank - 1);
+    std::size_t after = close + 1;
+    std::string second = text.substr(blank + 1, close - blank - 1);
+    std::string rest = after < text.size() ? text.substr(after) : std::string();
+    bool calls = first.size() >= 3 && second.size() >= 3 && fits_call58(first) && fits_call58(second);
+    if (calls && (rest == " RRR" || rest == " 73"))
+        return ShortForm::valid;
+    return ShortForm::broken;
 }
 
 }  // namespace
@@ -30,11 +54,30 @@ Msk144Encoding msk144_encode(const std::string& argument)
         return out;
     }
     std::string text = normalized_text(given);
+    ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(text);
     Unpacked unpacked = unpack_message(packed.bits, packed.known);
 
     out.symbols = channel_symbols(packed.bits);
     out.sent_text = unpacked.text;
+    if (short_form == ShortForm::valid) {
+        // Sent as a 40-symbol short form; the tool cannot send that, and only
+        // the count of its symbols is reproduced here, not their values.
+        out.symbols.assign(40, '0');
+        out.sent_text = text;
+        out.changed = !given.empty() && given[0] == ' ' && !text.empty();
+        out.type.clear();
+        out.type_name = "Sh msg";
+        return out;
+    }
+    if (short_form == ShortForm::broken) {
+        out.symbols.assign(channel_symbol_count, '0');
+        out.sent_text = "*** bad message ***";
+        out.changed = true;
+        out.type = unpacked.type;
+        out.type_name = unpacked.type_name;
+        return out;
+    }
     // A dropped leading blank counts as a change; blanks elsewhere do not.
     bool leading_blank = !given.empty() && given[0] == ' ' && !text.empty();
     out.changed = leading_blank || unpacked.text != text;

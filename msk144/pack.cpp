@@ -89,16 +89,28 @@ constexpr uint32_t g15_none = 32401;
 constexpr uint32_t g15_rrr = 32402;
 constexpr uint32_t g15_73 = 32404;
 
+// A word that starts with '<' stands for a hashed call: the characters after
+// it up to the first '>'. msk144code hashes it when it has 3 characters or
+// more, and names it again in the decoded text only when the '>' is there.
 bool is_bracketed(const std::string& word)
 {
-    return word.size() >= 2 && word.front() == '<' && word.back() == '>';
+    return !word.empty() && word.front() == '<';
 }
 
-// A call in angle brackets is sent as its hash; msk144code takes 3 to 11
-// characters of the call alphabet there (without the blank).
-bool is_hashable_call(const std::string& call)
+struct HashedCall {
+    std::string call;
+    bool usable = false;  // 3 characters or more
+    bool closed = false;  // a '>' ends it
+};
+
+HashedCall hashed_call(const std::string& word)
 {
-    return call.size() >= 3 && fits_call58(call);
+    HashedCall out;
+    std::size_t end = word.find('>', 1);
+    out.closed = end != std::string::npos;
+    out.call = word.substr(1, out.closed ? end - 1 : std::string::npos);
+    out.usable = out.call.size() >= 3;
+    return out;
 }
 
 // A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
@@ -124,11 +136,12 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
 {
     CallField field;
     if (is_bracketed(word)) {
-        std::string inner = word.substr(1, word.size() - 2);
-        if (!is_hashable_call(inner))
+        HashedCall hashed = hashed_call(word);
+        if (!hashed.usable)
             return std::nullopt;
-        field.c28 = c28_token_count + call_hash(inner, 22);
-        remember_call(known, inner);
+        field.c28 = c28_token_count + call_hash(hashed.call, 22);
+        if (hashed.closed)
+            remember_call(known, hashed.call);
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
@@ -170,8 +183,13 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     } else if (words.size() >= 2 && words[0] == "CQ") {
         first.c28 = c28_cq;
         at = 1;
-        if (words.size() >= 3) {
+        KnownCalls scratch;
+        bool call_follows = standard_call_field(words[1], !any_bracketed, scratch).has_value();
+        if (words.size() >= 3 && !call_follows) {
             const std::string& what = words[1];
+            // After CQ and its modifier comes a plain standard call.
+            if (words[2].find('/') != std::string::npos)
+                return std::nullopt;
             bool digits = what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
             bool letters = what.size() <= 4;
             for (char c : what)
@@ -287,19 +305,23 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         else if (words[2] == "73")
             r2 = 3;
     }
-    bool cq = words[0] == "CQ" && !is_bracketed(words[1]);
-    std::string hashed;
+    bool cq = words[0] == "CQ";
+    HashedCall hashed;
     std::string plain;
     bool hashed_second = false;
     if (cq) {
-        plain = words[1];
-        if (plain.size() < 5 || r2 != 0)
+        // CQ with a call in brackets sends the call itself.
+        plain = is_bracketed(words[1]) ? hashed_call(words[1]).call : words[1];
+        if (words[1].size() < 5 || r2 != 0)
             return std::nullopt;
     } else if (is_bracketed(words[0]) && !is_bracketed(words[1])) {
-        hashed = words[0].substr(1, words[0].size() - 2);
+        // After a hashed first call only RRR, RR73 or 73 may follow.
+        if (words.size() == 3 && r2 == 0)
+            return std::nullopt;
+        hashed = hashed_call(words[0]);
         plain = words[1];
     } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
-        hashed = words[1].substr(1, words[1].size() - 2);
+        hashed = hashed_call(words[1]);
         plain = words[0];
         hashed_second = true;
     } else {
@@ -310,9 +332,10 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     uint32_t h12 = 0;
     if (cq) {
         h12 = call_hash(plain, 12);
-    } else if (is_hashable_call(hashed)) {
-        h12 = call_hash(hashed, 12);
-        remember_call(packed.known, hashed);
+    } else if (hashed.usable) {
+        // Here msk144code names the call again even without its '>'.
+        h12 = call_hash(hashed.call, 12);
+        remember_call(packed.known, hashed.call);
     }
     put_field(packed.bits, 0, 12, h12);
     put_field(packed.bits, 12, 58, nonstandard_call_number(plain));

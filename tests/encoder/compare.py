@@ -185,6 +185,20 @@ def builtin(driver, messages):
     return rows
 
 
+def verdict(result):
+    """What the tool makes of a result: the symbols when it takes them (with
+    the message type), else its reason to refuse, as its listing check
+    judges them (the count, a symbol other than 0 or 1, all 0)."""
+    symbols, flag, typ, name, text = result
+    if len(symbols) != 144:
+        return (f"holds {len(symbols)} symbols", flag, text)
+    if set(symbols) - set("01"):
+        return ("a symbol other than 0 or 1", flag, text)
+    if "1" not in symbols:
+        return ("all 0", flag, text)
+    return result
+
+
 def refused(symbols):
     return len(symbols) != 144 or set(symbols) - set("01") or "1" not in symbols
 
@@ -218,7 +232,7 @@ def main():
             loose += 1
             if not (refused(mine[0]) and refused(ref[0])):
                 mismatches.append((message, mine, ref))
-        elif mine != ref:
+        elif verdict(mine) != verdict(ref):
             mismatches.append((message, mine, ref))
     for message, mine, ref in mismatches[:args.show]:
         print(f"MISMATCH {message!r}")

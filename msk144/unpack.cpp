@@ -110,7 +110,7 @@ std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
         text = hashed_second ? plain + " " + hashed : hashed + " " + plain;
     }
     static const char* const endings[] = {"", " RRR", " RR73", " 73"};
-    return text + endings[r2];
+    return trimmed(text + endings[r2]);
 }
 
 }  // namespace

@@ -42,12 +42,18 @@ std::optional<Packed> pack_telemetry(const std::string& text)
 {
     if (text.size() > 13 || text == "DE")
         return std::nullopt;
+    // A sign may lead; a minus only before a value of 0.
+    std::size_t first = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    if (first == 1 && text.size() == 1)
+        return std::nullopt;
     Wide value;
-    for (char c : text) {
+    for (char c : text.substr(first)) {
         if (!is_hex_digit(c))
             return std::nullopt;
         value = wide_multiply_add(value, 16, static_cast<uint32_t>(is_digit(c) ? c - '0' : c - 'A' + 10));
     }
+    if (text[0] == '-' && !wide_is_zero(value))
+        return std::nullopt;
     Packed packed;
     put_wide_field(packed.bits, 0, 71, value);
     put_field(packed.bits, n3_first, 3, 5);
@@ -172,8 +178,15 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     std::size_t at = 0;
     CallField first;
     bool any_bracketed = false;
-    for (const std::string& word : words)
-        any_bracketed = any_bracketed || is_bracketed(word);
+    bool any_slash = false;
+    for (std::size_t i = 0; i < words.size() && i < 2; ++i) {
+        any_bracketed = any_bracketed || is_bracketed(words[i]);
+        any_slash = any_slash || (!is_bracketed(words[i]) && words[i].find('/') != std::string::npos);
+    }
+    // Beside a hashed call msk144code sends a compound or /R, /P call as a
+    // nonstandard one.
+    if (any_bracketed && any_slash)
+        return std::nullopt;
     if (words.size() >= 2 && words[0] == "DE") {
         first.c28 = c28_de;
         at = 1;
@@ -315,9 +328,6 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         if (words[1].size() < 5 || r2 != 0)
             return std::nullopt;
     } else if (is_bracketed(words[0]) && !is_bracketed(words[1])) {
-        // After a hashed first call only RRR, RR73 or 73 may follow.
-        if (words.size() == 3 && r2 == 0)
-            return std::nullopt;
         hashed = hashed_call(words[0]);
         plain = words[1];
     } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
@@ -327,7 +337,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     } else {
         return std::nullopt;
     }
-    if (plain.size() > 11)
+    // A standard call beside a hashed one is a standard message or nothing.
+    if (plain.size() > 11 || (!cq && is_standard_call(plain)))
         return std::nullopt;
     uint32_t h12 = 0;
     if (cq) {
@@ -342,6 +353,33 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     put_field(packed.bits, 70, 1, hashed_second ? 1 : 0);
     put_field(packed.bits, 71, 2, r2);
     put_field(packed.bits, 73, 1, cq ? 1 : 0);
+    put_field(packed.bits, i3_first, 3, 4);
+    return packed;
+}
+
+// Two plain calls, one of them compound or with a suffix, that no standard
+// message takes: msk144code sends a nonstandard-call message with its
+// fields left empty (printed "<...>"). Some runs of it fill them with
+// leftovers instead; the empty form is what it sends most.
+std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words)
+{
+    if (words.size() < 2 || words.size() > 3)
+        return std::nullopt;
+    bool slash = false;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& word = words[i];
+        if (is_bracketed(word) || word == "CQ" || word == "QRZ" || word == "DE")
+            return std::nullopt;
+        std::string call = without_compound_part(word);
+        if (call.size() > 2 && call[call.size() - 2] == '/' && (call.back() == 'R' || call.back() == 'P'))
+            call.resize(call.size() - 2);
+        if (!is_standard_call(call))
+            return std::nullopt;
+        slash = slash || word.find('/') != std::string::npos;
+    }
+    if (!slash)
+        return std::nullopt;
+    Packed packed;
     put_field(packed.bits, i3_first, 3, 4);
     return packed;
 }
@@ -387,5 +425,7 @@ Packed pack_message(const std::string& text)
         return *standard;
     if (std::optional<Packed> nonstandard = pack_nonstandard(words))
         return *nonstandard;
+    if (std::optional<Packed> empty = pack_empty_nonstandard(words))
+        return *empty;
     return pack_free_text(text);
 }

@@ -11,6 +11,12 @@ cannot hold a NUL). Each message goes to msk144code (in parallel) and to the
 built-in encoder (msk144_compare_driver, all in one run); they must agree on
 the channel symbols, the decoded text, its '*' flag and the message type.
 
+Where the two disagree, msk144code runs 8 more times on the message: when
+its own result changes from run to run (it leaves a nonstandard-call
+message's fields unset for two plain calls one of which is compound, for
+instance) and the built-in result is one of its results, the message
+passes, and is counted apart.
+
 One class is compared more loosely, because msk144code's own result for it
 changes from run to run: a message whose first byte is '@' makes msk144code
 print symbols from memory it never set ('*' among 144 symbols, or a 40-symbol
@@ -37,6 +43,7 @@ DIGITS = "0123456789"
 HEX = "0123456789ABCDEF"
 FREE = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?"
 LIMIT = 13
+RERUNS = 8
 
 
 # ---- the grammar -----------------------------------------------------------
@@ -227,19 +234,28 @@ def main():
 
     mismatches = []
     loose = 0
+    varying = 0
     for message, mine, ref in zip(messages, ours, theirs):
         if message.startswith(b"@"):
             loose += 1
             if not (refused(mine[0]) and refused(ref[0])):
                 mismatches.append((message, mine, ref))
         elif verdict(mine) != verdict(ref):
-            mismatches.append((message, mine, ref))
+            # msk144code leaves some fields unset for a few messages, and its
+            # result then changes from run to run: the built-in result passes
+            # when it is one that msk144code gives too.
+            others = {verdict(reference(message)) for _ in range(RERUNS)} | {verdict(ref)}
+            if len(others) > 1 and verdict(mine) in others:
+                varying += 1
+            else:
+                mismatches.append((message, mine, ref))
     for message, mine, ref in mismatches[:args.show]:
         print(f"MISMATCH {message!r}")
         print(f"  msk144code: {ref[1]} {ref[2]:4} {ref[3]:20} {ref[4]!r} {len(ref[0])} {ref[0]}")
         print(f"  built-in:   {mine[1]} {mine[2]:4} {mine[3]:20} {mine[4]!r} {len(mine[0])} {mine[0]}")
     seconds = time.monotonic() - started
     print(f"compare: seed {args.seed}, {len(messages)} messages ({loose} starting with '@', compared as refusals), "
+          f"{varying} where msk144code varies and the built-in result is one of its results, "
           f"{len(mismatches)} mismatches, {seconds:.1f} s")
     return 1 if mismatches else 0
 

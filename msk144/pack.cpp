@@ -128,7 +128,7 @@ std::string without_compound_part(const std::string& call)
         return call;
     std::string before = call.substr(0, slash);
     std::string after = call.substr(slash + 1);
-    if (after == "R" || after == "P")
+    if (before.empty() || after.empty() || after == "R" || after == "P")
         return call;
     if (is_standard_call(after))
         return after;
@@ -145,9 +145,12 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         HashedCall hashed = hashed_call(word);
         if (!hashed.usable)
             return std::nullopt;
-        field.c28 = c28_token_count + call_hash(hashed.call, 22);
-        if (hashed.closed)
+        // Without its '>' msk144code sends the hash 0 here.
+        field.c28 = c28_token_count;
+        if (hashed.closed) {
+            field.c28 += call_hash(hashed.call, 22);
             remember_call(known, hashed.call);
+        }
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
@@ -186,6 +189,10 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     // Beside a hashed call msk144code sends a compound or /R, /P call as a
     // nonstandard one.
     if (any_bracketed && any_slash)
+        return std::nullopt;
+    // Two hashed calls, the second without its '>', are no standard message.
+    if (words.size() >= 2 && is_bracketed(words[0]) && is_bracketed(words[1]) &&
+        !hashed_call(words[1]).closed)
         return std::nullopt;
     if (words.size() >= 2 && words[0] == "DE") {
         first.c28 = c28_de;
@@ -327,9 +334,11 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         plain = is_bracketed(words[1]) ? hashed_call(words[1]).call : words[1];
         if (words[1].size() < 5 || r2 != 0)
             return std::nullopt;
-    } else if (is_bracketed(words[0]) && !is_bracketed(words[1])) {
+    } else if (is_bracketed(words[0])) {
+        // With both in brackets the second is sent as a plain call, without
+        // its first and last character.
         hashed = hashed_call(words[0]);
-        plain = words[1];
+        plain = is_bracketed(words[1]) ? words[1].substr(1, words[1].size() - 2) : words[1];
     } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
         hashed = hashed_call(words[1]);
         plain = words[0];
@@ -337,8 +346,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     } else {
         return std::nullopt;
     }
-    // A standard call beside a hashed one is a standard message or nothing.
-    if (plain.size() > 11 || (!cq && is_standard_call(plain)))
+    // Two standard calls make a standard message or nothing.
+    if (plain.size() > 11 || (!cq && is_standard_call(plain) && is_standard_call(hashed.call)))
         return std::nullopt;
     uint32_t h12 = 0;
     if (cq) {
@@ -354,6 +363,44 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     put_field(packed.bits, 71, 2, r2);
     put_field(packed.bits, 73, 1, cq ? 1 : 0);
     put_field(packed.bits, i3_first, 3, 4);
+    return packed;
+}
+
+// Type 0.6 as msk144code fills it for "CALL GRID POWER": the call's 28-bit
+// field, the grid's 15 bits, and the power in dBm as one of the 19 levels 0,
+// 3, 7, 10, ... 60 (the nearest, half-way up).
+std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words)
+{
+    if (words.size() != 3 || words[2].size() > 3)
+        return std::nullopt;
+    std::optional<uint32_t> grid = grid_value(words[1]);
+    if (!grid)
+        return std::nullopt;
+    int power = 0;
+    for (char c : words[2]) {
+        if (!is_digit(c))
+            return std::nullopt;
+        power = power * 10 + (c - '0');
+    }
+    Packed packed;
+    const std::string& word = words[0];
+    uint32_t c28 = 0;
+    if (is_bracketed(word)) {
+        HashedCall hashed = hashed_call(word);
+        if (!hashed.usable || !hashed.closed)
+            return std::nullopt;
+        c28 = c28_token_count + call_hash(hashed.call, 22);
+        remember_call(packed.known, hashed.call);
+    } else if (is_standard_call(word)) {
+        c28 = c28_standard_first + standard_call_number(word);
+    } else {
+        return std::nullopt;
+    }
+    int level = (power * 3 + 5) / 10;
+    put_field(packed.bits, 0, 28, c28);
+    put_field(packed.bits, 28, 15, *grid);
+    put_field(packed.bits, 43, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
+    put_field(packed.bits, n3_first, 3, 6);
     return packed;
 }
 
@@ -425,6 +472,8 @@ Packed pack_message(const std::string& text)
         return *standard;
     if (std::optional<Packed> nonstandard = pack_nonstandard(words))
         return *nonstandard;
+    if (std::optional<Packed> power = pack_call_grid_power(words))
+        return *power;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;
     return pack_free_text(text);

@@ -66,6 +66,13 @@ std::string call28(uint32_t c28, const KnownCalls& known)
     return standard_call_text(c28 - c28_standard_first);
 }
 
+std::string grid_text(uint32_t g15)
+{
+    char grid[5] = {static_cast<char>('A' + g15 / 1800), static_cast<char>('A' + g15 / 100 % 18),
+                    static_cast<char>('0' + g15 / 10 % 10), static_cast<char>('0' + g15 % 10), 0};
+    return grid;
+}
+
 std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& known)
 {
     const char* suffix = i3 == 2 ? "/P" : "/R";
@@ -79,9 +86,7 @@ std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& kno
     uint32_t g15 = static_cast<uint32_t>(get_field(bits, 59, 15));
     std::string text = first + " " + second;
     if (g15 < 32400) {
-        char grid[5] = {static_cast<char>('A' + g15 / 1800), static_cast<char>('A' + g15 / 100 % 18),
-                        static_cast<char>('0' + g15 / 10 % 10), static_cast<char>('0' + g15 % 10), 0};
-        text += r ? std::string(" R ") + grid : std::string(" ") + grid;
+        text += (r ? " R " : " ") + grid_text(g15);
     } else if (g15 == 32402) {
         text += " RRR";
     } else if (g15 == 32404) {
@@ -93,6 +98,14 @@ std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& kno
         text += (r ? " R" : " ") + std::string(report);
     }
     return text;
+}
+
+std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
+{
+    std::string call = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), known);
+    uint32_t g15 = static_cast<uint32_t>(get_field(bits, 28, 15));
+    uint32_t level = static_cast<uint32_t>(get_field(bits, 43, 5));
+    return call + " " + grid_text(g15) + " " + std::to_string((level * 10 + 1) / 3);
 }
 
 std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
@@ -129,6 +142,10 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
         } else if (n3 == 5) {
             out.text = telemetry(bits);
             out.type_name = "Telemetry";
+        } else if (n3 == 6) {
+            // msk144code's listing has no name for the type it packs here.
+            out.text = call_grid_power(bits, known);
+            out.type_name = "Undefined type";
         }
         break;
     case 1:

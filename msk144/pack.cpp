@@ -137,20 +137,40 @@ std::string without_compound_part(const std::string& call)
     return call;
 }
 
+// A word with a '<' but no '>' msk144code checks as a standard call with the
+// '<' as its first character, aligned as it stands: the digit third, one to
+// three letters after it. Such a call it sends as the hash 0.
+std::optional<CallField> unclosed_call_field(const std::string& word)
+{
+    CallField field;
+    std::string call = word;
+    if (call.size() > 2 && call[call.size() - 2] == '/' &&
+        (call.back() == 'R' || call.back() == 'P')) {
+        field.suffix = call.back();
+        call.resize(call.size() - 2);
+    }
+    if (call.size() < 4 || call.size() > 6 || !is_digit(call[2]) ||
+        !(is_letter(call[1]) || is_digit(call[1])))
+        return std::nullopt;
+    for (std::size_t i = 3; i < call.size(); ++i)
+        if (!is_letter(call[i]))
+            return std::nullopt;
+    field.c28 = c28_token_count;
+    return field;
+}
+
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
                                              KnownCalls& known)
 {
     CallField field;
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
+        if (!hashed.closed)
+            return unclosed_call_field(word);
         if (!hashed.usable)
             return std::nullopt;
-        // Without its '>' msk144code sends the hash 0 here.
-        field.c28 = c28_token_count;
-        if (hashed.closed) {
-            field.c28 += call_hash(hashed.call, 22);
-            remember_call(known, hashed.call);
-        }
+        field.c28 = c28_token_count + call_hash(hashed.call, 22);
+        remember_call(known, hashed.call);
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
@@ -190,10 +210,6 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     // nonstandard one.
     if (any_bracketed && any_slash)
         return std::nullopt;
-    // Two hashed calls, the second without its '>', are no standard message.
-    if (words.size() >= 2 && is_bracketed(words[0]) && is_bracketed(words[1]) &&
-        !hashed_call(words[1]).closed)
-        return std::nullopt;
     if (words.size() >= 2 && words[0] == "DE") {
         first.c28 = c28_de;
         at = 1;
@@ -203,9 +219,14 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     } else if (words.size() >= 2 && words[0] == "CQ") {
         first.c28 = c28_cq;
         at = 1;
+        // The second word is a modifier (CQ DX, CQ 123) unless it is a call
+        // that no other call follows.
         KnownCalls scratch;
-        bool call_follows = standard_call_field(words[1], !any_bracketed, scratch).has_value();
-        if (words.size() >= 3 && !call_follows) {
+        bool call_second = standard_call_field(words[1], !any_bracketed, scratch).has_value();
+        bool call_third = words.size() >= 3 &&
+                          (is_bracketed(words[2]) || words[2].find('/') != std::string::npos ||
+                           is_standard_call(words[2]));
+        if (words.size() >= 3 && (!call_second || call_third)) {
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call.
             if (words[2].find('/') != std::string::npos)

@@ -143,19 +143,23 @@ std::string without_compound_part(const std::string& call)
 std::optional<CallField> unclosed_call_field(const std::string& word)
 {
     CallField field;
+    field.c28 = c28_token_count;
     std::string call = word;
     if (call.size() > 2 && call[call.size() - 2] == '/' &&
         (call.back() == 'R' || call.back() == 'P')) {
         field.suffix = call.back();
         call.resize(call.size() - 2);
     }
-    if (call.size() < 4 || call.size() > 6 || !is_digit(call[2]) ||
-        !(is_letter(call[1]) || is_digit(call[1])))
+    // A compound call with a standard part passes too.
+    std::size_t slash = call.find('/');
+    if (slash != std::string::npos && slash > 1 && slash + 1 < call.size() &&
+        is_standard_call(call.substr(slash + 1)))
+        return field;
+    if (call.size() < 4 || call.size() > 6 || !is_digit(call[2]) || !is_letter(call[1]))
         return std::nullopt;
     for (std::size_t i = 3; i < call.size(); ++i)
         if (!is_letter(call[i]))
             return std::nullopt;
-    field.c28 = c28_token_count;
     return field;
 }
 
@@ -235,7 +239,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             bool letters = what.size() <= 4;
             for (char c : what)
                 letters = letters && is_letter(c);
-            if (is_bracketed(words[2]))
+            if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
                 return std::nullopt;
             if (digits) {
                 first.c28 = c28_cq_number + static_cast<uint32_t>((what[0] - '0') * 100 + (what[1] - '0') * 10 + (what[2] - '0'));
@@ -425,6 +429,58 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
     return packed;
 }
 
+// Type 0.6 as msk144code fills it for "PREFIX/CALL POWER" or "CALL/SUFFIX
+// POWER": the standard call's 28-bit field, then 16 bits for the prefix of up
+// to 3 characters (base 36) or, from 36^3 on, the suffix of up to 2, the
+// power level, and a 1 that tells this form from the one with a grid.
+std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
+{
+    if (words.size() != 2 || words[1].size() > 2)
+        return std::nullopt;
+    int power = 0;
+    for (char c : words[1]) {
+        if (!is_digit(c))
+            return std::nullopt;
+        power = power * 10 + (c - '0');
+    }
+    const std::string& word = words[0];
+    std::size_t slash = word.find('/');
+    if (slash == std::string::npos || word.find('/', slash + 1) != std::string::npos)
+        return std::nullopt;
+    std::string before = word.substr(0, slash);
+    std::string after = word.substr(slash + 1);
+    auto base36 = [](const std::string& part, uint32_t* value) {
+        for (char c : part) {
+            if (!is_digit(c) && !is_letter(c))
+                return false;
+            *value = *value * 36 + static_cast<uint32_t>(is_digit(c) ? c - '0' : c - 'A' + 10);
+        }
+        return true;
+    };
+    std::string base;
+    uint32_t field = 0;
+    if (after.size() >= 4 && is_standard_call(after) && !before.empty() && before.size() <= 3) {
+        base = after;
+        if (!base36(before, &field))
+            return std::nullopt;
+    } else if (before.size() >= 4 && is_standard_call(before) && !after.empty() && after.size() <= 2) {
+        base = before;
+        if (!base36(after, &field))
+            return std::nullopt;
+        field += 36 * 36 * 36;
+    } else {
+        return std::nullopt;
+    }
+    int level = (power * 3 + 5) / 10;
+    Packed packed;
+    put_field(packed.bits, 0, 28, c28_standard_first + standard_call_number(base));
+    put_field(packed.bits, 28, 16, field);
+    put_field(packed.bits, 44, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
+    put_field(packed.bits, 49, 1, 1);
+    put_field(packed.bits, n3_first, 3, 6);
+    return packed;
+}
+
 // Two plain calls, one of them compound or with a suffix, that no standard
 // message takes: msk144code sends a nonstandard-call message with its
 // fields left empty (printed "<...>"). Some runs of it fill them with
@@ -494,6 +550,8 @@ Packed pack_message(const std::string& text)
     if (std::optional<Packed> nonstandard = pack_nonstandard(words))
         return *nonstandard;
     if (std::optional<Packed> power = pack_call_grid_power(words))
+        return *power;
+    if (std::optional<Packed> power = pack_compound_power(words))
         return *power;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;

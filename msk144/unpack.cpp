@@ -76,11 +76,14 @@ std::string grid_text(uint32_t g15)
 std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& known)
 {
     const char* suffix = i3 == 2 ? "/P" : "/R";
-    std::string first = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), known);
-    if (get_field(bits, 28, 1))
+    // A /R or /P shows after a standard call only.
+    uint32_t first_c28 = static_cast<uint32_t>(get_field(bits, 0, 28));
+    uint32_t second_c28 = static_cast<uint32_t>(get_field(bits, 29, 28));
+    std::string first = call28(first_c28, known);
+    if (get_field(bits, 28, 1) && first_c28 >= c28_standard_first)
         first += suffix;
-    std::string second = call28(static_cast<uint32_t>(get_field(bits, 29, 28)), known);
-    if (get_field(bits, 57, 1))
+    std::string second = call28(second_c28, known);
+    if (get_field(bits, 57, 1) && second_c28 >= c28_standard_first)
         second += suffix;
     bool r = get_field(bits, 58, 1) != 0;
     uint32_t g15 = static_cast<uint32_t>(get_field(bits, 59, 15));
@@ -100,12 +103,35 @@ std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& kno
     return text;
 }
 
+std::string base36_text(uint32_t value)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36]);
+        value /= 36;
+    } while (value > 0);
+    return text;
+}
+
+std::string power_text(uint32_t level)
+{
+    return std::to_string((level * 10 + 1) / 3);
+}
+
 std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
 {
     std::string call = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), known);
+    if (get_field(bits, 49, 1)) {
+        uint32_t part = static_cast<uint32_t>(get_field(bits, 28, 16));
+        uint32_t level = static_cast<uint32_t>(get_field(bits, 44, 5));
+        constexpr uint32_t suffix_first = 36 * 36 * 36;
+        std::string compound = part >= suffix_first ? call + "/" + base36_text(part - suffix_first)
+                                                    : base36_text(part) + "/" + call;
+        return compound + " " + power_text(level);
+    }
     uint32_t g15 = static_cast<uint32_t>(get_field(bits, 28, 15));
     uint32_t level = static_cast<uint32_t>(get_field(bits, 43, 5));
-    return call + " " + grid_text(g15) + " " + std::to_string((level * 10 + 1) / 3);
+    return call + " " + grid_text(g15) + " " + power_text(level);
 }
 
 std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)

@@ -333,6 +333,28 @@ uint64_t nonstandard_call_number(const std::string& call)
     return n < 0 ? 0 : static_cast<uint64_t>(n);
 }
 
+// Five characters or more: a letter, or two characters not both digits, not
+// starting with Q; a digit; letters.
+bool has_call_shape(const std::string& call)
+{
+    if (call.size() < 5 || call[0] == 'Q')
+        return false;
+    std::size_t digit = is_digit(call[2]) ? 2 : 1;
+    if (!is_digit(call[digit]))
+        return false;
+    if (digit == 1 && !is_letter(call[0]))
+        return false;
+    if (digit == 2 && (is_digit(call[0]) && is_digit(call[1])))
+        return false;
+    for (std::size_t i = 0; i < digit; ++i)
+        if (!is_letter(call[i]) && !is_digit(call[i]))
+            return false;
+    for (std::size_t i = digit + 1; i < call.size(); ++i)
+        if (!is_letter(call[i]))
+            return false;
+    return true;
+}
+
 // Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
 // nonstandard call of up to 11 characters, then RRR, RR73 or 73; a third word
 // of another kind is dropped.
@@ -357,8 +379,9 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     if (cq) {
         // CQ with a call in brackets sends the call itself.
         plain = is_bracketed(words[1]) ? hashed_call(words[1]).call : words[1];
-        if (words[1].size() < 5 || r2 != 0)
+        if (words[1].size() < 5)
             return std::nullopt;
+        r2 = 0;  // a third word after CQ and the call is dropped
     } else if (is_bracketed(words[0])) {
         // With both in brackets the second is sent as a plain call, without
         // its first and last character.
@@ -371,8 +394,14 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     } else {
         return std::nullopt;
     }
-    // Two standard calls make a standard message or nothing.
-    if (plain.size() > 11 || (!cq && is_standard_call(plain) && is_standard_call(hashed.call)))
+    if (plain.size() > 11)
+        return std::nullopt;
+    if (!cq && hashed.closed && is_standard_call(plain) && is_standard_call(hashed.call))
+        return std::nullopt;  // two standard calls make a standard message or nothing
+    // A call without its '>' that has the shape of a standard call (with up
+    // to four letters at the end) beside a standard call msk144code sends as
+    // free text.
+    if (!cq && !hashed.closed && has_call_shape(hashed.call) && is_standard_call(plain))
         return std::nullopt;
     uint32_t h12 = 0;
     if (cq) {

@@ -1,5 +1,6 @@
 // Reads messages, one a line as hex bytes, and prints for each the built-in
-// encoder's result as one tab-separated line: symbols, changed flag (* or -),
+// encoder's result as one tab-separated line: symbols ("(none)" when there
+// would be no symbol lines), changed flag (* or -),
 // type, type name, sent text. The comparison script reads these lines.
 #include <cstdio>
 #include <iostream>
@@ -35,7 +36,7 @@ int main()
             message.push_back(static_cast<char>(high * 16 + low));
         }
         Msk144Encoding e = msk144_encode(message);
-        std::cout << e.symbols << '\t' << (e.changed ? '*' : '-') << '\t' << e.type << '\t'
+        std::cout << (e.no_symbol_lines ? "(none)" : e.symbols) << '\t' << (e.changed ? '*' : '-') << '\t' << e.type << '\t'
                   << e.type_name << '\t' << e.sent_text << '\n';
     }
     return 0;

@@ -56,10 +56,22 @@ Msk144Encoding msk144_encode(const std::string& argument)
     std::string text = normalized_text(given);
     ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(text);
+    if (packed.outcome == PackOutcome::stopped) {
+        out.no_symbol_lines = true;
+        return out;
+    }
     Unpacked unpacked = unpack_message(packed.bits, packed.known);
 
     out.symbols = channel_symbols(packed.bits);
     out.sent_text = unpacked.text;
+    if (packed.outcome == PackOutcome::fields_unset) {
+        out.symbols = channel_symbols(PayloadBits{});
+        out.sent_text = "failed unpack";
+        out.changed = true;
+        out.type = "3.";
+        out.type_name = "ARRL RTTY Roundup";
+        return out;
+    }
     if (short_form == ShortForm::valid) {
         // Sent as a 40-symbol short form; the tool cannot send that, and only
         // the count of its symbols is reproduced here, not their values.

@@ -14,6 +14,9 @@ struct Msk144Encoding {
     bool changed = false;   // the listing's '*': the text sent is not the text given
     std::string type;       // "i3.n3" as the listing prints it, e.g. "0.0", "1."
     std::string type_name;  // "Free text", "Standard msg", ...
+    // msk144code stops with an error before it lists any symbols (its listing
+    // has no "Channel symbols" line); symbols is then empty.
+    bool no_symbol_lines = false;
 };
 
 // The argument is what msk144code would receive as its one argument; at most

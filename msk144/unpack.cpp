@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pack.h"
 #include "payload.h"
 
 namespace {
@@ -64,6 +65,31 @@ std::string call28(uint32_t c28, const KnownCalls& known)
     if (c28 < c28_standard_first)
         return "<" + call_of_hash(known, c28 - c28_token_count, 22) + ">";
     return standard_call_text(c28 - c28_standard_first);
+}
+
+std::string field_day(const PayloadBits& bits, uint32_t n3)
+{
+    std::string first = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), {});
+    std::string second = call28(static_cast<uint32_t>(get_field(bits, 28, 28)), {});
+    uint32_t count = static_cast<uint32_t>(get_field(bits, 57, 4)) + (n3 == 4 ? 17 : 1);
+    char category = static_cast<char>('A' + get_field(bits, 61, 3));
+    uint32_t number = static_cast<uint32_t>(get_field(bits, 64, 7));
+    std::string section = "??";
+    for (int i = 0; i < section_count; ++i)
+        if (sections[i].number == number)
+            section = sections[i].name;
+    std::string r = get_field(bits, 56, 1) ? " R" : "";
+    return first + " " + second + r + " " + std::to_string(count) + category + " " + section;
+}
+
+std::string roundup(const PayloadBits& bits)
+{
+    std::string first = call28(static_cast<uint32_t>(get_field(bits, 1, 28)), {});
+    std::string second = call28(static_cast<uint32_t>(get_field(bits, 29, 28)), {});
+    char report[4] = {'5', static_cast<char>('2' + get_field(bits, 58, 3)), '9', 0};
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(get_field(bits, 61, 13)));
+    return first + " " + second + " " + report + " " + serial;
 }
 
 std::string grid_text(uint32_t g15)
@@ -168,6 +194,9 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
         } else if (n3 == 5) {
             out.text = telemetry(bits);
             out.type_name = "Telemetry";
+        } else if (n3 == 3 || n3 == 4) {
+            out.text = field_day(bits, n3);
+            out.type_name = "ARRL Field Day";
         } else if (n3 == 6) {
             // msk144code's listing has no name for the type it packs here.
             out.text = call_grid_power(bits, known);
@@ -179,6 +208,11 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
         out.type = std::to_string(i3) + ".";
         out.text = standard(bits, i3, known);
         out.type_name = i3 == 1 ? "Standard msg" : "EU VHF Contest";
+        break;
+    case 3:
+        out.type = "3.";
+        out.text = roundup(bits);
+        out.type_name = "ARRL RTTY Roundup";
         break;
     case 4:
         out.type = "4.";

@@ -167,8 +167,9 @@ def reference(message):
     # feed, so it is cut out by position, not split at line ends.
     start = out.find(b"\n 1. ") + 1
     line = out[start:start + 106] if start > 0 else b""
-    symbols = b""
+    symbols = b"(none)"
     if b"Channel symbols" in lines:
+        symbols = b""
         for symbol_line in lines[lines.index(b"Channel symbols") + 1:]:
             if not symbol_line:
                 break
@@ -197,6 +198,8 @@ def verdict(result):
     the message type), else its reason to refuse, as its listing check
     judges them (the count, a symbol other than 0 or 1, all 0)."""
     symbols, flag, typ, name, text = result
+    if symbols == "(none)":
+        return ("no channel symbols", flag, text)
     if len(symbols) != 144:
         return (f"holds {len(symbols)} symbols", flag, text)
     if set(symbols) - set("01"):

@@ -53,6 +53,15 @@ Msk144Encoding msk144_encode(const std::string& argument)
         out.changed = true;
         return out;
     }
+    if (given == "-t") {
+        // msk144code's own option: it lists its examples instead (this tool
+        // upper-cases messages, so it never passes this one).
+        out.no_symbol_lines = true;
+        out.sent_text = "CQ K1ABC FN42";
+        out.type = "1.";
+        out.type_name = "Standard msg";
+        return out;
+    }
     std::string text = normalized_text(given);
     ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(text);

@@ -420,6 +420,28 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     return packed;
 }
 
+// The standard call's shape as this message type takes it: also with Q
+// first, and with no letters after the digit.
+bool fits_standard_field(const std::string& call)
+{
+    if (call.size() < 2)
+        return false;
+    std::size_t digit = call.size() >= 3 && is_digit(call[2]) ? 2 : 1;
+    if (!is_digit(call[digit]) || call.size() > digit + 4)
+        return false;
+    if (digit == 1 && !is_letter(call[0]))
+        return false;
+    for (std::size_t i = 0; i < digit; ++i)
+        if (!is_letter(call[i]) && !is_digit(call[i]))
+            return false;
+    if (digit == 2 && is_digit(call[0]) && is_digit(call[1]))
+        return false;
+    for (std::size_t i = digit + 1; i < call.size(); ++i)
+        if (!is_letter(call[i]))
+            return false;
+    return true;
+}
+
 // Type 0.6 as msk144code fills it for "CALL GRID POWER": the call's 28-bit
 // field, the grid's 15 bits, and the power in dBm as one of the 19 levels 0,
 // 3, 7, 10, ... 60 (the nearest, half-way up).
@@ -439,14 +461,20 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
     Packed packed;
     const std::string& word = words[0];
     uint32_t c28 = 0;
+    if (word.size() < 3)
+        return std::nullopt;
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
         if (!hashed.usable || !hashed.closed)
             return std::nullopt;
         c28 = c28_token_count + call_hash(hashed.call, 22);
         remember_call(packed.known, hashed.call);
-    } else if (is_standard_call(word)) {
+    } else if (fits_standard_field(word)) {
         c28 = c28_standard_first + standard_call_number(word);
+    } else if (fits_call58(word)) {
+        // Any other call goes as its hash here.
+        c28 = c28_token_count + call_hash(word, 22);
+        remember_call(packed.known, word);
     } else {
         return std::nullopt;
     }
@@ -488,7 +516,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     };
     std::string base;
     uint32_t field = 0;
-    if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4) {
+    if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4 && word.size() <= 10) {
         Packed stopped;
         stopped.outcome = PackOutcome::stopped;  // a prefix too long for its number
         return stopped;
@@ -497,11 +525,24 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         base = after;
         if (!base36(before, &field))
             return std::nullopt;
-    } else if (before.size() >= 4 && is_standard_call(before) && !after.empty() && after.size() <= 2) {
-        base = before;
-        if (!base36(after, &field))
+    } else if (before.size() >= 3 && is_standard_call(before) && !after.empty() && after.size() <= 3) {
+        // A suffix of one or two characters in base 36, or two and a digit.
+        uint32_t suffix = 0;
+        if (after.size() == 3) {
+            if (!base36(after.substr(0, 2), &suffix) || !is_digit(after[2]))
+                return std::nullopt;
+            suffix = suffix * 10 + static_cast<uint32_t>(after[2] - '0');
+        } else if (!base36(after, &suffix)) {
             return std::nullopt;
-        field += 36 * 36 * 36;
+        }
+        base = before;
+        field = 36 * 36 * 36 + suffix;
+        // After a call of three characters msk144code sends the call itself
+        // as the prefix instead.
+        if (base.size() == 3) {
+            field = 0;
+            base36(base, &field);
+        }
     } else {
         return std::nullopt;
     }

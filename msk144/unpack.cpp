@@ -151,8 +151,14 @@ std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
         uint32_t part = static_cast<uint32_t>(get_field(bits, 28, 16));
         uint32_t level = static_cast<uint32_t>(get_field(bits, 44, 5));
         constexpr uint32_t suffix_first = 36 * 36 * 36;
-        std::string compound = part >= suffix_first ? call + "/" + base36_text(part - suffix_first)
-                                                    : base36_text(part) + "/" + call;
+        std::string compound = base36_text(part) + "/" + call;
+        if (part >= suffix_first) {
+            // One or two characters in base 36, or from 36^2 on two and a digit.
+            uint32_t suffix = part - suffix_first;
+            std::string text = suffix < 36 * 36 ? base36_text(suffix)
+                                                : base36_text(suffix / 10) + std::to_string(suffix % 10);
+            compound = call + "/" + text;
+        }
         return compound + " " + power_text(level);
     }
     uint32_t g15 = static_cast<uint32_t>(get_field(bits, 28, 15));

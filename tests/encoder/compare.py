@@ -4,7 +4,7 @@
 It makes --count messages from a fixed --seed: texts from a grammar of every
 message type (calls of every shape, /R, /P, compound and bracketed calls, CQ,
 QRZ and DE with their variants, grids, reports, RRR, RR73, 73, telemetry,
-free text, field day and contest exchanges, short forms), in upper and lower
+free text, field day and RTTY exchanges, call-and-power forms, short forms), in upper and lower
 case, with blanks added, cut to 13 bytes as the tool cuts them; and random
 byte strings of 0 to 13 bytes over every byte value except NUL (an argument
 cannot hold a NUL). Each message goes to msk144code (in parallel) and to the
@@ -109,8 +109,35 @@ def tail(rng):
     return f"{rng.choice('+-')}{rng.randint(0, 99)}"
 
 
+SECTIONS = ["AB", "AK", "AL", "AR", "AZ", "BC", "CO", "CT", "DE", "EB", "GA", "IA", "ID", "IL", "WI", "DX",
+            "NB", "PE", "VT", "XX", "QQ", "MA", "NY", "E", "EMA"]
+
+
+def contest_or_power(rng):
+    """Field day, RTTY roundup and call-and-power forms with short calls."""
+    call = standard_call(rng)[:rng.choice([3, 4, 6])]
+    other = standard_call(rng)[:rng.choice([3, 4, 6])]
+    kind = rng.randrange(6)
+    if kind == 0:
+        return f"{call} {other} {rng.randint(0, 33)}{rng.choice('ABCDEFGHIJZ')} {rng.choice(SECTIONS)}"
+    if kind == 1:
+        return f"{call} {other} 5{rng.randint(1, 9)}{rng.choice('99998')} {rng.randint(0, 8500)}"
+    if kind == 2:
+        grid = rng.choice("ABCDEFGHIJKLMNOPQRS") + rng.choice("ABCDEFGHIJKLMNOPQR") + f"{rng.randint(0, 99):02d}"
+        return f"{call} {grid} {rng.randint(0, 99)}"
+    if kind == 3:
+        prefix = "".join(rng.choice(LETTERS + DIGITS) for _ in range(rng.randint(1, 4)))
+        return f"{prefix}/{call} {rng.randint(0, 70)}"
+    if kind == 4:
+        suffix = "".join(rng.choice(LETTERS + DIGITS) for _ in range(rng.randint(1, 3)))
+        return f"{call}/{suffix} {rng.randint(0, 70)}"
+    return f"{call} {other} {rng.choice(['R', '5', 'R R', 'AA', '6A', 'TU'])} {rng.choice(['R', '5', 'AA', 'WI'])}"
+
+
 def grammar_message(rng):
-    kind = rng.randrange(20)
+    kind = rng.randrange(22)
+    if kind >= 20:
+        return contest_or_power(rng).encode("latin-1")[:LIMIT]
     if kind < 7:
         words = [any_call(rng), any_call(rng), tail(rng)]
     elif kind < 9:

@@ -33,7 +33,10 @@ ShortForm short_form_of(const std::string& text)
     std::size_t after = close + 1;
     std::string second = text.substr(blank + 1, close - blank - 1);
     std::string rest = after < text.size() ? text.substr(after) : std::string();
-    bool calls = first.size() >= 3 && second.size() >= 3 && fits_call58(first) && fits_call58(second);
+    // msk144code takes the form when the text in the brackets has at least 7
+    // characters.
+    bool calls = close >= 8 && !first.empty() && !second.empty() && fits_call58(first) &&
+                 fits_call58(second);
     if (calls && (rest == " RRR" || rest == " 73"))
         return ShortForm::valid;
     return ShortForm::broken;

@@ -525,7 +525,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         base = after;
         if (!base36(before, &field))
             return std::nullopt;
-    } else if (before.size() >= 3 && is_standard_call(before) && !after.empty() && after.size() <= 3) {
+    } else if (before.size() >= 3 && is_standard_call(before) && !after.empty() &&
+               after.size() <= (before.size() == 3 ? 2u : 3u)) {
         // A suffix of one or two characters in base 36, or two and a digit.
         uint32_t suffix = 0;
         if (after.size() == 3) {
@@ -620,6 +621,13 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
         put_field(packed.bits, 58, 3, static_cast<uint64_t>(report[1] - '2'));
         put_field(packed.bits, 61, 13, static_cast<uint64_t>(number));
         put_field(packed.bits, i3_first, 3, 3);
+        return packed;
+    }
+    // A number, then a single letter: msk144code stops on reading it.
+    bool number_word = !report.empty() && report.size() <= 2 && is_digit(report[0]) &&
+                       is_digit(report.back());
+    if (number_word && serial.size() == 1 && is_letter(serial[0])) {
+        packed.outcome = PackOutcome::stopped;
         return packed;
     }
     packed.outcome = PackOutcome::fields_unset;

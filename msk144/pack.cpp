@@ -132,7 +132,7 @@ std::string without_compound_part(const std::string& call)
         return call;
     if (is_standard_call(after))
         return after;
-    if (is_standard_call(before))
+    if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))
         return before;
     return call;
 }
@@ -650,6 +650,9 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         std::string call = without_compound_part(word);
         if (call.size() > 2 && call[call.size() - 2] == '/' && (call.back() == 'R' || call.back() == 'P'))
             call.resize(call.size() - 2);
+        // A lone '/' after a call of six characters counts too.
+        if (call.size() == 7 && call.back() == '/')
+            call.pop_back();
         if (!is_standard_call(call))
             return std::nullopt;
         slash = slash || word.find('/') != std::string::npos;

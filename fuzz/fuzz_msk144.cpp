@@ -1,6 +1,7 @@
 // The built-in encoder over arbitrary bytes: every argument gives 144
 // symbols of 0 and 1 with a known message type, or a result the listing
-// check refuses (40 symbols, 144 zeros, '*' symbols); and nothing after the
+// check refuses (40 symbols, 144 zeros, '*' symbols, no symbol lines at all);
+// and nothing after the
 // 13th byte (or after a NUL) makes a difference.
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@ namespace {
 bool same(const Msk144Encoding& a, const Msk144Encoding& b)
 {
     return a.symbols == b.symbols && a.sent_text == b.sent_text && a.changed == b.changed &&
-           a.type == b.type && a.type_name == b.type_name;
+           a.type == b.type && a.type_name == b.type_name && a.no_symbol_lines == b.no_symbol_lines;
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
         bool short_form = e.symbols.size() == 40 && binary;
         bool unpackable = e.symbols == std::string(144, '0');
         bool unset = e.symbols == std::string(144, '*');
-        FUZZ_CHECK(short_form || unpackable || unset);
+        bool none = e.no_symbol_lines && e.symbols.empty();
+        FUZZ_CHECK(short_form || unpackable || unset || none);
     }
     FUZZ_CHECK(e.sent_text.empty() || e.sent_text.back() != ' ');
 

@@ -7,6 +7,15 @@
 
 namespace {
 
+// "<CALL>" for a hashed call.
+std::string in_brackets(const std::string& call)
+{
+    std::string text = "<";
+    text += call;
+    text += '>';
+    return text;
+}
+
 std::string trimmed(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(' ');
@@ -60,10 +69,10 @@ std::string call28(uint32_t c28, const KnownCalls& known)
             letters.insert(letters.begin(), " ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 27]);
             n /= 27;
         }
-        return "CQ " + trimmed(letters);
+        return std::string("CQ ").append(trimmed(letters));
     }
     if (c28 < c28_standard_first)
-        return "<" + call_of_hash(known, c28 - c28_token_count, 22) + ">";
+        return in_brackets(call_of_hash(known, c28 - c28_token_count, 22));
     return standard_call_text(c28 - c28_standard_first);
 }
 
@@ -115,7 +124,8 @@ std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& kno
     uint32_t g15 = static_cast<uint32_t>(get_field(bits, 59, 15));
     std::string text = first + " " + second;
     if (g15 < 32400) {
-        text += (r ? " R " : " ") + grid_text(g15);
+        text += r ? " R " : " ";
+        text += grid_text(g15);
     } else if (g15 == 32402) {
         text += " RRR";
     } else if (g15 == 32404) {
@@ -124,7 +134,8 @@ std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& kno
         char report[16];
         int value = g15 >= 32486 ? static_cast<int>(g15) - 32536 : static_cast<int>(g15) - 32435;
         std::snprintf(report, sizeof report, "%+03d", value);
-        text += (r ? " R" : " ") + std::string(report);
+        text += r ? " R" : " ";
+        text += report;
     }
     return text;
 }
@@ -175,9 +186,9 @@ std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
     bool cq = get_field(bits, 73, 1) != 0;
     std::string text;
     if (cq) {
-        text = "CQ " + plain;
+        text = std::string("CQ ").append(plain);
     } else {
-        std::string hashed = "<" + call_of_hash(known, h12, 12) + ">";
+        std::string hashed = in_brackets(call_of_hash(known, h12, 12));
         text = hashed_second ? plain + " " + hashed : hashed + " " + plain;
     }
     static const char* const endings[] = {"", " RRR", " RR73", " 73"};
@@ -193,7 +204,7 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
     Unpacked out;
     switch (i3) {
     case 0:
-        out.type = "0." + std::to_string(n3);
+        out.type = std::string("0.").append(std::to_string(n3));
         if (n3 == 0) {
             out.text = free_text(bits);
             out.type_name = "Free text";

@@ -257,7 +257,9 @@ def main():
 
     started = time.monotonic()
     messages = make_messages(args.count, args.seed)
+    clock = time.perf_counter()
     ours = builtin(args.driver, messages)
+    builtin_seconds = time.perf_counter() - clock
     chunk = 200
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         theirs = [r for part in pool.map(reference_chunk, [messages[i:i + chunk] for i in range(0, len(messages), chunk)]) for r in part]
@@ -284,6 +286,8 @@ def main():
         print(f"  msk144code: {ref[1]} {ref[2]:4} {ref[3]:20} {ref[4]!r} {len(ref[0])} {ref[0]}")
         print(f"  built-in:   {mine[1]} {mine[2]:4} {mine[3]:20} {mine[4]!r} {len(mine[0])} {mine[0]}")
     seconds = time.monotonic() - started
+    print(f"compare: the built-in encoder took {builtin_seconds:.2f} s for {len(messages)} messages "
+          f"({1e6 * builtin_seconds / max(1, len(messages)):.2f} us each, with the driver's reading and printing)")
     print(f"compare: seed {args.seed}, {len(messages)} messages ({loose} starting with '@', compared as refusals), "
           f"{varying} where msk144code varies and the built-in result is one of its results, "
           f"{len(mismatches)} mismatches, {seconds:.1f} s")

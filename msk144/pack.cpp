@@ -236,9 +236,15 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             if (words[2].find('/') != std::string::npos)
                 return std::nullopt;
             bool digits = what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
+            // Up to four letters; a character that is neither letter nor digit
+            // counts as a blank there.
             bool letters = what.size() <= 4;
-            for (char c : what)
-                letters = letters && is_letter(c);
+            bool any_letter = false;
+            for (char c : what) {
+                letters = letters && !is_digit(c);
+                any_letter = any_letter || is_letter(c);
+            }
+            letters = letters && any_letter;
             if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
                 return std::nullopt;
             if (digits) {
@@ -246,7 +252,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             } else if (letters) {
                 uint32_t n = 0;
                 for (char c : what)
-                    n = n * 27 + static_cast<uint32_t>(c - 'A' + 1);
+                    n = n * 27 + (is_letter(c) ? static_cast<uint32_t>(c - 'A' + 1) : 0u);
                 first.c28 = c28_cq_letters + n;
             } else {
                 std::string hashed = "CQ_" + what;

@@ -1,8 +1,7 @@
 // The built-in encoder over arbitrary bytes: every argument gives 144
 // symbols of 0 and 1 with a known message type, or a result the listing
-// check refuses (40 symbols, 144 zeros, '*' symbols, no symbol lines at all);
-// and nothing after the
-// 13th byte (or after a NUL) makes a difference.
+// check refuses (40 symbols, 144 zeros, '*' symbols, no symbol lines at
+// all); and nothing after the 13th byte (or after a NUL) makes a difference.
 #include <cstdint>
 #include <string>
 

@@ -39,6 +39,18 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
         {"0123456789ABC",
          "110000110101010101010101010101010011100111101100101000011100001001000110"
          "000010101101111010011000010000011000110111001101111101111010100110111001"},
+        {"K1A W9X 6A WI",
+         "110000110100111110010011001101010001010000010010111001011100001001011000"
+         "001011001111110000011000100010011011010011110010111101001100010000101010"},
+        {"K1A FN42 37",
+         "110000110100111110010011001101010001101001000000000010001100001101010101"
+         "010101010101011111010101000111011101111111101011101011001000001110001110"},
+        {"DY/L6UP 73",
+         "110000110100101101001111111101100010010101110100111011101100001110010101"
+         "010101010101011111011000101111000101111111011111011111111011010101011011"},
+        {"<K1ABC> ABCDE",
+         "110000101000001100000101010101010101010101010101010110101100001010110110"
+         "100000100111000100110001111110000111000011101111011010001011011101001111"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(msk144_encode(c.message).symbols, c.symbols) << c.message;
@@ -80,6 +92,16 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"ABC <K1A> RRR", "ABC <K1A> RRR", false, "4.", "Nonstandard calls"},
         {"<K1ABC> -5", "<K1ABC>", true, "4.", "Nonstandard calls"},
         {"Q1ABC W9XYZ", "Q1ABC W9XYZ", false, "0.0", "Free text"},
+        {"K1A W9X 6A WI", "K1A W9X 6A WI", false, "0.3", "ARRL Field Day"},
+        {"K1A W9X 579 1", "K1A W9X 579 0001", true, "3.", "ARRL RTTY Roundup"},
+        {"K1A FN42 2", "K1A FN42 3", true, "0.6", "Undefined type"},  // the nearest power level
+        {"4712 LG21 62", "<4712> LG21 60", true, "0.6", "Undefined type"},
+        {"DY/L6UP 73", "DY/L6UP 60", true, "0.6", "Undefined type"},
+        {"L6UP/M25 0", "L6UP/M25 0", false, "0.6", "Undefined type"},
+        {"D6F/S 21", "D6F/D6F 20", true, "0.6", "Undefined type"},
+        {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
+        {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
+        {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
     };
     for (const Case& c : cases) {
         Msk144Encoding e = msk144_encode(c.message);
@@ -104,6 +126,19 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
 
     Msk144Encoding at_sign = msk144_encode("@1000");
     EXPECT_EQ(at_sign.symbols, std::string(144, '*'));
+
+    // A roundup exchange msk144code cannot fill: mostly a payload of 0.
+    Msk144Encoding unfilled = msk144_encode("K1A W9X R AA");
+    EXPECT_EQ(unfilled.symbols, channel_symbols(PayloadBits{}));
+    EXPECT_EQ(unfilled.sent_text, "failed unpack");
+
+    // msk144code stops with an error, before any symbol line.
+    for (const char* message : {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A"}) {
+        Msk144Encoding stopped = msk144_encode(message);
+        EXPECT_TRUE(stopped.no_symbol_lines) << message;
+        EXPECT_TRUE(stopped.symbols.empty()) << message;
+    }
+    EXPECT_FALSE(msk144_encode("K1A W9X 6A WI").no_symbol_lines);
 }
 
 TEST(Msk144Encode, ReadsNoMoreThanThirteenBytesAndStopsAtNul)

@@ -341,8 +341,10 @@ uint64_t nonstandard_call_number(const std::string& call)
 
 // Five characters or more: a letter, or two characters not both digits, not
 // starting with Q; a digit; letters.
-bool has_call_shape(const std::string& call)
+bool has_call_shape(const std::string& text)
 {
+    // A '/' at the end does not count.
+    std::string call = !text.empty() && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
     if (call.size() < 5 || call[0] == 'Q')
         return false;
     std::size_t digit = is_digit(call[2]) ? 2 : 1;
@@ -629,10 +631,13 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
         put_field(packed.bits, i3_first, 3, 3);
         return packed;
     }
-    // A number, then a single letter: msk144code stops on reading it.
-    bool number_word = !report.empty() && report.size() <= 2 && is_digit(report[0]) &&
-                       is_digit(report.back());
-    if (number_word && serial.size() == 1 && is_letter(serial[0])) {
+    // A number, then a single letter, or R and a number: msk144code stops on
+    // reading them (on the second, in most runs).
+    auto is_number = [](const std::string& word) {
+        return !word.empty() && word.size() <= 2 && is_digit(word[0]) && is_digit(word.back());
+    };
+    if ((is_number(report) && serial.size() == 1 && is_letter(serial[0])) ||
+        (report == "R" && is_number(serial))) {
         packed.outcome = PackOutcome::stopped;
         return packed;
     }

@@ -192,7 +192,12 @@ std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
         text = hashed_second ? plain + " " + hashed : hashed + " " + plain;
     }
     static const char* const endings[] = {"", " RRR", " RR73", " 73"};
-    return trimmed(text + endings[r2]);
+    // The listing keeps the blank before a hashed second call after an empty
+    // first one.
+    text += endings[r2];
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 }  // namespace

@@ -631,13 +631,13 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
         put_field(packed.bits, i3_first, 3, 3);
         return packed;
     }
-    // A number, then a single letter, or R and a number: msk144code stops on
-    // reading them (on the second, in most runs).
+    // A number, then a single letter, or R or a number and a number:
+    // msk144code stops on reading them (on the last two in most runs only).
     auto is_number = [](const std::string& word) {
         return !word.empty() && word.size() <= 2 && is_digit(word[0]) && is_digit(word.back());
     };
     if ((is_number(report) && serial.size() == 1 && is_letter(serial[0])) ||
-        (report == "R" && is_number(serial))) {
+        ((report == "R" || is_number(report)) && is_number(serial))) {
         packed.outcome = PackOutcome::stopped;
         return packed;
     }

@@ -1,0 +1,23 @@
+// Channel coding: the 77 payload bits of a message become its 144 channel
+// symbols (the code bits with the sync words), an affine map over GF(2)
+// measured from msk144code (channel_table.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int payload_bit_count = 77;
+inline constexpr int channel_symbol_count = 144;
+
+// Payload bit i (0 = first bit of the payload as printed, 76 = last bit of i3).
+using PayloadBits = std::array<bool, payload_bit_count>;
+
+// 144 symbols as three 64-bit words; symbol 0 is the top bit of word 0.
+using ChannelWords = std::array<uint64_t, 3>;
+
+extern const ChannelWords channel_constant;
+extern const ChannelWords channel_columns[payload_bit_count];
+
+// The 144 channel symbols as '0' and '1' characters.
+std::string channel_symbols(const PayloadBits& bits);

@@ -1,0 +1,213 @@
+// The encoder against listings msk144code printed for the same messages
+// (wsjtx 2.6.1), and the rules of its packing measured with ft8code.
+#include "msk144.h"
+
+#include <gtest/gtest.h>
+
+#include "calls.h"
+#include "channel.h"
+#include "pack.h"
+#include "payload.h"
+#include "unpack.h"
+
+namespace {
+
+std::string payload_text(const PayloadBits& bits)
+{
+    std::string text;
+    for (bool bit : bits)
+        text += bit ? '1' : '0';
+    return text;
+}
+
+TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
+{
+    struct Case {
+        const char* message;
+        const char* symbols;
+    };
+    const Case cases[] = {
+        {"K1A W9X FN42",
+         "110000110100111110010011001101010001010111110110100011011100001111010011"
+         "110010110111111111001111111101001101000100000000010110000101001000000000"},
+        {"CQ K1ABC FN42",
+         "110000110101010101010101010101010011010110000011011001001100001101111010"
+         "110010110111111111001100010001011111101110110110010101001111110100101011"},
+        {"TNX 73 GL",
+         "110000110101010101010101010100110111101000001101110110111100001001011100"
+         "101001000101010101010100111110000011001110010101110001100100010000001001"},
+        {"0123456789ABC",
+         "110000110101010101010101010101010011100111101100101000011100001001000110"
+         "000010101101111010011000010000011000110111001101111101111010100110111001"},
+        {"K1A W9X 6A WI",
+         "110000110100111110010011001101010001010000010010111001011100001001011000"
+         "001011001111110000011000100010011011010011110010111101001100010000101010"},
+        {"K1A FN42 37",
+         "110000110100111110010011001101010001101001000000000010001100001101010101"
+         "010101010101011111010101000111011101111111101011101011001000001110001110"},
+        {"DY/L6UP 73",
+         "110000110100101101001111111101100010010101110100111011101100001110010101"
+         "010101010101011111011000101111000101111111011111011111111011010101011011"},
+        {"<K1ABC> ABCDE",
+         "110000101000001100000101010101010101010101010101010110101100001010110110"
+         "100000100111000100110001111110000111000011101111011010001011011101001111"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(msk144_encode(c.message).symbols, c.symbols) << c.message;
+}
+
+TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
+{
+    struct Case {
+        const char* message;
+        const char* sent;
+        bool changed;
+        const char* type;
+        const char* type_name;
+    };
+    const Case cases[] = {
+        {"K1A W9X FN42", "K1A W9X FN42", false, "1.", "Standard msg"},
+        {"a b", "A B", false, "0.0", "Free text"},            // lower case alone is no change
+        {"A  B  ", "A B", false, "0.0", "Free text"},         // nor are extra blanks
+        {" A", "A", true, "0.5", "Telemetry"},                // a dropped leading blank is
+        {"HELLO@WORLD", "HELLO WORLD", true, "0.0", "Free text"},
+        {"A,  B", "A  B", true, "0.0", "Free text"},          // blanks run together first
+        {"0A", "A", true, "0.5", "Telemetry"},
+        {"", "", false, "0.5", "Telemetry"},
+        {"DE", "DE", false, "0.0", "Free text"},              // a token, though hex
+        {"K1A W9X -5", "K1A W9X -05", true, "1.", "Standard msg"},
+        {"K1A W9X -51", "K1A W9X RR84", true, "1.", "Standard msg"},
+        {"K1A W9X +51", "K1A W9X -50", true, "1.", "Standard msg"},
+        {"K1A W9X R 73", "K1A W9X 73", true, "1.", "Standard msg"},
+        {"K1A W9X RR73", "K1A W9X RR73", false, "1.", "Standard msg"},  // the grid RR73
+        {"K1A/P W9X R-1", "K1A/P W9X R-01", true, "2.", "EU VHF Contest"},
+        {"PJ4/K1ABC W9X", "K1ABC W9X", true, "1.", "Standard msg"},
+        {"CQ DX K1ABC", "CQ DX K1ABC", false, "1.", "Standard msg"},
+        {"CQ 123 K1ABC", "CQ 123 K1ABC", false, "1.", "Standard msg"},
+        {"CQ X1 K1ABC", "<CQ_X1> K1ABC", true, "1.", "Standard msg"},
+        {"<K1ABC> W9XYZ", "<K1ABC> W9XYZ", false, "1.", "Standard msg"},
+        {"<E9> K1ABC", "<...> K1ABC", true, "4.", "Nonstandard calls"},
+        {"CQ ABCDE", "CQ ABCDE", false, "4.", "Nonstandard calls"},
+        {"CQ ABCD", "CQ ABCD", false, "0.0", "Free text"},
+        {"ABC <K1A> RRR", "ABC <K1A> RRR", false, "4.", "Nonstandard calls"},
+        {"<K1ABC> -5", "<K1ABC>", true, "4.", "Nonstandard calls"},
+        {"Q1ABC W9XYZ", "Q1ABC W9XYZ", false, "0.0", "Free text"},
+        {"K1A W9X 6A WI", "K1A W9X 6A WI", false, "0.3", "ARRL Field Day"},
+        {"K1A W9X 579 1", "K1A W9X 579 0001", true, "3.", "ARRL RTTY Roundup"},
+        {"K1A FN42 2", "K1A FN42 3", true, "0.6", "Undefined type"},  // the nearest power level
+        {"4712 LG21 62", "<4712> LG21 60", true, "0.6", "Undefined type"},
+        {"DY/L6UP 73", "DY/L6UP 60", true, "0.6", "Undefined type"},
+        {"L6UP/M25 0", "L6UP/M25 0", false, "0.6", "Undefined type"},
+        {"D6F/S 21", "D6F/D6F 20", true, "0.6", "Undefined type"},
+        {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
+        {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
+        {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
+    };
+    for (const Case& c : cases) {
+        Msk144Encoding e = msk144_encode(c.message);
+        EXPECT_EQ(e.sent_text, c.sent) << c.message;
+        EXPECT_EQ(e.changed, c.changed) << c.message;
+        EXPECT_EQ(e.type, c.type) << c.message;
+        EXPECT_EQ(e.type_name, c.type_name) << c.message;
+        EXPECT_EQ(e.symbols.size(), 144u) << c.message;
+    }
+}
+
+TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
+{
+    Msk144Encoding short_form = msk144_encode("<K1A W9X> RRR");
+    EXPECT_EQ(short_form.symbols.size(), 40u);
+    EXPECT_EQ(short_form.sent_text, "<K1A W9X> RRR");
+
+    Msk144Encoding unpackable = msk144_encode("<K1A W9X> -05");
+    EXPECT_EQ(unpackable.symbols, std::string(144, '0'));
+    EXPECT_EQ(unpackable.sent_text, "*** bad message ***");
+    EXPECT_TRUE(unpackable.changed);
+
+    Msk144Encoding at_sign = msk144_encode("@1000");
+    EXPECT_EQ(at_sign.symbols, std::string(144, '*'));
+
+    // A roundup exchange msk144code cannot fill: mostly a payload of 0.
+    Msk144Encoding unfilled = msk144_encode("K1A W9X R AA");
+    EXPECT_EQ(unfilled.symbols, channel_symbols(PayloadBits{}));
+    EXPECT_EQ(unfilled.sent_text, "failed unpack");
+
+    // msk144code stops with an error, before any symbol line.
+    for (const char* message : {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A"}) {
+        Msk144Encoding stopped = msk144_encode(message);
+        EXPECT_TRUE(stopped.no_symbol_lines) << message;
+        EXPECT_TRUE(stopped.symbols.empty()) << message;
+    }
+    EXPECT_FALSE(msk144_encode("K1A W9X 6A WI").no_symbol_lines);
+}
+
+TEST(Msk144Encode, ReadsNoMoreThanThirteenBytesAndStopsAtNul)
+{
+    EXPECT_EQ(msk144_encode("ABCDEFGHIJKLMNOP").sent_text, "ABCDEFGHIJKLM");
+    EXPECT_EQ(msk144_encode("ABCDEFGHIJKLM").symbols, msk144_encode("ABCDEFGHIJKLMXYZ").symbols);
+    EXPECT_EQ(msk144_encode(std::string("AB\0CD", 5)).sent_text, "AB");
+}
+
+TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)
+{
+    // ft8code: K1A W9X FN42.
+    Packed packed = pack_message("K1A W9X FN42");
+    EXPECT_EQ(payload_text(packed.bits),
+              "00001001101111011101111111000000011000010100100001111101100010100001100110001");
+    EXPECT_EQ(get_field(packed.bits, 59, 15), 10342u);  // FN42
+    EXPECT_EQ(get_field(packed.bits, 0, 28), c28_standard_first + standard_call_number("K1A"));
+    EXPECT_EQ(get_field(pack_message("CQ K1ABC FN42").bits, 0, 28), c28_cq);
+    EXPECT_EQ(get_field(pack_message("<K1ABC> W9XYZ").bits, 0, 28),
+              c28_token_count + call_hash("K1ABC", 22));
+}
+
+TEST(Packing, FreeTextIsABase42NumberAndTelemetryHex)
+{
+    // ft8code: HELLO@WORLD (sent as HELLO WORLD), A, 8.
+    EXPECT_EQ(payload_text(pack_message("HELLO@WORLD").bits),
+              "00000000000010001011010101101001100000011011100110110001010100000010010000000");
+    EXPECT_EQ(payload_text(pack_message("A").bits),
+              "00000000000000000000000000000000000000000000000000000000000000000001010101000");
+    EXPECT_EQ(payload_text(pack_message("8").bits),
+              "00000000000000000000000000000000000000000000000000000000000000000001000101000");
+}
+
+TEST(Calls, StandardCallsAreTheShapesMsk144codeTakes)
+{
+    for (const char* call : {"K1A", "KA1A", "1A1A", "A11A", "AB1CDE", "K12ABC", "2E0AB", "AQ1A"})
+        EXPECT_TRUE(is_standard_call(call)) << call;
+    for (const char* call : {"K1", "KA1", "11A", "ABC1DE", "Q1ABC", "K1ABCD", "KA1AB1", "K1A1", "3DA0XY"})
+        EXPECT_FALSE(is_standard_call(call)) << call;
+    for (const char* call : {"K1A", "KA1A", "AB1CDE", "2E0AB"})
+        EXPECT_EQ(standard_call_text(standard_call_number(call)), call);
+}
+
+TEST(Calls, HashOfACallWithACharacterOutsideTheAlphabet)
+{
+    // ft8code: "CQ 1 K1ABC" sends the 22-bit hash of "CQ_1" first.
+    EXPECT_EQ(call_hash("CQ_1", 22), 3176252u);
+    KnownCalls known;
+    remember_call(known, "K1ABC");
+    EXPECT_EQ(call_of_hash(known, call_hash("K1ABC", 12), 12), "K1ABC");
+    EXPECT_EQ(call_of_hash(known, call_hash("W9XYZ", 12), 12), "...");
+}
+
+TEST(Payload, WideNumbersSurviveTheRoundTrip)
+{
+    Wide value;
+    for (int i = 0; i < 13; ++i)
+        value = wide_multiply_add(value, 42, 41);  // 42^13 - 1, just under 2^71
+    PayloadBits bits{};
+    put_wide_field(bits, 0, 71, value);
+    Wide back = get_wide_field(bits, 0, 71);
+    EXPECT_EQ(back.high, value.high);
+    EXPECT_EQ(back.low, value.low);
+    uint32_t rest = 0;
+    for (int i = 0; i < 13; ++i) {
+        back = wide_divide(back, 42, &rest);
+        EXPECT_EQ(rest, 41u);
+    }
+    EXPECT_TRUE(wide_is_zero(back));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Packing: the text of a message becomes its 77 payload bits, in the first
+// message type of msk144code's order that takes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calls.h"
+#include "channel.h"
+
+// How msk144code ends for a message, besides packing it.
+enum class PackOutcome {
+    packed,
+    fields_unset,  // a contest exchange it cannot fill: it sends a payload of 0
+                   // and its listing says "failed unpack"
+    stopped,       // it stops with an error before it lists any symbols
+};
+
+struct Packed {
+    PayloadBits bits{};
+    KnownCalls known;  // calls the message gave as hashes
+    PackOutcome outcome = PackOutcome::packed;
+};
+
+// The ARRL sections of two letters, with their numbers in the field-day
+// message (measured: section_table.cpp).
+struct Section {
+    char name[3];
+    uint8_t number;
+};
+extern const Section sections[];
+extern const int section_count;
+
+// The text msk144code packs: upper case, runs of blanks made one, no blank
+// at either end. The result holds at most 13 characters of the input.
+std::string normalized_text(const std::string& argument);
+
+// Packs a normalized text (never fails: free text takes what no other type
+// takes).
+Packed pack_message(const std::string& text);
+
+// The free-text form alone, with characters outside its alphabet as blanks;
+// 13 characters at most.
+Packed pack_free_text(const std::string& text);

@@ -1,0 +1,36 @@
+// The 77-bit payload and the arithmetic its fields need: numbers of up to
+// 71 bits (free text and telemetry), written into and read from bit ranges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "channel.h"
+
+// An unsigned number of up to 128 bits, enough for the 71-bit fields.
+struct Wide {
+    uint64_t high = 0;
+    uint64_t low = 0;
+};
+
+// value * factor + addend; factor and addend below 2^32.
+Wide wide_multiply_add(Wide value, uint32_t factor, uint32_t addend);
+// value / divisor, and the remainder in *remainder; divisor below 2^32.
+Wide wide_divide(Wide value, uint32_t divisor, uint32_t* remainder);
+bool wide_is_zero(Wide value);
+
+// Bits first .. first+width-1 of the payload, the first bit the most
+// significant; width up to 64 for the plain forms, up to 71 for the wide ones.
+void put_field(PayloadBits& bits, int first, int width, uint64_t value);
+uint64_t get_field(const PayloadBits& bits, int first, int width);
+void put_wide_field(PayloadBits& bits, int first, int width, Wide value);
+Wide get_wide_field(const PayloadBits& bits, int first, int width);
+
+// The message type fields: i3 in bits 74-76, and n3 in bits 71-73 when i3 is 0.
+inline constexpr int i3_first = 74;
+inline constexpr int n3_first = 71;
+
+// Alphabets of the payload's text fields.
+inline constexpr std::string_view free_text_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
+inline constexpr std::string_view call_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";

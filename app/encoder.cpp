@@ -1,5 +1,7 @@
 #include "encoder.h"
 
+#include "msk144/msk144.h"
+
 std::string find_encoder()
 {
     return sys_find_program(encoder_file_name);
@@ -31,4 +33,41 @@ bool listing_present()
 bool remove_listing(std::string& reason)
 {
     return file_remove(listing_file_name, reason);
+}
+
+EncoderChoice choose_encoder()
+{
+    EncoderChoice choice;
+    std::string wanted = sys_environment(encoder_choice_variable);
+    if (wanted == "builtin") {
+        choice.kind = EncoderKind::builtin;
+        choice.forced = true;
+        return choice;
+    }
+    if (!wanted.empty() && wanted != "outside") {
+        choice.fault = encoder_choice_variable + " is \"" + wanted +
+                       "\"; it must be builtin, outside, or not set";
+        return choice;
+    }
+    choice.forced = !wanted.empty();
+    choice.outside = find_encoder();
+    if (choice.outside.empty() && !choice.forced)
+        choice.kind = EncoderKind::builtin;
+    return choice;
+}
+
+BuiltinEncoding encode_builtin(const std::string& message)
+{
+    // The same bytes as the outside encoder's argument, so that both give
+    // the same symbols for the same message.
+    Msk144Encoding encoding = msk144_encode(sys_argument_bytes(encoder_argument(message)));
+    BuiltinEncoding result;
+    result.listing.opened = true;
+    result.listing.marker_found = true;
+    result.listing.symbols = encoding.symbols;
+    result.sent.known = true;
+    result.sent.text = sys_argument_text(encoding.sent_text);
+    result.sent.changed = encoding.changed;
+    result.sent.type = encoding.type + " " + encoding.type_name;
+    return result;
 }

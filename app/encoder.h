@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "listing.h"
 #include "platform/system.h"
+#include "sent_message.h"
 
 inline const std::string encoder_file_name = "MSK144CODE.EXE";
 inline const std::string listing_file_name = "MSK144TEMP.TXT";
@@ -27,3 +29,28 @@ bool listing_present();
 
 // Removes whatever stands under the listing's name; true when nothing is left.
 bool remove_listing(std::string& reason);
+
+// Which encoder a run uses. The outside one where it is found; the built-in
+// one where it is not; SYMPACKER_ENCODER ("builtin" or "outside") forces one
+// of them, and a forced outside encoder goes unchecked.
+enum class EncoderKind { outside, builtin };
+
+struct EncoderChoice {
+    EncoderKind kind = EncoderKind::outside;
+    std::string outside;  // what starts the outside encoder; empty when not found
+    bool forced = false;  // chosen by SYMPACKER_ENCODER
+    std::string fault;  // not empty: SYMPACKER_ENCODER holds something else
+};
+
+inline const std::string encoder_choice_variable = "SYMPACKER_ENCODER";
+
+EncoderChoice choose_encoder();
+
+// What the built-in encoder makes of the message: its symbols in place of a
+// listing's, for the same checks, and what it will send.
+struct BuiltinEncoding {
+    Listing listing;
+    SentMessage sent;
+};
+
+BuiltinEncoding encode_builtin(const std::string& message);

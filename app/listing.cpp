@@ -19,6 +19,7 @@ Listing read_listing(const LineSource& next_line)
             listing.marker_found = true;
             break;
         }
+        listing.lines_before_marker.push_back(read.text);
     }
     if (listing.marker_found) {
         // Line breaks carry no meaning: the symbols of all lines run on.

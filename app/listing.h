@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/textfile.h"
 
@@ -17,6 +18,7 @@ struct Listing {
     bool marker_found = false;
     std::string symbols;  // one character per symbol, as the listing has it
     std::string reason;  // why it could not be opened
+    std::vector<std::string> lines_before_marker;  // where the encoder tells what it sends
 };
 
 // A digit has its value, any other character 0.

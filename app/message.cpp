@@ -20,12 +20,16 @@ char upper_case_byte(char byte)
     }
 }
 
+std::string upper_case(std::string text)
+{
+    for (char& c : text)
+        c = upper_case_byte(c);
+    return text;
+}
+
 std::string normalise_message(const std::string& raw)
 {
-    std::string message = raw.substr(0, message_limit);
-    for (char& c : message)
-        c = upper_case_byte(c);
-    return message;
+    return upper_case(raw.substr(0, message_limit));
 }
 
 std::string message_of_tail(const std::string& tail)
@@ -37,7 +41,7 @@ std::string message_of_tail(const std::string& tail)
     return tail;
 }
 
-std::string take_message()
+std::string take_message(std::string* given)
 {
     std::string raw = message_of_tail(sys_command_tail());
     if (raw.empty()) {
@@ -50,5 +54,6 @@ std::string take_message()
         con_write(message);
         con_new_line();
     }
+    *given = raw.empty() ? message : upper_case(raw);
     return message;
 }

@@ -13,6 +13,9 @@ inline const std::string message_prompt = "Message" + std::string(27, ' ');
 // 437 that have capitals there; every other byte stays as it is.
 char upper_case_byte(char byte);
 
+// Every byte upper-cased by the table.
+std::string upper_case(std::string text);
+
 // Upper-cased and cut to the limit; an empty text stays empty.
 std::string normalise_message(const std::string& raw);
 
@@ -21,5 +24,6 @@ std::string normalise_message(const std::string& raw);
 std::string message_of_tail(const std::string& tail);
 
 // Takes the command tail, or prompts for a line when it is empty; falls back
-// to the default message, echoed, when the result is empty.
-std::string take_message();
+// to the default message, echoed, when the result is empty. given receives
+// what the user gave, upper-cased but not cut (the default when empty).
+std::string take_message(std::string* given);

@@ -34,7 +34,8 @@ void line(const std::string& text)
     con_new_line();
 }
 
-void show_banner()
+// The banner; a note in its second colour, when there is one, under it.
+void show_banner(const std::string& note)
 {
     con_new_line();
     con_new_line();
@@ -42,8 +43,25 @@ void show_banner()
     line("Generate MSK144 PIC include file from  message");
     colour(dark_yellow);
     line("Calls MSK144CODE.EXE");
+    if (!note.empty())
+        line(note);
     colour(light_grey);
     con_new_line();
+}
+
+std::string builtin_note(const EncoderChoice& choice)
+{
+    if (choice.kind != EncoderKind::builtin)
+        return {};
+    return choice.forced ? encoder_choice_variable + " is builtin: the built-in encoder is used"
+                         : encoder_file_name + " is not present: the built-in encoder is used";
+}
+
+void show_row(int foreground, const std::string& text)
+{
+    colour(foreground);
+    line(text);
+    colour(light_grey);
 }
 
 // The reason for a failure, on a row of its own in colour 7; nothing when
@@ -94,57 +112,92 @@ std::vector<int16_t> values_of(const std::string& symbols)
     return values;
 }
 
+// Runs the outside encoder and reads its listing; false, having said why,
+// when there is no listing to read.
+bool run_outside_encoder(const std::string& encoder, const std::string& message, Listing* listing)
+{
+    // Only a listing that this call writes may be read.
+    std::string reason;
+    if (!remove_listing(reason)) {
+        show_failure(listing_file_name + " from an earlier run cannot be deleted", reason,
+                     "Delete it or close the program that holds it, then try again");
+        return false;
+    }
+    switch (call_encoder(encoder, message, reason)) {
+    case RunOutcome::ran: break;
+    case RunOutcome::not_started:
+        show_failure(encoder_file_name + " cannot be started", reason, "");
+        return false;
+    case RunOutcome::output_not_created:
+        line("No Temp file created");
+        show_reason(reason);
+        return false;
+    }
+    if (!listing_present()) {
+        line("No Temp file created");
+        return false;
+    }
+    con_new_line();
+    *listing = read_listing_file(listing_file_name);
+    return true;
+}
+
 }  // namespace
 
 int run()
 {
-    show_banner();
-
-    std::string encoder = find_encoder();
-    if (encoder.empty()) {
+    EncoderChoice choice = choose_encoder();
+    show_banner(builtin_note(choice));
+    if (!choice.fault.empty()) {
+        show_failure(choice.fault, "", "");
+        return exit_failure;
+    }
+    if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
         show_failure("MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
                      "SYMPACKER",
                      "", "Visit the WSJT Website for full download");
         return exit_failure;
     }
 
-    std::string message = take_message();
+    std::string given;
+    std::string message = take_message(&given);
     if (!hold_directory())
         return exit_failure;
 
-    // Only a listing that this call writes may be read.
-    std::string reason;
-    if (!remove_listing(reason)) {
-        show_failure(listing_file_name + " from an earlier run cannot be deleted", reason,
-                     "Delete it or close the program that holds it, then try again");
-        return exit_failure;
+    Listing listing;
+    SentMessage sent;
+    bool encoders_disagree = false;
+    if (choice.kind == EncoderKind::builtin) {
+        con_new_line();
+        BuiltinEncoding encoding = encode_builtin(message);
+        listing = encoding.listing;
+        sent = encoding.sent;
+    } else {
+        if (!run_outside_encoder(choice.outside, message, &listing))
+            return exit_failure;
+        sent = read_message_line(listing.lines_before_marker);
+        // Unless it was forced, the outside encoder is checked.
+        encoders_disagree =
+            !choice.forced && encode_builtin(message).listing.symbols != listing.symbols;
     }
-    switch (call_encoder(encoder, message, reason)) {
-    case RunOutcome::ran: break;
-    case RunOutcome::not_started:
-        show_failure(encoder_file_name + " cannot be started", reason, "");
-        return exit_failure;
-    case RunOutcome::output_not_created:
-        line("No Temp file created");
-        show_reason(reason);
-        return exit_failure;
-    }
-    if (!listing_present()) {
-        line("No Temp file created");
-        return exit_failure;
-    }
-    con_new_line();
-
-    Listing listing = read_listing_file(listing_file_name);
     ListingFault fault = check_listing(listing);
     if (fault != ListingFault::none) {
         show_failure(describe_fault(fault, listing), listing.reason,
-                     "No include file written; the listing is kept in " + listing_file_name);
+                     choice.kind == EncoderKind::builtin
+                         ? "No include file written"
+                         : "No include file written; the listing is kept in " + listing_file_name);
         return exit_failure;
     }
+    if (encoders_disagree)
+        show_row(light_red,
+                 "The outside encoder disagrees with the built-in one: its symbols are written");
+    std::string notice = sending_notice(given, encoder_argument(message), sent);
+    if (!notice.empty())
+        show_row(dark_yellow, notice);
 
     std::vector<std::string> lines = include_lines(message, values_of(listing.symbols));
     echo_include(lines);
+    std::string reason;
     bool stored = file_store(include_file_name, include_bytes(lines), reason);
 
     colour(dark_cyan);
@@ -159,8 +212,10 @@ int run()
         show_failure(include_file_name + " was not written; an earlier one is unchanged", reason,
                      "");
     }
-    std::string ignored;
-    remove_listing(ignored);
+    if (choice.kind == EncoderKind::outside) {
+        std::string ignored;
+        remove_listing(ignored);
+    }
     sys_release_directory();
     line("Any key to exit ...");
     con_wait_for_key();

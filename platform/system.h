@@ -41,6 +41,12 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
 // when there is none. Hidden and system files and directories do not count.
 std::string file_find(const std::string& name);
 
+// The bytes that a program started by sys_run_and_wait receives for this
+// argument (UTF-8 on POSIX, the ANSI code page on Windows), and the text of
+// such bytes again.
+std::string sys_argument_bytes(const std::string& argument);
+std::string sys_argument_text(const std::string& bytes);
+
 // Removes whatever stands under name in any letter case, so that a file can
 // be created there new: a file of any kind, or a link (never what it points
 // to). A directory stays. True when nothing of that name is left.

@@ -284,6 +284,16 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     return outcome;
 }
 
+std::string sys_argument_bytes(const std::string& argument)
+{
+    return cp1252_to_utf8(argument);
+}
+
+std::string sys_argument_text(const std::string& bytes)
+{
+    return utf8_to_cp1252(bytes);
+}
+
 std::string file_find(const std::string& name)
 {
     std::string entry = find_entry_case_blind(cp1252_to_utf8(name), EntryKind::plain_file);

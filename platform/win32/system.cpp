@@ -176,6 +176,18 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     return RunOutcome::ran;
 }
 
+// The child's command line goes out as UTF-16 made from the ANSI code page;
+// a program that reads it as ANSI text gets the same bytes back.
+std::string sys_argument_bytes(const std::string& argument)
+{
+    return argument;
+}
+
+std::string sys_argument_text(const std::string& bytes)
+{
+    return bytes;
+}
+
 std::string file_find(const std::string& name)
 {
     std::string result;

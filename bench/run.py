@@ -8,6 +8,8 @@ For one message and the real encoder it measures, in one go:
     taken in turn so that both see the same machine, and their ratio;
   * a bare launcher that only runs the encoder as its child (the floor for
     any tool built that way), and the tool's time against it;
+  * the tool's whole run with its built-in encoder (SYMPACKER_ENCODER=builtin)
+    against one empty process start (/bin/true), in the same turns;
   * the tool's peak memory: its own (VmHWM, read while it waits for the final
     key) and that of the whole run, encoder included (ru_maxrss from wait4);
   * the processor time the tool uses while it sits 5 s at the prompt and 5 s
@@ -33,6 +35,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 WAIT_LIMIT_MS = 10.0
 RATIO_LIMIT = 1.10
+BUILTIN_RATIO_LIMIT = 1.20
 TICK_MS = 1000.0 / os.sysconf("SC_CLK_TCK")
 
 
@@ -54,11 +57,11 @@ def build_bare_launcher():
     return out
 
 
-def timed_run(argv, cwd, stdout):
+def timed_run(argv, cwd, stdout, env=None):
     """Wall time in ms and the rusage of one child run, as a user starts it."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+                            stderr=subprocess.DEVNULL, start_new_session=True, env=env)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = (time.perf_counter() - start) * 1000.0
     proc.returncode = os.waitstatus_to_exitcode(status)
@@ -78,7 +81,8 @@ def machine():
 
 
 def measure_runs(tool, launcher, encoder, message, runs, work):
-    tool_ms, least_ms, encoder_ms, true_ms, floor_ms = [], [], [], [], []
+    tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms = [], [], [], [], [], []
+    builtin_env = dict(os.environ, SYMPACKER_ENCODER="builtin")
     tool_rss, encoder_rss = [], []
     include = work / "MSK144SYMBS.INC"
     listing = work / "MSK144TEMP.TXT"
@@ -101,8 +105,14 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         if fcode != 0:
             sys.exit(f"bench: the bare launcher failed (exit code {fcode})")
         listing.unlink()
+        include.unlink()
+        b, bcode, _ = timed_run([str(tool), *message.split(" ")], work, subprocess.DEVNULL,
+                                env=builtin_env)
+        if bcode != 0 or not include.exists() or listing.exists():
+            sys.exit(f"bench: the run with the built-in encoder failed (exit code {bcode})")
         if i == 0:
             continue  # warm-up: caches, page tables
+        builtin_ms.append(b)
         tool_ms.append(t)
         encoder_ms.append(e)
         true_ms.append(z)
@@ -110,7 +120,8 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         floor_ms.append(f)
         tool_rss.append(usage.ru_maxrss)
         encoder_rss.append(eusage.ru_maxrss)
-    return tool_ms, least_ms, encoder_ms, true_ms, floor_ms, max(tool_rss), max(encoder_rss)
+    return (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, max(tool_rss),
+            max(encoder_rss))
 
 
 def cpu_of(pid):
@@ -215,12 +226,13 @@ def main():
     with tempfile.TemporaryDirectory(prefix="sympacker-bench-") as tmp:
         work = Path(tmp)
         message = args.message.upper()
-        tool_ms, least_ms, encoder_ms, true_ms, floor_ms, tool_rss, encoder_rss = measure_runs(
-            tool, launcher, encoder, message, args.runs, work)
+        (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, tool_rss,
+         encoder_rss) = measure_runs(tool, launcher, encoder, message, args.runs, work)
         prompt, final, hwm = measure_waits(tool, message, work)
 
     med = statistics.median
     ratio = med(tool_ms) / med(least_ms)
+    builtin_ratio = med(builtin_ms) / med(true_ms)
     verdict = lambda ok: "ok" if ok else "OVER"
     rows = [
         ("whole run of the tool, median wall time", f"{med(tool_ms):.2f} ms", ""),
@@ -233,6 +245,9 @@ def main():
          f"{med(floor_ms) / med(least_ms):.3f} of the least cost"),
         ("ratio tool / bare launcher", f"{med(tool_ms) / med(floor_ms):.3f}",
          "what the tool's own work adds"),
+        ("whole run, built-in encoder, median", f"{med(builtin_ms):.2f} ms", ""),
+        ("ratio built-in run / /bin/true", f"{builtin_ratio:.3f}",
+         f"limit {BUILTIN_RATIO_LIMIT:.2f}: {verdict(builtin_ratio <= BUILTIN_RATIO_LIMIT)}"),
         ("tool's own peak memory (VmHWM)", f"{hwm / 1024:.1f} MiB", ""),
         ("peak memory of its run, encoder incl.", f"{tool_rss / 1024:.1f} MiB",
          f"encoder alone {encoder_rss / 1024:.1f} MiB"),
@@ -252,7 +267,8 @@ def main():
     print(f"|{'-' * (width + 2)}|{'-' * (vwidth + 1)}:|------|")
     for name, value, note in rows:
         print(f"| {name.ljust(width)} | {value.rjust(vwidth)} | {note} |")
-    ok = ratio <= RATIO_LIMIT and prompt[0] < WAIT_LIMIT_MS and final[0] < WAIT_LIMIT_MS
+    ok = (ratio <= RATIO_LIMIT and builtin_ratio <= BUILTIN_RATIO_LIMIT
+          and prompt[0] < WAIT_LIMIT_MS and final[0] < WAIT_LIMIT_MS)
     return 0 if ok else 1
 
 

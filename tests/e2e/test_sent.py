@@ -43,10 +43,15 @@ class WhatWillBeSent(E2ECase):
         symbols = listing_symbols(subprocess.run(
             [self.reference, encoder_argument(raw)], stdout=subprocess.PIPE, check=True,
             timeout=60).stdout)
+        # Typed at the prompt, which keeps leading blanks on both builds
+        # (a Windows command tail drops them before the encoder could).
         term = self.terminal(case)
-        term.start(args=[raw])
+        term.start()
+        term.wait_prompt()
+        term.type(raw)
+        term.keys("Enter")
         screen = term.wait_for(waiting_for_key, "the final key wait")
-        lines = run_lines(message_of(raw), symbols)
+        lines = run_lines(message_of(raw), symbols, typed=raw)
         if choice == "builtin":
             lines.insert(4, [(BUILTIN_CHOSEN, DARK_YELLOW)])
         if notice:

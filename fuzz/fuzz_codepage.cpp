@@ -1,5 +1,5 @@
 // The code-page conversions: Windows-1252 to UTF-8 and back must give every
-// byte string back; UTF-8 of any kind, however broken, gives at most one
+// byte string back; UTF-8 of any kind, however broken, becomes at most one
 // byte per input byte, and well-formed UTF-8 one byte per character.
 #include <cstdint>
 #include <string>
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
         ascii_out += c < 0x80 && c != '?';
     FUZZ_CHECK(ascii_out <= ascii_in);
 
-    // Fed a byte at a time, the decoder gives what the whole conversion does.
+    // Fed a byte at a time, the decoder returns what the whole conversion does.
     Utf8Decoder decoder;
     std::string fed;
     for (unsigned char c : input) {

@@ -30,7 +30,7 @@ char32_t cell_glyph(char32_t character);
 // Incremental UTF-8 decoding, one byte at a time. Puts the characters that
 // this byte completes into out and returns their count (0 while a sequence
 // goes on; 2 when a cut-short sequence, shown as '?', is followed by a
-// character of one byte). Bytes that form no character give '?'.
+// character of one byte). Bytes that form no character become '?'.
 struct Utf8Decoder {
     char32_t partial = 0;
     int remaining = 0;

@@ -23,7 +23,7 @@ struct KeyDecoder {
     int separators = 0;
 };
 
-// Feeds one byte; gives the key event it completes, or none.
+// Feeds one byte; returns the key event it completes, or none.
 KeyEvent key_decoder_feed(KeyDecoder& decoder, unsigned char byte);
 
 // No byte came after the last one: a pending Esc was a key of its own.

@@ -349,15 +349,14 @@ std::u32string cells_of(const std::string& text)
     return cells;
 }
 
-// After a stop: the mode is the run's again (the SIGCONT handler saw to
-// it); the size, the colours and the cursor's place are taken afresh.
-void catch_up_after_stop()
+// After something else had the terminal (a stop, a child program): the
+// size and the cursor's place are taken afresh. The terminal is asked where
+// its cursor is, but not while keys wait, which the answer would have to be
+// read past; then the cursor goes back to column 0 of its row, where the
+// terminal echoed those keys.
+void find_cursor_again()
 {
-    resumed = 0;
-    if (!console.terminal_output)
-        return;
     refresh_size();
-    emit_colours();
     if (console.typed_ahead.empty() && !wait_readable(console.keyboard_fd, 0)) {
         read_cursor_position();
     } else {
@@ -365,6 +364,17 @@ void catch_up_after_stop()
         console.term_column = 0;
         emit("\r");
     }
+}
+
+// After a stop: the mode is the run's again (the SIGCONT handler saw to
+// it); the colours and the cursor's place are taken afresh.
+void catch_up_after_stop()
+{
+    resumed = 0;
+    if (!console.terminal_output)
+        return;
+    emit_colours();
+    find_cursor_again();
 }
 
 // The next key event; none after a stop and continue, so that the caller
@@ -549,20 +559,9 @@ void con_take_back()
         resumed = 0;
         emit_colours();
     }
-    if (console.terminal_output) {
-        refresh_size();
-        // The child may have written anywhere, so ask again; but not while
-        // keys wait, which the answer would have to be read past.
-        if (console.typed_ahead.empty() && !wait_readable(console.keyboard_fd, 0)) {
-            read_cursor_position();
-        } else {
-            // The terminal echoed those keys on the cursor's row; the child
-            // was started at column 0, so go back there.
-            grid_adopt_cursor(console.grid, console.grid.row, 0);
-            console.term_column = 0;
-            emit("\r");
-        }
-    }
+    // The child may have written anywhere; it was started at column 0.
+    if (console.terminal_output)
+        find_cursor_again();
 }
 
 void con_set_colour(int foreground, int background)

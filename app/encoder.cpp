@@ -19,8 +19,7 @@ std::string encoder_argument(const std::string& message)
     return argument;
 }
 
-RunOutcome call_encoder(const std::string& encoder, const std::string& message,
-                        std::string& reason)
+RunOutcome call_encoder(const std::string& encoder, const std::string& message, std::string& reason)
 {
     return sys_run_and_wait(encoder, encoder_argument(message), listing_file_name, reason);
 }

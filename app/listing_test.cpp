@@ -41,7 +41,7 @@ std::string symbols_of(int count, const std::string& pattern = "10")
 }
 
 const std::vector<std::string> head = {"    Message      Decoded", " 1. CQ K1ABC FN42", "",
-                                      "Channel symbols"};
+                                       "Channel symbols"};
 
 std::vector<std::string> operator+(std::vector<std::string> lines,
                                    const std::vector<std::string>& more)
@@ -114,8 +114,8 @@ TEST(Listing, FaultsAreFoundAndDescribed)
         {head + std::vector<std::string>{symbols_of(143)}, ListingFault::wrong_count,
          "143 symbols"},
         {head + std::vector<std::string>{symbols_of(144)}, ListingFault::none, ""},
-        {head + std::vector<std::string>{symbols_of(72), symbols_of(71)},
-         ListingFault::wrong_count, "143 symbols"},
+        {head + std::vector<std::string>{symbols_of(72), symbols_of(71)}, ListingFault::wrong_count,
+         "143 symbols"},
         {head + std::vector<std::string>{symbols_of(145)}, ListingFault::wrong_count,
          "145 symbols"},
         {head + std::vector<std::string>{"", symbols_of(144)}, ListingFault::wrong_count,
@@ -153,7 +153,9 @@ TEST(EncoderArgument, LosesDoubleQuotesAndPercentSignsOnly)
 TEST(EncoderArgument, ControlBytesBecomeBlanks)
 {
     // A Ctrl-Z that the encoder echoed would end its listing's data.
-    EXPECT_EQ(encoder_argument("CQ\x1A" "DX\t\x7F\x01"), "CQ DX   ");
+    EXPECT_EQ(encoder_argument("CQ\x1A"
+                               "DX\t\x7F\x01"),
+              "CQ DX   ");
 }
 
 }  // namespace

@@ -142,6 +142,40 @@ bool run_outside_encoder(const std::string& encoder, const std::string& message,
     return true;
 }
 
+// What the run's encoder made of the message.
+struct Encoded {
+    Listing listing;  // the symbols, as a listing holds them
+    SentMessage sent;  // what the encoder says it sends
+    bool encoders_disagree = false;  // the built-in encoder's symbols differ
+};
+
+// Runs the chosen encoder, the outside one checked by the built-in one
+// unless it was forced; false, having said why, when the symbols cannot
+// become an include file.
+bool encode(const EncoderChoice& choice, const std::string& message, Encoded* encoded)
+{
+    if (choice.kind == EncoderKind::builtin) {
+        con_new_line();
+        BuiltinEncoding encoding = encode_builtin(message);
+        encoded->listing = encoding.listing;
+        encoded->sent = encoding.sent;
+    } else {
+        if (!run_outside_encoder(choice.outside, message, &encoded->listing))
+            return false;
+        encoded->sent = read_message_line(encoded->listing.lines_before_marker);
+        encoded->encoders_disagree =
+            !choice.forced && encode_builtin(message).listing.symbols != encoded->listing.symbols;
+    }
+    ListingFault fault = check_listing(encoded->listing);
+    if (fault == ListingFault::none)
+        return true;
+    show_failure(describe_fault(fault, encoded->listing), encoded->listing.reason,
+                 choice.kind == EncoderKind::builtin
+                     ? "No include file written"
+                     : "No include file written; the listing is kept in " + listing_file_name);
+    return false;
+}
+
 }  // namespace
 
 int run()
@@ -164,38 +198,17 @@ int run()
     if (!hold_directory())
         return exit_failure;
 
-    Listing listing;
-    SentMessage sent;
-    bool encoders_disagree = false;
-    if (choice.kind == EncoderKind::builtin) {
-        con_new_line();
-        BuiltinEncoding encoding = encode_builtin(message);
-        listing = encoding.listing;
-        sent = encoding.sent;
-    } else {
-        if (!run_outside_encoder(choice.outside, message, &listing))
-            return exit_failure;
-        sent = read_message_line(listing.lines_before_marker);
-        // Unless it was forced, the outside encoder is checked.
-        encoders_disagree =
-            !choice.forced && encode_builtin(message).listing.symbols != listing.symbols;
-    }
-    ListingFault fault = check_listing(listing);
-    if (fault != ListingFault::none) {
-        show_failure(describe_fault(fault, listing), listing.reason,
-                     choice.kind == EncoderKind::builtin
-                         ? "No include file written"
-                         : "No include file written; the listing is kept in " + listing_file_name);
+    Encoded encoded;
+    if (!encode(choice, message, &encoded))
         return exit_failure;
-    }
-    if (encoders_disagree)
+    if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
-    std::string notice = sending_notice(given, encoder_argument(message), sent);
+    std::string notice = sending_notice(given, encoder_argument(message), encoded.sent);
     if (!notice.empty())
         show_row(dark_yellow, notice);
 
-    std::vector<std::string> lines = include_lines(message, values_of(listing.symbols));
+    std::vector<std::string> lines = include_lines(message, values_of(encoded.listing.symbols));
     echo_include(lines);
     std::string reason;
     bool stored = file_store(include_file_name, include_bytes(lines), reason);

@@ -12,23 +12,24 @@ namespace {
 // message line as given.
 std::vector<std::string> listing_with(const std::string& message_line)
 {
-    return {"    Message                               Decoded                             Err i3.n3",
-            std::string(100, '-'), message_line, "", "Channel symbols"};
+    return {
+        "    Message                               Decoded                             Err i3.n3",
+        std::string(100, '-'), message_line, "", "Channel symbols"};
 }
 
 TEST(MessageLine, IsReadByTheColumnsOfItsTitles)
 {
-    SentMessage changed = read_message_line(
-        listing_with(" 1. HELLO@WORLD                           HELLO WORLD                         "
-                     "  *  0.0 Free text         "));
+    SentMessage changed = read_message_line(listing_with(
+        " 1. HELLO@WORLD                           HELLO WORLD                         "
+        "  *  0.0 Free text         "));
     EXPECT_TRUE(changed.known);
     EXPECT_EQ(changed.text, "HELLO WORLD");
     EXPECT_TRUE(changed.changed);
     EXPECT_EQ(changed.type, "0.0 Free text");
 
-    SentMessage standard = read_message_line(
-        listing_with(" 1. CQ K1ABC FN42                         CQ K1ABC FN42                       "
-                     "     1.  Standard msg      "));
+    SentMessage standard = read_message_line(listing_with(
+        " 1. CQ K1ABC FN42                         CQ K1ABC FN42                       "
+        "     1.  Standard msg      "));
     EXPECT_TRUE(standard.known);
     EXPECT_EQ(standard.text, "CQ K1ABC FN42");
     EXPECT_FALSE(standard.changed);
@@ -77,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, Notice,
     testing::Values(
         NoticeCase{"unchanged", "CQ K1ABC FN42", "CQ K1ABC FN42", "CQ K1ABC FN42", ""},
-        NoticeCase{"trailing_blanks_do_not_count", "MSK144 TEST  ", "MSK144 TEST  ", "MSK144 TEST", ""},
-        NoticeCase{"trailing_blanks_beyond_the_cut_do_not_count", "CQ K1ABC FN42   ", "CQ K1ABC FN42",
-                   "CQ K1ABC FN42", ""},
+        NoticeCase{"trailing_blanks_do_not_count", "MSK144 TEST  ", "MSK144 TEST  ", "MSK144 TEST",
+                   ""},
+        NoticeCase{"trailing_blanks_beyond_the_cut_do_not_count", "CQ K1ABC FN42   ",
+                   "CQ K1ABC FN42", "CQ K1ABC FN42", ""},
         NoticeCase{"cut_to_13", "K1ABC W9XYZ -15", "K1ABC W9XYZ -", "K1ABC W9XYZ -",
                    "Will be sent as \"K1ABC W9XYZ -\" (cut to 13 characters)"},
         NoticeCase{"unsendable_characters", "HELLO@WORLD", "HELLO@WORLD", "HELLO WORLD",

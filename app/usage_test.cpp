@@ -15,10 +15,11 @@ TEST(CommandLineAnswer, OnlyTheWholeTailAsksForHelpOrTheVersion)
         EXPECT_NE(answer.find("SYMPACKER_ENCODER"), std::string::npos) << tail;
         EXPECT_NE(answer.find(sympacker_version), std::string::npos) << tail;
     }
-    EXPECT_EQ(command_line_answer("--version"), std::string("sympacker ") + sympacker_version + "\n");
+    EXPECT_EQ(command_line_answer("--version"),
+              std::string("sympacker ") + sympacker_version + "\n");
     // Everything else is a message, as it always was.
-    for (const char* tail : {"", "-h ", " -h", "-H", "-h x", "--HELP", "help", "/? ", "-- -h",
-                             "--version 2", "-v"})
+    for (const char* tail :
+         {"", "-h ", " -h", "-H", "-h x", "--HELP", "help", "/? ", "-- -h", "--version 2", "-v"})
         EXPECT_EQ(command_line_answer(tail), "") << '"' << tail << '"';
 }
 

@@ -9,8 +9,7 @@
 namespace {
 
 // The rules once more, in another form: where the tail starts.
-template <class Text>
-std::size_t expected_start(const Text& line)
+template <class Text> std::size_t expected_start(const Text& line)
 {
     using Char = typename Text::value_type;
     const Char blank = ' ';
@@ -34,8 +33,7 @@ std::size_t expected_start(const Text& line)
     return end_of_name;  // a tab or another control character opens the tail
 }
 
-template <class Text>
-void check_tail(const Text& line)
+template <class Text> void check_tail(const Text& line)
 {
     Text tail = command_tail_of(line);
     FUZZ_CHECK(tail.size() <= line.size());
@@ -68,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     std::string tail = command_tail_of(narrow);
     std::u16string wide_tail = command_tail_of(widened);
     FUZZ_CHECK(wide_tail.size() == tail.size());
-    FUZZ_CHECK(widened.compare(widened.size() - wide_tail.size(), wide_tail.size(), wide_tail) == 0);
+    FUZZ_CHECK(widened.compare(widened.size() - wide_tail.size(), wide_tail.size(), wide_tail) ==
+               0);
     return 0;
 }

@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
 
     // What came in, up to the end of the data or the failure, split by the
     // line rules alone, must be what the reader gave.
-    ReferenceLines expected =
-        reference_lines(source.data.substr(0, source.delivered), lone_lf);
+    ReferenceLines expected = reference_lines(source.data.substr(0, source.delivered), lone_lf);
     bool failed = source.fail_call >= 0 && source.calls > source.fail_call && !expected.ctrl_z;
     if (!failed && !expected.open_line.empty())
         expected.lines.push_back(expected.open_line);

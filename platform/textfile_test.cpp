@@ -201,7 +201,9 @@ TEST_F(TextFiles, AFailedWriteLeavesTheEarlierFileAndNoTemporary)
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
         std::string why;
-        struct rlimit limit {4, 4};
+        struct rlimit limit {
+            4, 4
+        };
         setrlimit(RLIMIT_FSIZE, &limit);
         bool stored = file_store(name("big.inc"), std::string(100, 'n'), why);
         _exit(!stored && why.find("too large") != std::string::npos ? 0 : 1);

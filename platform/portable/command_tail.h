@@ -14,7 +14,7 @@ template <class Text> Text command_tail_of(const Text& command_line)
 
     // An unquoted program name ends at the first blank or control code.
     auto in_name = [&](std::size_t i) {
-        return i < length && static_cast<unsigned>(command_line[i]) > 32;
+        return (i < length) && (static_cast<unsigned>(command_line[i]) > 32);
     };
     auto skip_blanks = [&] {
         while (at < length && command_line[at] == blank)

@@ -3,7 +3,8 @@
 //   <interpreter> /C <command word> "<argument>" > <output file>
 // The argument must hold no double quote or percent sign; the caller takes
 // them out. Backslashes at its end are doubled, so that the program reads
-// them as backslashes and not as an escaped closing quote. The result is cut to the 256 characters the platform is given.
+// them as backslashes and not as an escaped closing quote. The result is cut to the 256 characters
+// the platform is given.
 #pragma once
 
 #include <cstddef>

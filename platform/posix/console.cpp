@@ -165,17 +165,18 @@ void continue_on_signal(int)
 // back first; one that the program was started with ignored stays ignored.
 void install_signal_handlers()
 {
-    const int ending[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                          SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                          SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    const int ending[] = {
+        SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+        SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+        SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
-                          SIGSTKFLT,
+        SIGSTKFLT,
 #endif
 #ifdef SIGPWR
-                          SIGPWR,
+        SIGPWR,
 #endif
 #ifdef SIGPOLL
-                          SIGPOLL,
+        SIGPOLL,
 #endif
     };
     auto install = [](int s, void (*handler)(int), int flags) {
@@ -421,8 +422,7 @@ KeyEvent next_key()
 
 long read_standard_input(void*, char* buffer, std::size_t size)
 {
-    return static_cast<long>(
-        retry_interrupted([&] { return ::read(STDIN_FILENO, buffer, size); }));
+    return static_cast<long>(retry_interrupted([&] { return ::read(STDIN_FILENO, buffer, size); }));
 }
 
 std::string read_line_without_keyboard()

@@ -111,9 +111,9 @@ bool examine(const std::string& shown, const std::string& path, Replaced& replac
     if (S_ISLNK(entry.st_mode)) {
         char* target = realpath(path.c_str(), nullptr);
         if (!target) {
-            reason = errno == ENOENT ? shown + " is a link to a file that does not exist"
-                                     : shown + " is a link that cannot be followed: " +
-                                           cause_of(errno);
+            reason = errno == ENOENT
+                         ? shown + " is a link to a file that does not exist"
+                         : shown + " is a link that cannot be followed: " + cause_of(errno);
             return false;
         }
         replaced.path = target;
@@ -152,7 +152,7 @@ bool examine(const std::string& shown, const std::string& path, Replaced& replac
 // count and the clock; the exclusive create settles any clash.
 std::string temporary_name(const std::string& path, unsigned attempt)
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
                         (static_cast<unsigned long>(getpid()) << 12) ^ (attempt * 2654435761u);

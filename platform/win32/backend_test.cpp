@@ -226,8 +226,7 @@ TEST_F(Interpreter, AnExeThatIsNoProgramIsNotStarted)
 {
     put("MSK144CODE.EXE", "echo not a program\r\n");
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", reason),
-              RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", reason), RunOutcome::not_started);
     EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }

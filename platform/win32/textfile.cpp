@@ -143,11 +143,11 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
         return false;
     }
     DWORD done = 0;
-    bool ok = quietly([&] {
-                  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                                   nullptr);
-              }) &&
-              done == bytes.size();
+    bool ok =
+        quietly([&] {
+            return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+        }) &&
+        done == bytes.size();
     if (!ok)
         reason = name + " cannot be written: " + cause_of_error(GetLastError());
     quietly([&] { return CloseHandle(file); });

@@ -126,7 +126,8 @@ int main(int argc, char** argv)
     }
     if (const char* path = setting("SYMPACKER_FAKE_LISTING")) {
         std::ifstream fixture(path, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+        std::string bytes{std::istreambuf_iterator<char>(fixture),
+                          std::istreambuf_iterator<char>()};
         if (const char* crash = setting("SYMPACKER_FAKE_CRASH_AFTER")) {
             std::size_t keep = static_cast<std::size_t>(std::atol(crash));
             std::fwrite(bytes.data(), 1, keep < bytes.size() ? keep : bytes.size(), stdout);

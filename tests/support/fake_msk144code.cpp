@@ -32,11 +32,11 @@ std::string utf8(const std::wstring& wide)
 {
     if (wide.empty())
         return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
     return text;
 }
 
@@ -53,8 +53,7 @@ void write_whole(const std::wstring& path, const std::string& bytes)
 void put(DWORD which, const std::string& bytes)
 {
     DWORD done = 0;
-    WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-              nullptr);
+    WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
 }
 
 std::string with_crlf(const std::string& bytes)
@@ -84,9 +83,9 @@ int main()
     }
     std::wstring mode_file = setting(L"SYMPACKER_FAKE_CONSOLE_MODE");
     if (!mode_file.empty()) {
-        HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+        HANDLE keyboard =
+            CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         DWORD mode = 0;
         bool known = keyboard != INVALID_HANDLE_VALUE && GetConsoleMode(keyboard, &mode);
         write_whole(mode_file, known ? std::to_string(mode) : std::string("none"));

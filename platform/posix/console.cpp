@@ -179,15 +179,15 @@ void install_signal_handlers()
         SIGPOLL,
 #endif
     };
+    // One call a signal, as a start is timed in these calls; the rare one
+    // found ignored gets its old action back.
     auto install = [](int s, void (*handler)(int), int flags) {
-        struct sigaction old {};
-        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            return;
-        struct sigaction action {};
+        struct sigaction action {}, old{};
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = flags;
-        sigaction(s, &action, nullptr);
+        if (sigaction(s, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+            sigaction(s, &old, nullptr);
     };
     for (int s : ending)
         install(s, end_on_signal, 0);

@@ -166,8 +166,9 @@ std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
         if (part >= suffix_first) {
             // One or two characters in base 36, or from 36^2 on two and a digit.
             uint32_t suffix = part - suffix_first;
-            std::string text = suffix < 36 * 36 ? base36_text(suffix)
-                                                : base36_text(suffix / 10) + std::to_string(suffix % 10);
+            std::string text = suffix < 36 * 36
+                                   ? base36_text(suffix)
+                                   : base36_text(suffix / 10) + std::to_string(suffix % 10);
             compound = call + "/" + text;
         }
         return compound + " " + power_text(level);
@@ -241,9 +242,7 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
         out.text = nonstandard(bits, known);
         out.type_name = "Nonstandard calls";
         break;
-    default:
-        out.type = std::to_string(i3) + ".";
-        break;
+    default: out.type = std::to_string(i3) + "."; break;
     }
     return out;
 }

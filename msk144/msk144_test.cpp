@@ -97,6 +97,8 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"L6UP/M25 0", "L6UP/M25 0", false, "0.6", "Undefined type"},
         {"D6F/S 21", "D6F/D6F 20", true, "0.6", "Undefined type"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
+        {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
+        {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
         {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
         {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
     };

@@ -4,6 +4,10 @@
 
 namespace {
 
+// The 58-bit call field that msk144code leaves in some nonstandard-call
+// messages it cannot fill (it prints as WZZZZZZZZZ/).
+constexpr uint64_t leftover_call58 = 213289521430302637ull;
+
 // The base-38 number of a call of up to 11 characters, right-aligned; a
 // character outside the alphabet counts as -1, and a number below 0 as 0.
 uint64_t nonstandard_call_number(const std::string& call)
@@ -134,6 +138,11 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
     if (!slash)
         return std::nullopt;
     Packed packed;
+    // With a third word after a second call of four characters the call
+    // field holds the same leftover in every run of msk144code: measured
+    // from "K1A/P W9XY Z" (and seen for "S0HE/P KT9J +", "JO/L0X C46J R").
+    if (words.size() == 3 && words[1].size() == 4)
+        put_field(packed.bits, 12, 58, leftover_call58);
     put_field(packed.bits, i3_first, 3, 4);
     return packed;
 }

@@ -112,7 +112,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     if (at >= words.size())
         return std::nullopt;
     // In a message of two words the second call takes no suffix.
-    if (words.size() == 2 && words[1].find('/') != std::string::npos)
+    if (words.size() == 2 && words[1].find('/', 1) != std::string::npos)
         return std::nullopt;
     std::optional<CallField> found = standard_call_field(words[at], !any_bracketed, packed.known);
     if (!found)

@@ -99,12 +99,38 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     return field;
 }
 
+// A word that starts with '/' msk144code packs as a standard call of its
+// first six characters, the '/' counting as -1 in the first place: the
+// number lands among the hashes (printed "<...>"), or below them, where it
+// becomes the hash 0.
+std::optional<CallField> slash_call_field(const std::string& word)
+{
+    if (word.size() < 4 || !is_digit(word[2]) || !(is_letter(word[1]) || is_digit(word[1])))
+        return std::nullopt;
+    int64_t n = -1;
+    n = n * 36 + (is_digit(word[1]) ? word[1] - '0' : word[1] - 'A' + 10);
+    n = n * 10 + (word[2] - '0');
+    for (std::size_t i = 3; i < 6; ++i) {
+        char c = i < word.size() ? word[i] : ' ';
+        if (c != ' ' && !is_letter(c))
+            return std::nullopt;
+        n = n * 27 + (c == ' ' ? 0 : c - 'A' + 1);
+    }
+    int64_t c28 = static_cast<int64_t>(c28_standard_first) + n;
+    CallField field;
+    field.c28 = c28 < static_cast<int64_t>(c28_token_count) ? c28_token_count
+                                                             : static_cast<uint32_t>(c28);
+    return field;
+}
+
 }  // namespace
 
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
                                              KnownCalls& known)
 {
     CallField field;
+    if (!word.empty() && word[0] == '/')
+        return slash_call_field(word);
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
         if (!hashed.closed)

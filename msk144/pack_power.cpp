@@ -33,7 +33,7 @@ bool fits_standard_field(const std::string& call)
 // 3, 7, 10, ... 60 (the nearest, half-way up).
 std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words)
 {
-    if (words.size() != 3 || words[2].size() > 3)
+    if (words.size() != 3 || words[2].size() > 2)
         return std::nullopt;
     std::optional<uint32_t> grid = grid_value(words[1]);
     if (!grid)

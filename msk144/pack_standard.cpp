@@ -69,7 +69,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         if (words.size() >= 3 && (!call_second || call_third)) {
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call.
-            if (words[2].find('/') != std::string::npos)
+            if (words[2].find('/', 1) != std::string::npos)
                 return std::nullopt;
             bool digits =
                 what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);

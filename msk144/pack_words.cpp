@@ -62,9 +62,12 @@ std::string without_compound_part(const std::string& call)
         return call;
     std::string before = call.substr(0, slash);
     std::string after = call.substr(slash + 1);
+    // A lone '/' after a call of six characters is dropped.
+    if (after.empty() && before.size() == 6 && is_standard_call(before))
+        return before;
     if (before.empty() || after.empty() || after == "R" || after == "P")
         return call;
-    if (is_standard_call(after))
+    if (before.size() <= 3 && is_standard_call(after))
         return after;
     if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))
         return before;
@@ -101,11 +104,10 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
 
 // A word that starts with '/' msk144code packs as a standard call of its
 // first six characters, the '/' counting as -1 in the first place: the
-// number lands among the hashes (printed "<...>"), or below them, where it
-// becomes the hash 0.
+// number lands among the hashes or the tokens (printed "<...>").
 std::optional<CallField> slash_call_field(const std::string& word)
 {
-    if (word.size() < 4 || !is_digit(word[2]) || !(is_letter(word[1]) || is_digit(word[1])))
+    if (word.size() < 4 || word.size() > 7 || !is_digit(word[2]) || !is_letter(word[1]))
         return std::nullopt;
     int64_t n = -1;
     n = n * 36 + (is_digit(word[1]) ? word[1] - '0' : word[1] - 'A' + 10);
@@ -118,8 +120,7 @@ std::optional<CallField> slash_call_field(const std::string& word)
     }
     int64_t c28 = static_cast<int64_t>(c28_standard_first) + n;
     CallField field;
-    field.c28 = c28 < static_cast<int64_t>(c28_token_count) ? c28_token_count
-                                                             : static_cast<uint32_t>(c28);
+    field.c28 = c28 < 0 ? 0 : static_cast<uint32_t>(c28);
     return field;
 }
 

@@ -62,6 +62,8 @@ std::string call28(uint32_t c28, const KnownCalls& known)
         std::snprintf(number, sizeof number, "%03u", c28 - c28_cq_number);
         return std::string("CQ ") + number;
     }
+    if (c28 >= c28_cq_letters + 27 * 27 * 27 * 27 && c28 < c28_token_count)
+        return "<...>";  // no token has this number
     if (c28 < c28_token_count) {
         uint32_t n = c28 - c28_cq_letters;
         std::string letters;

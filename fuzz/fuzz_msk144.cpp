@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     if (read == 13)
         FUZZ_CHECK(same(e, msk144_encode(argument.substr(0, read) + " K1ABC W9XYZ FN42")));
     else
-        FUZZ_CHECK(same(e, msk144_encode(argument.substr(0, read) + std::string(1, '\0') + "K1ABC")));
+        FUZZ_CHECK(
+            same(e, msk144_encode(argument.substr(0, read) + std::string(1, '\0') + "K1ABC")));
     return 0;
 }

@@ -12,8 +12,8 @@
 inline constexpr uint32_t c28_de = 0;
 inline constexpr uint32_t c28_qrz = 1;
 inline constexpr uint32_t c28_cq = 2;
-inline constexpr uint32_t c28_cq_number = 3;        // CQ 000 .. CQ 999
-inline constexpr uint32_t c28_cq_letters = 1003;    // CQ A .. CQ ZZZZ, base 27
+inline constexpr uint32_t c28_cq_number = 3;  // CQ 000 .. CQ 999
+inline constexpr uint32_t c28_cq_letters = 1003;  // CQ A .. CQ ZZZZ, base 27
 inline constexpr uint32_t c28_token_count = 2063592;
 inline constexpr uint32_t c28_hash_count = 1u << 22;
 inline constexpr uint32_t c28_standard_first = c28_token_count + c28_hash_count;

@@ -36,8 +36,8 @@ int main()
             message.push_back(static_cast<char>(high * 16 + low));
         }
         Msk144Encoding e = msk144_encode(message);
-        std::cout << (e.no_symbol_lines ? "(none)" : e.symbols) << '\t' << (e.changed ? '*' : '-') << '\t' << e.type << '\t'
-                  << e.type_name << '\t' << e.sent_text << '\n';
+        std::cout << (e.no_symbol_lines ? "(none)" : e.symbols) << '\t' << (e.changed ? '*' : '-')
+                  << '\t' << e.type << '\t' << e.type_name << '\t' << e.sent_text << '\n';
     }
     return 0;
 }

@@ -56,9 +56,9 @@ Msk144Encoding msk144_encode(const std::string& argument)
         out.changed = true;
         return out;
     }
-    if (given == "-t") {
-        // msk144code's own option: it lists its examples instead (this tool
-        // upper-cases messages, so it never passes this one).
+    if (given.rfind("-t", 0) == 0) {
+        // msk144code takes it for its own option and lists its examples
+        // instead (this tool upper-cases messages, so it never passes one).
         out.no_symbol_lines = true;
         out.sent_text = "CQ K1ABC FN42";
         out.type = "1.";

@@ -11,8 +11,8 @@ struct Msk144Encoding {
     // short form, 144 '0' for a message it cannot pack.
     std::string symbols;
     std::string sent_text;  // the listing's "Decoded" column, no trailing blanks
-    bool changed = false;   // the listing's '*': the text sent is not the text given
-    std::string type;       // "i3.n3" as the listing prints it, e.g. "0.0", "1."
+    bool changed = false;  // the listing's '*': the text sent is not the text given
+    std::string type;  // "i3.n3" as the listing prints it, e.g. "0.0", "1."
     std::string type_name;  // "Free text", "Standard msg", ...
     // msk144code stops with an error before it lists any symbols (its listing
     // has no "Channel symbols" line); symbols is then empty.

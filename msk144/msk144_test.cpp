@@ -33,21 +33,18 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
         {"CQ K1ABC FN42",
          "110000110101010101010101010101010011010110000011011001001100001101111010"
          "110010110111111111001100010001011111101110110110010101001111110100101011"},
-        {"TNX 73 GL",
-         "110000110101010101010101010100110111101000001101110110111100001001011100"
-         "101001000101010101010100111110000011001110010101110001100100010000001001"},
+        {"TNX 73 GL", "110000110101010101010101010100110111101000001101110110111100001001011100"
+                      "101001000101010101010100111110000011001110010101110001100100010000001001"},
         {"0123456789ABC",
          "110000110101010101010101010101010011100111101100101000011100001001000110"
          "000010101101111010011000010000011000110111001101111101111010100110111001"},
         {"K1A W9X 6A WI",
          "110000110100111110010011001101010001010000010010111001011100001001011000"
          "001011001111110000011000100010011011010011110010111101001100010000101010"},
-        {"K1A FN42 37",
-         "110000110100111110010011001101010001101001000000000010001100001101010101"
-         "010101010101011111010101000111011101111111101011101011001000001110001110"},
-        {"DY/L6UP 73",
-         "110000110100101101001111111101100010010101110100111011101100001110010101"
-         "010101010101011111011000101111000101111111011111011111111011010101011011"},
+        {"K1A FN42 37", "110000110100111110010011001101010001101001000000000010001100001101010101"
+                        "010101010101011111010101000111011101111111101011101011001000001110001110"},
+        {"DY/L6UP 73", "110000110100101101001111111101100010010101110100111011101100001110010101"
+                       "010101010101011111011000101111000101111111011111011111111011010101011011"},
         {"<K1ABC> ABCDE",
          "110000101000001100000101010101010101010101010101010110101100001010110110"
          "100000100111000100110001111110000111000011101111011010001011011101001111"},
@@ -67,14 +64,14 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
     };
     const Case cases[] = {
         {"K1A W9X FN42", "K1A W9X FN42", false, "1.", "Standard msg"},
-        {"a b", "A B", false, "0.0", "Free text"},            // lower case alone is no change
-        {"A  B  ", "A B", false, "0.0", "Free text"},         // nor are extra blanks
-        {" A", "A", true, "0.5", "Telemetry"},                // a dropped leading blank is
+        {"a b", "A B", false, "0.0", "Free text"},  // lower case alone is no change
+        {"A  B  ", "A B", false, "0.0", "Free text"},  // nor are extra blanks
+        {" A", "A", true, "0.5", "Telemetry"},  // a dropped leading blank is
         {"HELLO@WORLD", "HELLO WORLD", true, "0.0", "Free text"},
-        {"A,  B", "A  B", true, "0.0", "Free text"},          // blanks run together first
+        {"A,  B", "A  B", true, "0.0", "Free text"},  // blanks run together first
         {"0A", "A", true, "0.5", "Telemetry"},
         {"", "", false, "0.5", "Telemetry"},
-        {"DE", "DE", false, "0.0", "Free text"},              // a token, though hex
+        {"DE", "DE", false, "0.0", "Free text"},  // a token, though hex
         {"K1A W9X -5", "K1A W9X -05", true, "1.", "Standard msg"},
         {"K1A W9X -51", "K1A W9X RR84", true, "1.", "Standard msg"},
         {"K1A W9X +51", "K1A W9X -50", true, "1.", "Standard msg"},
@@ -100,6 +97,8 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"L6UP/M25 0", "L6UP/M25 0", false, "0.6", "Undefined type"},
         {"D6F/S 21", "D6F/D6F 20", true, "0.6", "Undefined type"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
+        {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
+        {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
         {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
         {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
     };
@@ -176,7 +175,8 @@ TEST(Calls, StandardCallsAreTheShapesMsk144codeTakes)
 {
     for (const char* call : {"K1A", "KA1A", "1A1A", "A11A", "AB1CDE", "K12ABC", "2E0AB", "AQ1A"})
         EXPECT_TRUE(is_standard_call(call)) << call;
-    for (const char* call : {"K1", "KA1", "11A", "ABC1DE", "Q1ABC", "K1ABCD", "KA1AB1", "K1A1", "3DA0XY"})
+    for (const char* call :
+         {"K1", "KA1", "11A", "ABC1DE", "Q1ABC", "K1ABCD", "KA1AB1", "K1A1", "3DA0XY"})
         EXPECT_FALSE(is_standard_call(call)) << call;
     for (const char* call : {"K1A", "KA1A", "AB1CDE", "2E0AB"})
         EXPECT_EQ(standard_call_text(standard_call_number(call)), call);

@@ -13,7 +13,7 @@ enum class PackOutcome {
     packed,
     fields_unset,  // a contest exchange it cannot fill: it sends a payload of 0
                    // and its listing says "failed unpack"
-    stopped,       // it stops with an error before it lists any symbols
+    stopped,  // it stops with an error before it lists any symbols
 };
 
 struct Packed {

@@ -62,6 +62,8 @@ std::string call28(uint32_t c28, const KnownCalls& known)
         std::snprintf(number, sizeof number, "%03u", c28 - c28_cq_number);
         return std::string("CQ ") + number;
     }
+    if (c28 >= c28_cq_letters + 27 * 27 * 27 * 27 && c28 < c28_token_count)
+        return "<...>";  // no token has this number
     if (c28 < c28_token_count) {
         uint32_t n = c28 - c28_cq_letters;
         std::string letters;
@@ -166,8 +168,9 @@ std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
         if (part >= suffix_first) {
             // One or two characters in base 36, or from 36^2 on two and a digit.
             uint32_t suffix = part - suffix_first;
-            std::string text = suffix < 36 * 36 ? base36_text(suffix)
-                                                : base36_text(suffix / 10) + std::to_string(suffix % 10);
+            std::string text = suffix < 36 * 36
+                                   ? base36_text(suffix)
+                                   : base36_text(suffix / 10) + std::to_string(suffix % 10);
             compound = call + "/" + text;
         }
         return compound + " " + power_text(level);
@@ -241,9 +244,7 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
         out.text = nonstandard(bits, known);
         out.type_name = "Nonstandard calls";
         break;
-    default:
-        out.type = std::to_string(i3) + ".";
-        break;
+    default: out.type = std::to_string(i3) + "."; break;
     }
     return out;
 }

@@ -9,8 +9,8 @@
 #include "channel.h"
 
 struct Unpacked {
-    std::string text;       // no blanks at either end
-    std::string type;       // "i3.n3" as the listing prints it: "0.0", "1.", ...
+    std::string text;  // no blanks at either end
+    std::string type;  // "i3.n3" as the listing prints it: "0.0", "1.", ...
     std::string type_name;  // "Free text", "Standard msg", ...
 };
 

@@ -4,12 +4,16 @@
 It makes --count messages from a fixed --seed: texts from a grammar of every
 message type (calls of every shape, /R, /P, compound and bracketed calls, CQ,
 QRZ and DE with their variants, grids, reports, RRR, RR73, 73, telemetry,
-free text, field day and RTTY exchanges, call-and-power forms, short forms), in upper and lower
-case, with blanks added, cut to 13 bytes as the tool cuts them; and random
+free text, field day and RTTY exchanges, call-and-power forms, short
+forms), in upper and lower case, with blanks added, cut to 13 bytes as the tool cuts them; and random
 byte strings of 0 to 13 bytes over every byte value except NUL (an argument
 cannot hold a NUL). Each message goes to msk144code (in parallel) and to the
-built-in encoder (msk144_compare_driver, all in one run); they must agree on
-the channel symbols, the decoded text, its '*' flag and the message type.
+built-in encoder (msk144_compare_driver, all in one run). Where msk144code's
+listing gives 144 symbols of 0 and 1, not all 0, they must agree on the
+symbols, the decoded text, its '*' flag and the message type; where the
+tool would refuse the listing, on the reason it refuses it (no symbol lines,
+the count of symbols, a symbol other than 0 and 1, all 0), the decoded text
+and the flag.
 
 Where the two disagree, msk144code runs 8 more times on the message: when
 its own result changes from run to run (it leaves a nonstandard-call

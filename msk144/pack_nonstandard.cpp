@@ -1,0 +1,148 @@
+#include "pack_words.h"
+
+#include "payload.h"
+
+namespace {
+
+// The 58-bit call field that msk144code leaves in some nonstandard-call
+// messages it cannot fill (it prints as WZZZZZZZZZ/).
+constexpr uint64_t leftover_call58 = 213289521430302637ull;
+
+// The base-38 number of a call of up to 11 characters, right-aligned; a
+// character outside the alphabet counts as -1, and a number below 0 as 0.
+uint64_t nonstandard_call_number(const std::string& call)
+{
+    int64_t n = 0;
+    for (char c : call) {
+        std::size_t place = call_alphabet.find(c);
+        n = n * 38 + (place == std::string_view::npos ? -1 : static_cast<int64_t>(place));
+    }
+    return n < 0 ? 0 : static_cast<uint64_t>(n);
+}
+
+// Five characters or more: a letter, or two characters not both digits, not
+// starting with Q; a digit; letters.
+bool has_call_shape(const std::string& text)
+{
+    // A '/' at the end does not count.
+    std::string call = !text.empty() && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
+    if (call.size() < 5 || call[0] == 'Q')
+        return false;
+    std::size_t digit = is_digit(call[2]) ? 2 : 1;
+    if (!is_digit(call[digit]))
+        return false;
+    if (digit == 1 && !is_letter(call[0]))
+        return false;
+    if (digit == 2 && (is_digit(call[0]) && is_digit(call[1])))
+        return false;
+    for (std::size_t i = 0; i < digit; ++i)
+        if (!is_letter(call[i]) && !is_digit(call[i]))
+            return false;
+    for (std::size_t i = digit + 1; i < call.size(); ++i)
+        if (!is_letter(call[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
+// nonstandard call of up to 11 characters, then RRR, RR73 or 73; a third word
+// of another kind is dropped.
+std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
+{
+    if (words.size() < 2 || words.size() > 3)
+        return std::nullopt;
+    Packed packed;
+    uint32_t r2 = 0;
+    if (words.size() == 3) {
+        if (words[2] == "RRR")
+            r2 = 1;
+        else if (words[2] == "RR73")
+            r2 = 2;
+        else if (words[2] == "73")
+            r2 = 3;
+    }
+    bool cq = words[0] == "CQ";
+    HashedCall hashed;
+    std::string plain;
+    bool hashed_second = false;
+    if (cq) {
+        // CQ with a call in brackets sends the call itself.
+        plain = is_bracketed(words[1]) ? hashed_call(words[1]).call : words[1];
+        if (words[1].size() < 5)
+            return std::nullopt;
+        r2 = 0;  // a third word after CQ and the call is dropped
+    } else if (is_bracketed(words[0])) {
+        // With both in brackets the second is sent as a plain call, without
+        // its first and last character.
+        hashed = hashed_call(words[0]);
+        plain = is_bracketed(words[1]) ? words[1].substr(1, words[1].size() - 2) : words[1];
+    } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
+        hashed = hashed_call(words[1]);
+        plain = words[0];
+        hashed_second = true;
+    } else {
+        return std::nullopt;
+    }
+    if (plain.size() > 11)
+        return std::nullopt;
+    if (!cq && hashed.closed && is_standard_call(plain) && is_standard_call(hashed.call))
+        return std::nullopt;  // two standard calls make a standard message or nothing
+    // A call without its '>' that has the shape of a standard call (with up
+    // to four letters at the end) beside a standard call msk144code sends as
+    // free text.
+    if (!cq && !hashed.closed && has_call_shape(hashed.call) && is_standard_call(plain))
+        return std::nullopt;
+    uint32_t h12 = 0;
+    if (cq) {
+        h12 = call_hash(plain, 12);
+    } else if (hashed.usable) {
+        // Here msk144code names the call again even without its '>'.
+        h12 = call_hash(hashed.call, 12);
+        remember_call(packed.known, hashed.call);
+    }
+    put_field(packed.bits, 0, 12, h12);
+    put_field(packed.bits, 12, 58, nonstandard_call_number(plain));
+    put_field(packed.bits, 70, 1, hashed_second ? 1 : 0);
+    put_field(packed.bits, 71, 2, r2);
+    put_field(packed.bits, 73, 1, cq ? 1 : 0);
+    put_field(packed.bits, i3_first, 3, 4);
+    return packed;
+}
+
+// Two plain calls, one of them compound or with a suffix, that no standard
+// message takes: msk144code sends a nonstandard-call message with its
+// fields left empty (printed "<...>"). Some runs of it fill them with
+// leftovers instead; the empty form is what it sends most.
+std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words)
+{
+    if (words.size() < 2 || words.size() > 3)
+        return std::nullopt;
+    bool slash = false;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& word = words[i];
+        if (is_bracketed(word) || word == "CQ" || word == "QRZ" || word == "DE")
+            return std::nullopt;
+        std::string call = without_compound_part(word);
+        if (call.size() > 2 && call[call.size() - 2] == '/' &&
+            (call.back() == 'R' || call.back() == 'P'))
+            call.resize(call.size() - 2);
+        // A lone '/' after a call of six characters counts too.
+        if (call.size() == 7 && call.back() == '/')
+            call.pop_back();
+        if (!is_standard_call(call))
+            return std::nullopt;
+        slash = slash || word.find('/') != std::string::npos;
+    }
+    if (!slash)
+        return std::nullopt;
+    Packed packed;
+    // With a third word after a second call of four characters the call
+    // field holds the same leftover in every run of msk144code: measured
+    // from "K1A/P W9XY Z" (and seen for "S0HE/P KT9J +", "JO/L0X C46J R").
+    if (words.size() == 3 && words[1].size() == 4)
+        put_field(packed.bits, 12, 58, leftover_call58);
+    put_field(packed.bits, i3_first, 3, 4);
+    return packed;
+}

@@ -1,0 +1,144 @@
+#include "pack_words.h"
+
+#include "payload.h"
+
+namespace {
+
+// The standard call's shape as this message type takes it: also with Q
+// first, and with no letters after the digit.
+bool fits_standard_field(const std::string& call)
+{
+    if (call.size() < 2)
+        return false;
+    std::size_t digit = call.size() >= 3 && is_digit(call[2]) ? 2 : 1;
+    if (!is_digit(call[digit]) || call.size() > digit + 4)
+        return false;
+    if (digit == 1 && !is_letter(call[0]))
+        return false;
+    for (std::size_t i = 0; i < digit; ++i)
+        if (!is_letter(call[i]) && !is_digit(call[i]))
+            return false;
+    if (digit == 2 && is_digit(call[0]) && is_digit(call[1]))
+        return false;
+    for (std::size_t i = digit + 1; i < call.size(); ++i)
+        if (!is_letter(call[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// Type 0.6 as msk144code fills it for "CALL GRID POWER": the call's 28-bit
+// field, the grid's 15 bits, and the power in dBm as one of the 19 levels 0,
+// 3, 7, 10, ... 60 (the nearest, half-way up).
+std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words)
+{
+    if (words.size() != 3 || words[2].size() > 2)
+        return std::nullopt;
+    std::optional<uint32_t> grid = grid_value(words[1]);
+    if (!grid)
+        return std::nullopt;
+    int power = 0;
+    for (char c : words[2]) {
+        if (!is_digit(c))
+            return std::nullopt;
+        power = power * 10 + (c - '0');
+    }
+    Packed packed;
+    const std::string& word = words[0];
+    uint32_t c28 = 0;
+    if (word.size() < 3)
+        return std::nullopt;
+    if (is_bracketed(word)) {
+        HashedCall hashed = hashed_call(word);
+        if (!hashed.usable || !hashed.closed)
+            return std::nullopt;
+        c28 = c28_token_count + call_hash(hashed.call, 22);
+        remember_call(packed.known, hashed.call);
+    } else if (fits_standard_field(word)) {
+        c28 = c28_standard_first + standard_call_number(word);
+    } else if (fits_call58(word)) {
+        // Any other call goes as its hash here.
+        c28 = c28_token_count + call_hash(word, 22);
+        remember_call(packed.known, word);
+    } else {
+        return std::nullopt;
+    }
+    int level = (power * 3 + 5) / 10;
+    put_field(packed.bits, 0, 28, c28);
+    put_field(packed.bits, 28, 15, *grid);
+    put_field(packed.bits, 43, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
+    put_field(packed.bits, n3_first, 3, 6);
+    return packed;
+}
+
+// Type 0.6 as msk144code fills it for "PREFIX/CALL POWER" or "CALL/SUFFIX
+// POWER": the standard call's 28-bit field, then 16 bits for the prefix of up
+// to 3 characters (base 36) or, from 36^3 on, the suffix of up to 2, the
+// power level, and a 1 that tells this form from the one with a grid.
+std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
+{
+    if (words.size() != 2 || words[1].size() > 2)
+        return std::nullopt;
+    int power = 0;
+    for (char c : words[1]) {
+        if (!is_digit(c))
+            return std::nullopt;
+        power = power * 10 + (c - '0');
+    }
+    const std::string& word = words[0];
+    std::size_t slash = word.find('/');
+    if (slash == std::string::npos || word.find('/', slash + 1) != std::string::npos)
+        return std::nullopt;
+    std::string before = word.substr(0, slash);
+    std::string after = word.substr(slash + 1);
+    auto base36 = [](const std::string& part, uint32_t* value) {
+        for (char c : part) {
+            if (!is_digit(c) && !is_letter(c))
+                return false;
+            *value = *value * 36 + static_cast<uint32_t>(is_digit(c) ? c - '0' : c - 'A' + 10);
+        }
+        return true;
+    };
+    std::string base;
+    uint32_t field = 0;
+    if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4 && word.size() <= 10) {
+        Packed stopped;
+        stopped.outcome = PackOutcome::stopped;  // a prefix too long for its number
+        return stopped;
+    }
+    if (after.size() >= 4 && is_standard_call(after) && !before.empty() && before.size() <= 3) {
+        base = after;
+        if (!base36(before, &field))
+            return std::nullopt;
+    } else if (before.size() >= 3 && is_standard_call(before) && !after.empty() &&
+               after.size() <= (before.size() == 3 ? 2u : 3u)) {
+        // A suffix of one or two characters in base 36, or two and a digit.
+        uint32_t suffix = 0;
+        if (after.size() == 3) {
+            if (!base36(after.substr(0, 2), &suffix) || !is_digit(after[2]))
+                return std::nullopt;
+            suffix = suffix * 10 + static_cast<uint32_t>(after[2] - '0');
+        } else if (!base36(after, &suffix)) {
+            return std::nullopt;
+        }
+        base = before;
+        field = 36 * 36 * 36 + suffix;
+        // After a call of three characters msk144code sends the call itself
+        // as the prefix instead.
+        if (base.size() == 3) {
+            field = 0;
+            base36(base, &field);
+        }
+    } else {
+        return std::nullopt;
+    }
+    int level = (power * 3 + 5) / 10;
+    Packed packed;
+    put_field(packed.bits, 0, 28, c28_standard_first + standard_call_number(base));
+    put_field(packed.bits, 28, 16, field);
+    put_field(packed.bits, 44, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
+    put_field(packed.bits, 49, 1, 1);
+    put_field(packed.bits, n3_first, 3, 6);
+    return packed;
+}

@@ -1,0 +1,167 @@
+#include "pack_words.h"
+
+#include "payload.h"
+
+namespace {
+
+// A signal report: a sign and one or two digits.
+std::optional<int> report_value(const std::string& word)
+{
+    if (word.size() < 2 || word.size() > 3 || (word[0] != '-' && word[0] != '+'))
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (!is_digit(word[i]))
+            return std::nullopt;
+        value = value * 10 + (word[i] - '0');
+    }
+    return word[0] == '-' ? -value : value;
+}
+
+constexpr uint32_t g15_none = 32401;
+constexpr uint32_t g15_rrr = 32402;
+constexpr uint32_t g15_73 = 32404;
+
+// A report of d dB: d + 35 above 32400, except that -50 .. -31 come after +50.
+uint32_t report_g15(int report)
+{
+    if (report >= -50 && report <= -31)
+        return static_cast<uint32_t>(32536 + report);
+    return static_cast<uint32_t>(32435 + report);
+}
+
+}  // namespace
+
+// Types 1 and 2: two calls (or a CQ, QRZ or DE first), then nothing, a grid,
+// a report, R with a report or grid, RRR, RR73 or 73.
+std::optional<Packed> pack_standard(const std::vector<std::string>& words)
+{
+    Packed packed;
+    std::size_t at = 0;
+    CallField first;
+    bool any_bracketed = false;
+    bool any_slash = false;
+    for (std::size_t i = 0; i < words.size() && i < 2; ++i) {
+        any_bracketed = any_bracketed || is_bracketed(words[i]);
+        any_slash =
+            any_slash || (!is_bracketed(words[i]) && words[i].find('/') != std::string::npos);
+    }
+    // Beside a hashed call msk144code sends a compound or /R, /P call as a
+    // nonstandard one.
+    if (any_bracketed && any_slash)
+        return std::nullopt;
+    if (words.size() >= 2 && words[0] == "DE") {
+        first.c28 = c28_de;
+        at = 1;
+    } else if (words.size() >= 2 && words[0] == "QRZ") {
+        first.c28 = c28_qrz;
+        at = 1;
+    } else if (words.size() >= 2 && words[0] == "CQ") {
+        first.c28 = c28_cq;
+        at = 1;
+        // The second word is a modifier (CQ DX, CQ 123) unless it is a call
+        // that no other call follows.
+        KnownCalls scratch;
+        bool call_second = standard_call_field(words[1], !any_bracketed, scratch).has_value();
+        bool call_third = words.size() >= 3 &&
+                          (is_bracketed(words[2]) || words[2].find('/') != std::string::npos ||
+                           is_standard_call(words[2]));
+        if (words.size() >= 3 && (!call_second || call_third)) {
+            const std::string& what = words[1];
+            // After CQ and its modifier comes a plain standard call.
+            if (words[2].find('/', 1) != std::string::npos)
+                return std::nullopt;
+            bool digits =
+                what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
+            // Up to four letters; a character that is neither letter nor digit
+            // counts as a blank there.
+            bool letters = what.size() <= 4;
+            bool any_letter = false;
+            for (char c : what) {
+                letters = letters && !is_digit(c);
+                any_letter = any_letter || is_letter(c);
+            }
+            letters = letters && any_letter;
+            if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
+                return std::nullopt;
+            if (digits) {
+                first.c28 =
+                    c28_cq_number + static_cast<uint32_t>((what[0] - '0') * 100 +
+                                                          (what[1] - '0') * 10 + (what[2] - '0'));
+            } else if (letters) {
+                uint32_t n = 0;
+                for (char c : what)
+                    n = n * 27 + (is_letter(c) ? static_cast<uint32_t>(c - 'A' + 1) : 0u);
+                first.c28 = c28_cq_letters + n;
+            } else {
+                std::string hashed = "CQ_" + what;
+                first.c28 = c28_token_count + call_hash(hashed, 22);
+                remember_call(packed.known, hashed);
+            }
+            at = 2;
+        }
+    } else {
+        if (words.empty())
+            return std::nullopt;
+        std::optional<CallField> call = standard_call_field(words[0], !any_bracketed, packed.known);
+        if (!call)
+            return std::nullopt;
+        first = *call;
+        at = 1;
+    }
+    if (at >= words.size())
+        return std::nullopt;
+    // In a message of two words the second call takes no suffix.
+    if (words.size() == 2 && words[1].find('/', 1) != std::string::npos)
+        return std::nullopt;
+    std::optional<CallField> found = standard_call_field(words[at], !any_bracketed, packed.known);
+    if (!found)
+        return std::nullopt;
+    CallField second = *found;
+    ++at;
+    if (first.suffix && second.suffix && first.suffix != second.suffix)
+        return std::nullopt;
+    char suffix = first.suffix ? first.suffix : second.suffix;
+
+    bool r = false;
+    uint32_t g15 = g15_none;
+    std::size_t rest = words.size() - at;
+    // A lone R takes a grid after it; before anything else it is dropped.
+    if (rest == 2 && words[at] == "R") {
+        r = grid_value(words[at + 1]).has_value();
+        ++at;
+        --rest;
+    }
+    if (rest == 1) {
+        const std::string& word = words[at];
+        if (std::optional<uint32_t> grid = grid_value(word)) {
+            g15 = *grid;
+        } else if (word == "RRR") {
+            g15 = g15_rrr;
+        } else if (word == "73") {
+            g15 = g15_73;
+        } else if (std::optional<int> report = report_value(word)) {
+            g15 = report_g15(*report);
+        } else if (word[0] == 'R' && !r) {
+            std::optional<int> r_report = report_value(word.substr(1));
+            if (!r_report)
+                return std::nullopt;
+            r = true;
+            g15 = report_g15(*r_report);
+        } else {
+            return std::nullopt;
+        }
+    } else if (rest > 1) {
+        return std::nullopt;
+    }
+    if (r && (g15 == g15_rrr || g15 == g15_73 || g15 == g15_none))
+        r = false;
+    put_field(packed.bits, 0, 28, first.c28);
+    put_field(packed.bits, 28, 1, first.suffix ? 1 : 0);
+    put_field(packed.bits, 29, 28, second.c28);
+    put_field(packed.bits, 57, 1, second.suffix ? 1 : 0);
+    put_field(packed.bits, 58, 1, r ? 1 : 0);
+    put_field(packed.bits, 59, 15, g15 & 0x7fff);
+    put_field(packed.bits, i3_first, 3, suffix == 'P' ? 2 : 1);
+    return packed;
+}

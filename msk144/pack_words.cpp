@@ -1,0 +1,155 @@
+#include "pack_words.h"
+
+#include "calls.h"
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+std::vector<std::string> words_of(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// A 4-character grid, AA00 .. RR99.
+std::optional<uint32_t> grid_value(const std::string& word)
+{
+    if (word.size() != 4 || word[0] < 'A' || word[0] > 'R' || word[1] < 'A' || word[1] > 'R' ||
+        !is_digit(word[2]) || !is_digit(word[3]))
+        return std::nullopt;
+    return ((static_cast<uint32_t>(word[0] - 'A') * 18 + static_cast<uint32_t>(word[1] - 'A')) *
+                10 +
+            static_cast<uint32_t>(word[2] - '0')) *
+               10 +
+           static_cast<uint32_t>(word[3] - '0');
+}
+
+bool is_bracketed(const std::string& word)
+{
+    return !word.empty() && word.front() == '<';
+}
+
+HashedCall hashed_call(const std::string& word)
+{
+    HashedCall out;
+    std::size_t end = word.find('>', 1);
+    out.closed = end != std::string::npos;
+    out.call = word.substr(1, out.closed ? end - 1 : std::string::npos);
+    out.usable = out.call.size() >= 3;
+    return out;
+}
+
+std::string without_compound_part(const std::string& call)
+{
+    std::size_t slash = call.find('/');
+    if (slash == std::string::npos)
+        return call;
+    std::string before = call.substr(0, slash);
+    std::string after = call.substr(slash + 1);
+    // A lone '/' after a call of six characters is dropped.
+    if (after.empty() && before.size() == 6 && is_standard_call(before))
+        return before;
+    if (before.empty() || after.empty() || after == "R" || after == "P")
+        return call;
+    if (before.size() <= 3 && is_standard_call(after))
+        return after;
+    if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))
+        return before;
+    return call;
+}
+
+namespace {
+
+// A word with a '<' but no '>' msk144code checks as a standard call with the
+// '<' as its first character, aligned as it stands: the digit third, one to
+// three letters after it. Such a call it sends as the hash 0.
+std::optional<CallField> unclosed_call_field(const std::string& word)
+{
+    CallField field;
+    field.c28 = c28_token_count;
+    std::string call = word;
+    if (call.size() > 2 && call[call.size() - 2] == '/' &&
+        (call.back() == 'R' || call.back() == 'P')) {
+        field.suffix = call.back();
+        call.resize(call.size() - 2);
+    }
+    // A compound call with a standard part passes too.
+    std::size_t slash = call.find('/');
+    if (slash != std::string::npos && slash > 1 && slash + 1 < call.size() &&
+        is_standard_call(call.substr(slash + 1)))
+        return field;
+    if (call.size() < 4 || call.size() > 6 || !is_digit(call[2]) || !is_letter(call[1]))
+        return std::nullopt;
+    for (std::size_t i = 3; i < call.size(); ++i)
+        if (!is_letter(call[i]))
+            return std::nullopt;
+    return field;
+}
+
+// A word that starts with '/' msk144code packs as a standard call of its
+// first six characters, the '/' counting as -1 in the first place: the
+// number lands among the hashes or the tokens (printed "<...>").
+std::optional<CallField> slash_call_field(const std::string& word)
+{
+    if (word.size() < 4 || word.size() > 7 || !is_digit(word[2]) || !is_letter(word[1]))
+        return std::nullopt;
+    int64_t n = -1;
+    n = n * 36 + (is_digit(word[1]) ? word[1] - '0' : word[1] - 'A' + 10);
+    n = n * 10 + (word[2] - '0');
+    for (std::size_t i = 3; i < 6; ++i) {
+        char c = i < word.size() ? word[i] : ' ';
+        if (c != ' ' && !is_letter(c))
+            return std::nullopt;
+        n = n * 27 + (c == ' ' ? 0 : c - 'A' + 1);
+    }
+    int64_t c28 = static_cast<int64_t>(c28_standard_first) + n;
+    CallField field;
+    field.c28 = c28 < 0 ? 0 : static_cast<uint32_t>(c28);
+    return field;
+}
+
+}  // namespace
+
+std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
+                                             KnownCalls& known)
+{
+    CallField field;
+    if (!word.empty() && word[0] == '/')
+        return slash_call_field(word);
+    if (is_bracketed(word)) {
+        HashedCall hashed = hashed_call(word);
+        if (!hashed.closed)
+            return unclosed_call_field(word);
+        if (!hashed.usable)
+            return std::nullopt;
+        field.c28 = c28_token_count + call_hash(hashed.call, 22);
+        remember_call(known, hashed.call);
+        return field;
+    }
+    std::string call = strip_compound ? without_compound_part(word) : word;
+    if (call.size() > 2 && call[call.size() - 2] == '/' &&
+        (call.back() == 'R' || call.back() == 'P')) {
+        field.suffix = call.back();
+        call.resize(call.size() - 2);
+    }
+    if (!is_standard_call(call))
+        return std::nullopt;
+    field.c28 = c28_standard_first + standard_call_number(call);
+    return field;
+}

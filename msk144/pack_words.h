@@ -1,0 +1,58 @@
+// What the packers of the message types share: the words of a message and
+// the calls, grids and hashed calls in them, as msk144code reads them; and
+// the packers of the types other than free text and telemetry. Used by the
+// pack*.cpp files only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pack.h"
+
+bool is_digit(char c);
+bool is_letter(char c);
+
+// The words of a normalized text (blanks between them).
+std::vector<std::string> words_of(const std::string& text);
+
+// A 4-character grid, AA00 .. RR99.
+std::optional<uint32_t> grid_value(const std::string& word);
+
+// A word that starts with '<' stands for a hashed call: the characters after
+// it up to the first '>'. msk144code hashes it when it has 3 characters or
+// more, and names it again in the decoded text only when the '>' is there.
+bool is_bracketed(const std::string& word);
+
+struct HashedCall {
+    std::string call;
+    bool usable = false;  // 3 characters or more
+    bool closed = false;  // a '>' ends it
+};
+
+HashedCall hashed_call(const std::string& word);
+
+// A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
+// and /P (K1ABC/7) when the rest is a standard call.
+std::string without_compound_part(const std::string& call);
+
+// One call of a standard message: its 28-bit field, and its /R or /P.
+struct CallField {
+    uint32_t c28 = 0;
+    char suffix = 0;  // 'R', 'P' or 0
+};
+
+// A call of a standard message (standard, hashed, or with /R or /P); the
+// calls it hashes go into known.
+std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
+                                             KnownCalls& known);
+
+// The packers, each for the texts of its message type; std::nullopt for
+// other texts.
+std::optional<Packed> pack_standard(const std::vector<std::string>& words);
+std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words);
+std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words);
+std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words);
+std::optional<Packed> pack_compound_power(const std::vector<std::string>& words);
+std::optional<Packed> pack_contest(const std::vector<std::string>& words);

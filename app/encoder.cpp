@@ -62,7 +62,9 @@ BuiltinEncoding encode_builtin(const std::string& message)
     Msk144Encoding encoding = msk144_encode(sys_argument_bytes(encoder_argument(message)));
     BuiltinEncoding result;
     result.listing.opened = true;
-    result.listing.marker_found = true;
+    // Where the outside encoder would stop before its symbols, its listing
+    // would have no marker line: the same refusal follows.
+    result.listing.marker_found = !encoding.no_symbol_lines;
     result.listing.symbols = encoding.symbols;
     result.sent.known = true;
     result.sent.text = sys_argument_text(encoding.sent_text);

@@ -158,4 +158,19 @@ TEST(EncoderArgument, ControlBytesBecomeBlanks)
               "CQ DX   ");
 }
 
+// The built-in encoder's symbols go through the same checks as a listing's,
+// so that it is refused where the outside encoder's listing would be.
+TEST(BuiltinEncoder, IsCheckedAsAListingIs)
+{
+    BuiltinEncoding standard = encode_builtin("CQ K1ABC FN42");
+    EXPECT_EQ(check_listing(standard.listing), ListingFault::none);
+    EXPECT_EQ(standard.sent.text, "CQ K1ABC FN42");
+    // The outside encoder stops before its symbol lines: no marker.
+    EXPECT_EQ(check_listing(encode_builtin("K1A W9X 6I WI").listing), ListingFault::no_marker);
+    // A message it cannot pack: 144 zeros.
+    EXPECT_EQ(check_listing(encode_builtin("<K1ABC W9XYZ>").listing), ListingFault::all_zero);
+    // A short form: 40 symbols.
+    EXPECT_EQ(check_listing(encode_builtin("<K1A W9X> 73").listing), ListingFault::wrong_count);
+}
+
 }  // namespace

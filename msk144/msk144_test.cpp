@@ -45,6 +45,10 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
                         "010101010101011111010101000111011101111111101011101011001000001110001110"},
         {"DY/L6UP 73", "110000110100101101001111111101100010010101110100111011101100001110010101"
                        "010101010101011111011000101111000101111111011111011111111011010101011011"},
+        // CQ and a call cut short: the hash is of the call up to the end.
+        {"CQ <F77UXIM/A",
+         "110000111100001111000101010101010101111000010101010100111100001010001010"
+         "011001101110000111110010111111100110000010111110010110111000001101000010"},
         {"<K1ABC> ABCDE",
          "110000101000001100000101010101010101010101010101010110101100001010110110"
          "100000100111000100110001111110000111000011101111011010001011011101001111"},
@@ -101,6 +105,16 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
         {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
         {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
+        // A bracketed word is judged standard or not without its first and
+        // last character, and a '<' may stand first in a standard call.
+        {"<V9ISWAK 7E5U", "<V9ISWAK> 7E5U", true, "4.", "Nonstandard calls"},
+        {"<WU9BPM5 D3UD", "WU9BPM5 D3UD", true, "0.0", "Free text"},
+        {"<L9GI <3L3ZNY", "L9GI  3L3ZNY", true, "0.0", "Free text"},
+        {"6A6LY <<U8AQC", "6A6LY   U8AQC", true, "0.0", "Free text"},
+        {"<M7OV> /C9YTM", "M7OV  /C9YTM", true, "0.0", "Free text"},
+        {"<T3NT/AM H71H", "<...> H71H", true, "1.", "Standard msg"},
+        {"<K1AB/P <W9XY", "<K1AB/P> W9X", true, "4.", "Nonstandard calls"},
+        {"CQ <F77UXIM/A", "CQ F77UXIM/", true, "4.", "Nonstandard calls"},
     };
     for (const Case& c : cases) {
         Msk144Encoding e = msk144_encode(c.message);

@@ -107,5 +107,9 @@ Msk144Encoding msk144_encode(const std::string& argument)
     out.changed = leading_blank || unpacked.text != text;
     out.type = unpacked.type;
     out.type_name = unpacked.type_name;
+    if (packed.outcome == PackOutcome::free_text_as_roundup) {
+        out.type = "3.";
+        out.type_name = "ARRL RTTY Roundup";
+    }
     return out;
 }

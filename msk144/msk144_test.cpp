@@ -49,6 +49,9 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
         {"CQ <F77UXIM/A",
          "110000111100001111000101010101010101111000010101010100111100001010001010"
          "011001101110000111110010111111100110000010111110010110111000001101000010"},
+        {"4G4Y V1E 5 WI",
+         "110000110110101011100010010000000110110110110111110111101100001111001010"
+         "010111010011000110110011011111000100010000000000111011001111010100100000"},
         {"<K1ABC> ABCDE",
          "110000101000001100000101010101010101010101010101010110101100001010110110"
          "100000100111000100110001111110000111000011101111011010001011011101001111"},
@@ -115,6 +118,15 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"<T3NT/AM H71H", "<...> H71H", true, "1.", "Standard msg"},
         {"<K1AB/P <W9XY", "<K1AB/P> W9X", true, "4.", "Nonstandard calls"},
         {"CQ <F77UXIM/A", "CQ F77UXIM/", true, "4.", "Nonstandard calls"},
+        // Roundup exchanges: beside a state any number is a report of 529;
+        // a sign, or a valid report before no serial number, makes free
+        // text; five words that are no exchange are sent as free text, but
+        // the listing names the roundup.
+        {"4G4Y V1E 5 WI", "4G4Y V1E 529 WI", true, "3.", "ARRL RTTY Roundup"},
+        {"K1A W9X 5 NWT", "K1A W9X 529 NWT", true, "3.", "ARRL RTTY Roundup"},
+        {"ZM7J U9BV R +", "ZM7J U9BV R +", false, "0.0", "Free text"},
+        {"K1A W9X 579 M", "K1A W9X 579 M", false, "0.0", "Free text"},
+        {"K1A W9X R 1 1", "K1A W9X R 1 1", false, "3.", "ARRL RTTY Roundup"},
     };
     for (const Case& c : cases) {
         Msk144Encoding e = msk144_encode(c.message);
@@ -146,7 +158,9 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(unfilled.sent_text, "failed unpack");
 
     // msk144code stops with an error, before any symbol line.
-    for (const char* message : {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A"}) {
+    // (Also a number before anything but a state.)
+    for (const char* message :
+         {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

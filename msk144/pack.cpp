@@ -84,7 +84,13 @@ Packed pack_message(const std::string& text)
         return *power;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;
-    if (std::optional<Packed> contest = pack_contest(words))
+    if (std::optional<Packed> contest = pack_contest(words)) {
+        if (contest->outcome == PackOutcome::free_text_as_roundup) {
+            Packed text_packed = pack_free_text(text);
+            text_packed.outcome = contest->outcome;
+            return text_packed;
+        }
         return *contest;
+    }
     return pack_free_text(text);
 }

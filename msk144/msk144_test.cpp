@@ -118,6 +118,15 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"<T3NT/AM H71H", "<...> H71H", true, "1.", "Standard msg"},
         {"<K1AB/P <W9XY", "<K1AB/P> W9X", true, "4.", "Nonstandard calls"},
         {"CQ <F77UXIM/A", "CQ F77UXIM/", true, "4.", "Nonstandard calls"},
+        // CQ, a modifier and some compound calls in brackets make a
+        // nonstandard message with "CQ_" and the modifier as its plain call.
+        {"CQ DX <F3L/Y>", "CP/DX <F3L/Y>", true, "4.", "Nonstandard calls"},
+        {"CQ X <K1ABC/", "CP/X <K1ABC/>", true, "4.", "Nonstandard calls"},
+        {"CQ X <K1AB/", "CQ X  K1AB/", true, "0.0", "Free text"},
+        {"CQ Co <e59j/6", "CQ CO  E59J/6", true, "0.0", "Free text"},
+        // A compound call cut before its '>' and a power; a '>' counts as -1.
+        {"<K1A/XY 12", "<...>/XY 13", true, "0.6", "Undefined type"},
+        {"K1ABC/X> 1", "K1ABC/WZ 0", true, "0.6", "Undefined type"},
         // Roundup exchanges: beside a state any number is a report of 529;
         // a sign, or a valid report before no serial number, makes free
         // text; five words that are no exchange are sent as free text, but
@@ -160,7 +169,8 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     // msk144code stops with an error, before any symbol line.
     // (Also a number before anything but a state.)
     for (const char* message :
-         {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA"}) {
+         {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
+          "<AB/K1AB 5"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

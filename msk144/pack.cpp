@@ -76,11 +76,12 @@ Packed pack_message(const std::string& text)
         return *telemetry;
     if (std::optional<Packed> standard = pack_standard(words))
         return *standard;
+    // A bracketed compound call before a power takes the power form.
+    if (std::optional<Packed> power = pack_compound_power(words))
+        return *power;
     if (std::optional<Packed> nonstandard = pack_nonstandard(words))
         return *nonstandard;
     if (std::optional<Packed> power = pack_call_grid_power(words))
-        return *power;
-    if (std::optional<Packed> power = pack_compound_power(words))
         return *power;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;

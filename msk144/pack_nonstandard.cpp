@@ -42,8 +42,20 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     bool cq = words[0] == "CQ";
     HashedCall hashed;
     std::string plain;
+    std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
-    if (cq) {
+    if (cq && words.size() == 3 && is_bracketed(words[2]) &&
+        is_hashable_after_cq_modifier(hashed_call(words[2]).call)) {
+        // CQ and a modifier before a compound call in brackets: msk144code
+        // sends "CQ_" and the modifier as the plain call (the '_' counts as
+        // -1), the hashed call after it.
+        cq = false;
+        plain = "CQ_" + words[1];
+        bracketed = words[2];
+        hashed = hashed_call(bracketed);
+        hashed_second = true;
+        r2 = 0;
+    } else if (cq) {
         // CQ with a call in brackets sends the call itself.
         plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];
         if (words[1].size() < 5)
@@ -52,10 +64,12 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     } else if (is_bracketed(words[0])) {
         // With both in brackets the second is sent as a plain call, without
         // its first and last character.
-        hashed = hashed_call(words[0]);
+        bracketed = words[0];
+        hashed = hashed_call(bracketed);
         plain = is_bracketed(words[1]) ? words[1].substr(1, words[1].size() - 2) : words[1];
     } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
-        hashed = hashed_call(words[1]);
+        bracketed = words[1];
+        hashed = hashed_call(bracketed);
         plain = words[0];
         hashed_second = true;
     } else {
@@ -66,7 +80,6 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     // Two standard calls make a standard message or nothing. msk144code
     // judges the bracketed one without its first and last character, so a
     // call cut short before its '>' may count as standard (<K1ABCD W9XYZ).
-    const std::string& bracketed = hashed_second ? words[1] : words[0];
     if (!cq && passes_standard_test(bracket_inner(bracketed)) && passes_standard_test(plain))
         return std::nullopt;
     uint32_t h12 = 0;

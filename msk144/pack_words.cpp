@@ -95,6 +95,19 @@ std::string without_compound_part(const std::string& call)
     return call;
 }
 
+bool is_hashable_after_cq_modifier(const std::string& call)
+{
+    std::size_t slash = call.find('/');
+    if (slash == std::string::npos)
+        return false;
+    std::string before = call.substr(0, slash);
+    std::string after = call.substr(slash + 1);
+    if (before.size() >= 1 && before.size() <= 2 && is_standard_call(after))
+        return call.size() >= 6;
+    return is_standard_call(before) && !is_digit(before[2]) &&
+           (!after.empty() || before.size() == 5);
+}
+
 namespace {
 
 // A word with a '<' but no '>' msk144code checks as a standard call with the

@@ -47,6 +47,12 @@ bool passes_standard_test(const std::string& call);
 // and /P (K1ABC/7) when the rest is a standard call.
 std::string without_compound_part(const std::string& call);
 
+// A compound call that msk144code sends hashed after "CQ" and a modifier
+// (measured, the rule behind it unknown): a prefix of one or two characters
+// before a standard call, six characters or more in all; or a standard call
+// with its digit second and a suffix (or a lone '/' after five characters).
+bool is_hashable_after_cq_modifier(const std::string& call);
+
 // One call of a standard message: its 28-bit field, and its /R or /P.
 struct CallField {
     uint32_t c28 = 0;

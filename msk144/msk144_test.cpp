@@ -127,6 +127,11 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         // A compound call cut before its '>' and a power; a '>' counts as -1.
         {"<K1A/XY 12", "<...>/XY 13", true, "0.6", "Undefined type"},
         {"K1ABC/X> 1", "K1ABC/WZ 0", true, "0.6", "Undefined type"},
+        // Calls that pass msk144code's own standard test beside a compound
+        // call: a nonstandard message with its fields left empty.
+        {"/S7EA LX9TV/M", "<...>", true, "4.", "Nonstandard calls"},
+        // A CQ modifier holding a '>' is not named again.
+        {"CQ <K0> K1ABC", "<...> K1ABC", true, "1.", "Standard msg"},
         // Roundup exchanges: beside a state any number is a report of 529;
         // a sign, or a valid report before no serial number, makes free
         // text; five words that are no exchange are sent as free text, but
@@ -153,6 +158,10 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(short_form.symbols.size(), 40u);
     EXPECT_EQ(short_form.sent_text, "<K1A W9X> RRR");
 
+    // A few reports take the short form too.
+    EXPECT_EQ(msk144_encode("<A U4SSG> +10").symbols.size(), 40u);
+    EXPECT_EQ(msk144_encode("<K1A W9X> -03").symbols.size(), 40u);
+
     Msk144Encoding unpackable = msk144_encode("<K1A W9X> -05");
     EXPECT_EQ(unpackable.symbols, std::string(144, '0'));
     EXPECT_EQ(unpackable.sent_text, "*** bad message ***");
@@ -170,7 +179,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     // (Also a number before anything but a state.)
     for (const char* message :
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
-          "<AB/K1AB 5"}) {
+          "<AB/K1AB 5", "K1A/R W9X R 1"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

@@ -88,9 +88,18 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
     KnownCalls scratch;
     std::optional<CallField> first = standard_call_field(words[0], false, scratch);
     std::optional<CallField> second = standard_call_field(words[1], false, scratch);
-    if (!first || !second || first->suffix || second->suffix || is_bracketed(words[0]) ||
-        is_bracketed(words[1]))
+    if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))
         return std::nullopt;
+    // Calls with /R or /P msk144code tries too; such a message cannot hold a
+    // whole exchange in 13 characters, so only its failures are reproduced.
+    if (first->suffix || second->suffix) {
+        std::optional<Packed> roundup;
+        if (words.size() == 4)
+            roundup = pack_roundup(*first, *second, false, words[2], words[3]);
+        if (!roundup || roundup->outcome == PackOutcome::packed)
+            return std::nullopt;
+        return roundup;
+    }
     Packed packed;
     if (words.size() == 5) {
         std::optional<Packed> roundup;

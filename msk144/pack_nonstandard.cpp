@@ -121,7 +121,7 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         // A lone '/' after a call of six characters counts too.
         if (call.size() == 7 && call.back() == '/')
             call.pop_back();
-        if (!is_standard_call(call))
+        if (!passes_standard_test(call))
             return std::nullopt;
         slash = slash || word.find('/') != std::string::npos;
     }

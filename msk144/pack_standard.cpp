@@ -100,7 +100,9 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             } else {
                 std::string hashed = "CQ_" + what;
                 first.c28 = c28_token_count + call_hash(hashed, 22);
-                remember_call(packed.known, hashed);
+                // msk144code does not name it again when it holds a '>'.
+                if (what.find('>') == std::string::npos)
+                    remember_call(packed.known, hashed);
             }
             at = 2;
         }

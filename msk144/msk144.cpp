@@ -37,7 +37,13 @@ ShortForm short_form_of(const std::string& text)
     // characters.
     bool calls = close >= 8 && !first.empty() && !second.empty() && fits_call58(first) &&
                  fits_call58(second);
-    if (calls && (rest == " RRR" || rest == " 73"))
+    // Besides RRR and 73 it takes a few reports (measured over -39 .. +39).
+    static const char* const endings[] = {" RRR", " 73",  " +00", " +03", " +06",
+                                          " +10", " +13", " +16", " -03"};
+    bool ending = false;
+    for (const char* e : endings)
+        ending = ending || rest == e;
+    if (calls && ending)
         return ShortForm::valid;
     return ShortForm::broken;
 }
@@ -107,5 +113,9 @@ Msk144Encoding msk144_encode(const std::string& argument)
     out.changed = leading_blank || unpacked.text != text;
     out.type = unpacked.type;
     out.type_name = unpacked.type_name;
+    if (packed.outcome == PackOutcome::free_text_as_roundup) {
+        out.type = "3.";
+        out.type_name = "ARRL RTTY Roundup";
+    }
     return out;
 }

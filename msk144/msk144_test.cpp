@@ -45,6 +45,13 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
                         "010101010101011111010101000111011101111111101011101011001000001110001110"},
         {"DY/L6UP 73", "110000110100101101001111111101100010010101110100111011101100001110010101"
                        "010101010101011111011000101111000101111111011111011111111011010101011011"},
+        // CQ and a call cut short: the hash is of the call up to the end.
+        {"CQ <F77UXIM/A",
+         "110000111100001111000101010101010101111000010101010100111100001010001010"
+         "011001101110000111110010111111100110000010111110010110111000001101000010"},
+        {"4G4Y V1E 5 WI",
+         "110000110110101011100010010000000110110110110111110111101100001111001010"
+         "010111010011000110110011011111000100010000000000111011001111010100100000"},
         {"<K1ABC> ABCDE",
          "110000101000001100000101010101010101010101010101010110101100001010110110"
          "100000100111000100110001111110000111000011101111011010001011011101001111"},
@@ -101,6 +108,39 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
         {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
         {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
+        // A bracketed word is judged standard or not without its first and
+        // last character, and a '<' may stand first in a standard call.
+        {"<V9ISWAK 7E5U", "<V9ISWAK> 7E5U", true, "4.", "Nonstandard calls"},
+        {"<WU9BPM5 D3UD", "WU9BPM5 D3UD", true, "0.0", "Free text"},
+        {"<L9GI <3L3ZNY", "L9GI  3L3ZNY", true, "0.0", "Free text"},
+        {"6A6LY <<U8AQC", "6A6LY   U8AQC", true, "0.0", "Free text"},
+        {"<M7OV> /C9YTM", "M7OV  /C9YTM", true, "0.0", "Free text"},
+        {"<T3NT/AM H71H", "<...> H71H", true, "1.", "Standard msg"},
+        {"<K1AB/P <W9XY", "<K1AB/P> W9X", true, "4.", "Nonstandard calls"},
+        {"CQ <F77UXIM/A", "CQ F77UXIM/", true, "4.", "Nonstandard calls"},
+        // CQ, a modifier and some compound calls in brackets make a
+        // nonstandard message with "CQ_" and the modifier as its plain call.
+        {"CQ DX <F3L/Y>", "CP/DX <F3L/Y>", true, "4.", "Nonstandard calls"},
+        {"CQ X <K1ABC/", "CP/X <K1ABC/>", true, "4.", "Nonstandard calls"},
+        {"CQ X <K1AB/", "CQ X  K1AB/", true, "0.0", "Free text"},
+        {"CQ Co <e59j/6", "CQ CO  E59J/6", true, "0.0", "Free text"},
+        // A compound call cut before its '>' and a power; a '>' counts as -1.
+        {"<K1A/XY 12", "<...>/XY 13", true, "0.6", "Undefined type"},
+        {"K1ABC/X> 1", "K1ABC/WZ 0", true, "0.6", "Undefined type"},
+        // Calls that pass msk144code's own standard test beside a compound
+        // call: a nonstandard message with its fields left empty.
+        {"/S7EA LX9TV/M", "<...>", true, "4.", "Nonstandard calls"},
+        // A CQ modifier holding a '>' is not named again.
+        {"CQ <K0> K1ABC", "<...> K1ABC", true, "1.", "Standard msg"},
+        // Roundup exchanges: beside a state any number is a report of 529;
+        // a sign, or a valid report before no serial number, makes free
+        // text; five words that are no exchange are sent as free text, but
+        // the listing names the roundup.
+        {"4G4Y V1E 5 WI", "4G4Y V1E 529 WI", true, "3.", "ARRL RTTY Roundup"},
+        {"K1A W9X 5 NWT", "K1A W9X 529 NWT", true, "3.", "ARRL RTTY Roundup"},
+        {"ZM7J U9BV R +", "ZM7J U9BV R +", false, "0.0", "Free text"},
+        {"K1A W9X 579 M", "K1A W9X 579 M", false, "0.0", "Free text"},
+        {"K1A W9X R 1 1", "K1A W9X R 1 1", false, "3.", "ARRL RTTY Roundup"},
     };
     for (const Case& c : cases) {
         Msk144Encoding e = msk144_encode(c.message);
@@ -118,6 +158,10 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(short_form.symbols.size(), 40u);
     EXPECT_EQ(short_form.sent_text, "<K1A W9X> RRR");
 
+    // A few reports take the short form too.
+    EXPECT_EQ(msk144_encode("<A U4SSG> +10").symbols.size(), 40u);
+    EXPECT_EQ(msk144_encode("<K1A W9X> -03").symbols.size(), 40u);
+
     Msk144Encoding unpackable = msk144_encode("<K1A W9X> -05");
     EXPECT_EQ(unpackable.symbols, std::string(144, '0'));
     EXPECT_EQ(unpackable.sent_text, "*** bad message ***");
@@ -132,7 +176,10 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(unfilled.sent_text, "failed unpack");
 
     // msk144code stops with an error, before any symbol line.
-    for (const char* message : {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A"}) {
+    // (Also a number before anything but a state.)
+    for (const char* message :
+         {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
+          "<AB/K1AB 5", "K1A/R W9X R 1"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

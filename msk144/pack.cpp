@@ -76,15 +76,22 @@ Packed pack_message(const std::string& text)
         return *telemetry;
     if (std::optional<Packed> standard = pack_standard(words))
         return *standard;
+    // A bracketed compound call before a power takes the power form.
+    if (std::optional<Packed> power = pack_compound_power(words))
+        return *power;
     if (std::optional<Packed> nonstandard = pack_nonstandard(words))
         return *nonstandard;
     if (std::optional<Packed> power = pack_call_grid_power(words))
         return *power;
-    if (std::optional<Packed> power = pack_compound_power(words))
-        return *power;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;
-    if (std::optional<Packed> contest = pack_contest(words))
+    if (std::optional<Packed> contest = pack_contest(words)) {
+        if (contest->outcome == PackOutcome::free_text_as_roundup) {
+            Packed text_packed = pack_free_text(text);
+            text_packed.outcome = contest->outcome;
+            return text_packed;
+        }
         return *contest;
+    }
     return pack_free_text(text);
 }

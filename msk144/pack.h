@@ -14,6 +14,8 @@ enum class PackOutcome {
     fields_unset,  // a contest exchange it cannot fill: it sends a payload of 0
                    // and its listing says "failed unpack"
     stopped,  // it stops with an error before it lists any symbols
+    free_text_as_roundup,  // it sends free text, but its listing names the
+                           // roundup type it tried first
 };
 
 struct Packed {
@@ -30,6 +32,15 @@ struct Section {
 };
 extern const Section sections[];
 extern const int section_count;
+
+// The states and provinces of the RTTY roundup exchange, with their numbers
+// in its 13-bit field (measured: state_table.cpp).
+struct State {
+    char name[4];
+    uint16_t number;
+};
+extern const State states[];
+extern const int state_count;
 
 // The text msk144code packs: upper case, runs of blanks made one, no blank
 // at either end. The result holds at most 13 characters of the input.

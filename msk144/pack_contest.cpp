@@ -12,24 +12,104 @@ std::optional<uint32_t> section_number(const std::string& word)
     return std::nullopt;
 }
 
+std::optional<uint32_t> state_number(const std::string& word)
+{
+    for (int i = 0; i < state_count; ++i)
+        if (word == states[i].name)
+            return states[i].number;
+    return std::nullopt;
+}
+
+bool all_digits(const std::string& word)
+{
+    if (word.empty())
+        return false;
+    for (char c : word)
+        if (!is_digit(c))
+            return false;
+    return true;
+}
+
+// The roundup exchange: a report and a serial number (1 to 7999) or a state.
+// Beside a state msk144code takes any number for the report, 529 up to 599
+// in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
+// Where it cannot fill the fields it stops (a number first) or sends a
+// payload of 0 (anything else first); after a valid report, or with a sign
+// anywhere, it sends free text.
+std::optional<Packed> pack_roundup(const CallField& first, const CallField& second, bool r,
+                                   const std::string& report, const std::string& exchange)
+{
+    Packed packed;
+    if (report.find_first_of("+-") != std::string::npos ||
+        exchange.find_first_of("+-") != std::string::npos)
+        return std::nullopt;
+    bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
+                      report[2] == '9';
+    std::optional<uint32_t> state = state_number(exchange);
+    uint32_t number = 0;
+    if (all_digits(exchange) && exchange.size() <= 4)
+        number = static_cast<uint32_t>(std::stoi(exchange));
+    uint32_t value = 0;
+    if (state && all_digits(report)) {
+        value = *state;
+    } else if (report_5x9 && number >= 1 && number <= 7999) {
+        value = number;
+    } else if (report_5x9 || exchange == "DX") {
+        return std::nullopt;
+    } else if (all_digits(report) || (report == "R" && all_digits(exchange))) {
+        packed.outcome = PackOutcome::stopped;
+        return packed;
+    } else {
+        packed.outcome = PackOutcome::fields_unset;
+        return packed;
+    }
+    long heard = report.size() > 4 ? 9999 : std::stol(report);
+    long step = heard < 529 ? 0 : (heard - 529) / 10;
+    put_field(packed.bits, 1, 28, first.c28);
+    put_field(packed.bits, 29, 28, second.c28);
+    put_field(packed.bits, 57, 1, r ? 1 : 0);
+    put_field(packed.bits, 58, 3, static_cast<uint64_t>(step > 7 ? 7 : step));
+    put_field(packed.bits, 61, 13, value);
+    put_field(packed.bits, i3_first, 3, 3);
+    return packed;
+}
+
 }  // namespace
 
 // Contest exchanges after two standard calls, four words in all: the ARRL
 // field day (0.3 and 0.4: transmitter count 1 to 32 and class, section) and
-// the RTTY roundup (type 3: report 529 .. 599 and serial number 1 to 7999).
-// Any other four words after two standard calls msk144code takes for a
-// roundup exchange that it cannot fill.
+// the RTTY roundup (type 3); with an R between the calls and the roundup
+// exchange, five words. Five words that are no roundup exchange msk144code
+// sends as free text, though its listing names the roundup type.
 std::optional<Packed> pack_contest(const std::vector<std::string>& words)
 {
-    if (words.size() != 4)
+    if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
     KnownCalls scratch;
     std::optional<CallField> first = standard_call_field(words[0], false, scratch);
     std::optional<CallField> second = standard_call_field(words[1], false, scratch);
-    if (!first || !second || first->suffix || second->suffix || is_bracketed(words[0]) ||
-        is_bracketed(words[1]))
+    if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))
         return std::nullopt;
+    // Calls with /R or /P msk144code tries too; such a message cannot hold a
+    // whole exchange in 13 characters, so only its failures are reproduced.
+    if (first->suffix || second->suffix) {
+        std::optional<Packed> roundup;
+        if (words.size() == 4)
+            roundup = pack_roundup(*first, *second, false, words[2], words[3]);
+        if (!roundup || roundup->outcome == PackOutcome::packed)
+            return std::nullopt;
+        return roundup;
+    }
     Packed packed;
+    if (words.size() == 5) {
+        std::optional<Packed> roundup;
+        if (words[2] == "R")
+            roundup = pack_roundup(*first, *second, true, words[3], words[4]);
+        if (roundup && roundup->outcome == PackOutcome::packed)
+            return roundup;
+        packed.outcome = PackOutcome::free_text_as_roundup;
+        return packed;
+    }
     const std::string& exchange = words[2];
     std::optional<uint32_t> section = section_number(words[3]);
     std::size_t digits = 0;
@@ -54,34 +134,5 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
             return packed;
         }
     }
-    const std::string& report = words[2];
-    const std::string& serial = words[3];
-    bool report_ok = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
-                     report[1] <= '9' && report[2] == '9';
-    int number = 0;
-    bool serial_ok = !serial.empty() && serial.size() <= 4;
-    for (char c : serial) {
-        serial_ok = serial_ok && is_digit(c);
-        number = number * 10 + (c - '0');
-    }
-    if (report_ok && serial_ok && number >= 1 && number <= 7999) {
-        put_field(packed.bits, 1, 28, first->c28);
-        put_field(packed.bits, 29, 28, second->c28);
-        put_field(packed.bits, 58, 3, static_cast<uint64_t>(report[1] - '2'));
-        put_field(packed.bits, 61, 13, static_cast<uint64_t>(number));
-        put_field(packed.bits, i3_first, 3, 3);
-        return packed;
-    }
-    // A number, then a single letter, or R or a number and a number:
-    // msk144code stops on reading them (on the last two in most runs only).
-    auto is_number = [](const std::string& word) {
-        return !word.empty() && word.size() <= 2 && is_digit(word[0]) && is_digit(word.back());
-    };
-    if ((is_number(report) && serial.size() == 1 && is_letter(serial[0])) ||
-        ((report == "R" || is_number(report)) && is_number(serial))) {
-        packed.outcome = PackOutcome::stopped;
-        return packed;
-    }
-    packed.outcome = PackOutcome::fields_unset;
-    return packed;
+    return pack_roundup(*first, *second, false, words[2], words[3]);
 }

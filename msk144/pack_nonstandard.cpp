@@ -20,30 +20,6 @@ uint64_t nonstandard_call_number(const std::string& call)
     return n < 0 ? 0 : static_cast<uint64_t>(n);
 }
 
-// Five characters or more: a letter, or two characters not both digits, not
-// starting with Q; a digit; letters.
-bool has_call_shape(const std::string& text)
-{
-    // A '/' at the end does not count.
-    std::string call = !text.empty() && text.back() == '/' ? text.substr(0, text.size() - 1) : text;
-    if (call.size() < 5 || call[0] == 'Q')
-        return false;
-    std::size_t digit = is_digit(call[2]) ? 2 : 1;
-    if (!is_digit(call[digit]))
-        return false;
-    if (digit == 1 && !is_letter(call[0]))
-        return false;
-    if (digit == 2 && (is_digit(call[0]) && is_digit(call[1])))
-        return false;
-    for (std::size_t i = 0; i < digit; ++i)
-        if (!is_letter(call[i]) && !is_digit(call[i]))
-            return false;
-    for (std::size_t i = digit + 1; i < call.size(); ++i)
-        if (!is_letter(call[i]))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 // Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
@@ -66,20 +42,34 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     bool cq = words[0] == "CQ";
     HashedCall hashed;
     std::string plain;
+    std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
-    if (cq) {
+    if (cq && words.size() == 3 && is_bracketed(words[2]) &&
+        is_hashable_after_cq_modifier(hashed_call(words[2]).call)) {
+        // CQ and a modifier before a compound call in brackets: msk144code
+        // sends "CQ_" and the modifier as the plain call (the '_' counts as
+        // -1), the hashed call after it.
+        cq = false;
+        plain = "CQ_" + words[1];
+        bracketed = words[2];
+        hashed = hashed_call(bracketed);
+        hashed_second = true;
+        r2 = 0;
+    } else if (cq) {
         // CQ with a call in brackets sends the call itself.
-        plain = is_bracketed(words[1]) ? hashed_call(words[1]).call : words[1];
+        plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];
         if (words[1].size() < 5)
             return std::nullopt;
         r2 = 0;  // a third word after CQ and the call is dropped
     } else if (is_bracketed(words[0])) {
         // With both in brackets the second is sent as a plain call, without
         // its first and last character.
-        hashed = hashed_call(words[0]);
+        bracketed = words[0];
+        hashed = hashed_call(bracketed);
         plain = is_bracketed(words[1]) ? words[1].substr(1, words[1].size() - 2) : words[1];
     } else if (is_bracketed(words[1]) && !is_bracketed(words[0])) {
-        hashed = hashed_call(words[1]);
+        bracketed = words[1];
+        hashed = hashed_call(bracketed);
         plain = words[0];
         hashed_second = true;
     } else {
@@ -87,16 +77,16 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     }
     if (plain.size() > 11)
         return std::nullopt;
-    if (!cq && hashed.closed && is_standard_call(plain) && is_standard_call(hashed.call))
-        return std::nullopt;  // two standard calls make a standard message or nothing
-    // A call without its '>' that has the shape of a standard call (with up
-    // to four letters at the end) beside a standard call msk144code sends as
-    // free text.
-    if (!cq && !hashed.closed && has_call_shape(hashed.call) && is_standard_call(plain))
+    // Two standard calls make a standard message or nothing. msk144code
+    // judges the bracketed one without its first and last character, so a
+    // call cut short before its '>' may count as standard (<K1ABCD W9XYZ).
+    if (!cq && passes_standard_test(bracket_inner(bracketed)) && passes_standard_test(plain))
         return std::nullopt;
     uint32_t h12 = 0;
     if (cq) {
-        h12 = call_hash(plain, 12);
+        // The hash is of the call up to its '>', though the call sent is
+        // cut to its inner part.
+        h12 = call_hash(is_bracketed(words[1]) ? hashed_call(words[1]).call : plain, 12);
     } else if (hashed.usable) {
         // Here msk144code names the call again even without its '>'.
         h12 = call_hash(hashed.call, 12);
@@ -131,7 +121,7 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         // A lone '/' after a call of six characters counts too.
         if (call.size() == 7 && call.back() == '/')
             call.pop_back();
-        if (!is_standard_call(call))
+        if (!passes_standard_test(call))
             return std::nullopt;
         slash = slash || word.find('/') != std::string::npos;
     }

@@ -92,14 +92,24 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         return std::nullopt;
     std::string before = word.substr(0, slash);
     std::string after = word.substr(slash + 1);
+    // A call cut short before its '>' goes as the hash 0 (printed <...>); as
+    // the call after a prefix msk144code stops on it.
+    bool hashed_base = is_bracketed(before);
+    // A '>' counts as -1 in the base-36 number ("K1ABC/X> 1" is K1ABC/WZ).
     auto base36 = [](const std::string& part, uint32_t* value) {
         for (char c : part) {
-            if (!is_digit(c) && !is_letter(c))
+            if (!is_digit(c) && !is_letter(c) && c != '>')
                 return false;
-            *value = *value * 36 + static_cast<uint32_t>(is_digit(c) ? c - '0' : c - 'A' + 10);
+            int digit = c == '>' ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10;
+            *value = static_cast<uint32_t>(static_cast<int64_t>(*value) * 36 + digit);
         }
         return true;
     };
+    if (hashed_base && is_standard_call(after)) {
+        Packed stopped;
+        stopped.outcome = PackOutcome::stopped;
+        return stopped;
+    }
     std::string base;
     uint32_t field = 0;
     if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4 && word.size() <= 10) {
@@ -111,8 +121,9 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         base = after;
         if (!base36(before, &field))
             return std::nullopt;
-    } else if (before.size() >= 3 && is_standard_call(before) && !after.empty() &&
-               after.size() <= (before.size() == 3 ? 2u : 3u)) {
+    } else if (before.size() >= 3 &&
+               (is_standard_call(before) || (hashed_base && passes_standard_test(before))) &&
+               !after.empty() && after.size() <= (before.size() == 3 ? 2u : 3u)) {
         // A suffix of one or two characters in base 36, or two and a digit.
         uint32_t suffix = 0;
         if (after.size() == 3) {
@@ -135,7 +146,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     }
     int level = (power * 3 + 5) / 10;
     Packed packed;
-    put_field(packed.bits, 0, 28, c28_standard_first + standard_call_number(base));
+    put_field(packed.bits, 0, 28,
+              hashed_base ? c28_token_count : c28_standard_first + standard_call_number(base));
     put_field(packed.bits, 28, 16, field);
     put_field(packed.bits, 44, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
     put_field(packed.bits, 49, 1, 1);

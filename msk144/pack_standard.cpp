@@ -47,7 +47,11 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             any_slash || (!is_bracketed(words[i]) && words[i].find('/') != std::string::npos);
     }
     // Beside a hashed call msk144code sends a compound or /R, /P call as a
-    // nonstandard one.
+    // nonstandard one; so too when both calls are hashed and one has a '/'.
+    bool both_bracketed = words.size() >= 2 && is_bracketed(words[0]) && is_bracketed(words[1]);
+    if (both_bracketed && (words[0].find('/') != std::string::npos ||
+                           words[1].find('/') != std::string::npos))
+        return std::nullopt;
     if (any_bracketed && any_slash)
         return std::nullopt;
     if (words.size() >= 2 && words[0] == "DE") {
@@ -96,7 +100,9 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             } else {
                 std::string hashed = "CQ_" + what;
                 first.c28 = c28_token_count + call_hash(hashed, 22);
-                remember_call(packed.known, hashed);
+                // msk144code does not name it again when it holds a '>'.
+                if (what.find('>') == std::string::npos)
+                    remember_call(packed.known, hashed);
             }
             at = 2;
         }

@@ -1,6 +1,7 @@
 #include "pack_words.h"
 
 #include "calls.h"
+#include "payload.h"
 
 bool is_digit(char c)
 {
@@ -55,6 +56,26 @@ HashedCall hashed_call(const std::string& word)
     return out;
 }
 
+std::string bracket_inner(const std::string& word)
+{
+    return word.size() < 2 ? std::string() : word.substr(1, word.size() - 2);
+}
+
+bool passes_standard_test(const std::string& call)
+{
+    if (is_standard_call(call))
+        return true;
+    // Measured: "K1ABC #A1BC" and "K1ABC /A1BC" are standard messages,
+    // "K1ABC .A1BC" is free text.
+    bool odd_first = !call.empty() && (call[0] == '/' || free_text_alphabet.find(call[0]) ==
+                                                             std::string_view::npos);
+    if (!odd_first || call.size() < 2 || !is_letter(call[1]))
+        return false;
+    std::string with_letter_first = call;
+    with_letter_first[0] = 'A';
+    return is_standard_call(with_letter_first);
+}
+
 std::string without_compound_part(const std::string& call)
 {
     std::size_t slash = call.find('/');
@@ -74,6 +95,19 @@ std::string without_compound_part(const std::string& call)
     return call;
 }
 
+bool is_hashable_after_cq_modifier(const std::string& call)
+{
+    std::size_t slash = call.find('/');
+    if (slash == std::string::npos)
+        return false;
+    std::string before = call.substr(0, slash);
+    std::string after = call.substr(slash + 1);
+    if (before.size() >= 1 && before.size() <= 2 && is_standard_call(after))
+        return call.size() >= 6;
+    return is_standard_call(before) && !is_digit(before[2]) &&
+           (!after.empty() || before.size() == 5);
+}
+
 namespace {
 
 // A word with a '<' but no '>' msk144code checks as a standard call with the
@@ -89,16 +123,21 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         field.suffix = call.back();
         call.resize(call.size() - 2);
     }
-    // A compound call with a standard part passes too.
+    // A compound call with a standard part passes too: a prefix before a
+    // standard call, or a suffix as without_compound_part drops it.
     std::size_t slash = call.find('/');
-    if (slash != std::string::npos && slash > 1 && slash + 1 < call.size() &&
-        is_standard_call(call.substr(slash + 1)))
-        return field;
-    if (call.size() < 4 || call.size() > 6 || !is_digit(call[2]) || !is_letter(call[1]))
+    if (slash != std::string::npos) {
+        std::string before = call.substr(0, slash);
+        std::string after = call.substr(slash + 1);
+        if (slash > 1 && !after.empty() && is_standard_call(after))
+            return field;
+        if (!after.empty() && passes_standard_test(before) &&
+            (after.size() <= 2 || before.size() >= 4))
+            return field;
         return std::nullopt;
-    for (std::size_t i = 3; i < call.size(); ++i)
-        if (!is_letter(call[i]))
-            return std::nullopt;
+    }
+    if (!passes_standard_test(call))
+        return std::nullopt;
     return field;
 }
 

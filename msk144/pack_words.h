@@ -33,9 +33,25 @@ struct HashedCall {
 
 HashedCall hashed_call(const std::string& word);
 
+// The text between the brackets as msk144code judges a bracketed word's
+// kind: the word without its first and last character, whether or not the
+// last one is the '>'.
+std::string bracket_inner(const std::string& word);
+
+// msk144code's own test for a standard call, which it uses to choose the
+// message type: as is_standard_call, but a character outside the free-text
+// alphabet (or a '/') may stand first when a letter follows it.
+bool passes_standard_test(const std::string& call);
+
 // A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
 // and /P (K1ABC/7) when the rest is a standard call.
 std::string without_compound_part(const std::string& call);
+
+// A compound call that msk144code sends hashed after "CQ" and a modifier
+// (measured, the rule behind it unknown): a prefix of one or two characters
+// before a standard call, six characters or more in all; or a standard call
+// with its digit second and a suffix (or a lone '/' after five characters).
+bool is_hashable_after_cq_modifier(const std::string& call);
 
 // One call of a standard message: its 28-bit field, and its /R or /P.
 struct CallField {

@@ -98,9 +98,15 @@ std::string roundup(const PayloadBits& bits)
     std::string first = call28(static_cast<uint32_t>(get_field(bits, 1, 28)), {});
     std::string second = call28(static_cast<uint32_t>(get_field(bits, 29, 28)), {});
     char report[4] = {'5', static_cast<char>('2' + get_field(bits, 58, 3)), '9', 0};
+    uint32_t value = static_cast<uint32_t>(get_field(bits, 61, 13));
     char serial[16];
-    std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(get_field(bits, 61, 13)));
-    return first + " " + second + " " + report + " " + serial;
+    std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(value));
+    std::string exchange = serial;
+    for (int i = 0; i < state_count; ++i)
+        if (states[i].number == value)
+            exchange = states[i].name;
+    std::string r = get_field(bits, 57, 1) ? " R" : "";
+    return first + " " + second + r + " " + report + " " + exchange;
 }
 
 std::string grid_text(uint32_t g15)

@@ -30,6 +30,18 @@ bool all_digits(const std::string& word)
     return true;
 }
 
+// The value of a word of digits, 9999 at most.
+uint32_t digits_value(const std::string& word)
+{
+    uint32_t value = 0;
+    for (char c : word) {
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+        if (value > 9999)
+            return 9999;
+    }
+    return value;
+}
+
 // The roundup exchange: a report and a serial number (1 to 7999) or a state.
 // Beside a state msk144code takes any number for the report, 529 up to 599
 // in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
@@ -46,9 +58,7 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
                       report[2] == '9';
     std::optional<uint32_t> state = state_number(exchange);
-    uint32_t number = 0;
-    if (all_digits(exchange) && exchange.size() <= 4)
-        number = static_cast<uint32_t>(std::stoi(exchange));
+    uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
     uint32_t value = 0;
     if (state && all_digits(report)) {
         value = *state;
@@ -63,8 +73,8 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         packed.outcome = PackOutcome::fields_unset;
         return packed;
     }
-    long heard = report.size() > 4 ? 9999 : std::stol(report);
-    long step = heard < 529 ? 0 : (heard - 529) / 10;
+    uint32_t heard = report_5x9 || all_digits(report) ? digits_value(report) : 0;
+    uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
     put_field(packed.bits, 1, 28, first.c28);
     put_field(packed.bits, 29, 28, second.c28);
     put_field(packed.bits, 57, 1, r ? 1 : 0);

@@ -152,6 +152,10 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"ZM7J U9BV R +", "ZM7J U9BV R +", false, "0.0", "Free text"},
         {"K1A W9X 579 M", "K1A W9X 579 M", false, "0.0", "Free text"},
         {"K1A W9X R 1 1", "K1A W9X R 1 1", false, "3.", "ARRL RTTY Roundup"},
+        // A field-day section that is no state: free text.
+        {"IX8W F2C R NL", "IX8W F2C R NL", false, "0.0", "Free text"},
+        // After a modifier, with a report, a compound call loses its suffix.
+        {"CQ B A2W/Z -2", "CQ B A2W -02", true, "1.", "Standard msg"},
     };
     for (const Case& c : cases) {
         Msk144Encoding e = msk144_encode(c.message);
@@ -190,7 +194,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     // (Also a number before anything but a state.)
     for (const char* message :
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
-          "<AB/K1AB 5", "K1A/R W9X R 1"}) {
+          "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

@@ -64,8 +64,15 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         value = *state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
         value = number;
-    } else if (report_5x9 || exchange == "DX") {
+    } else if (report_5x9) {
         return std::nullopt;
+    } else if (section_number(exchange) && !state) {
+        // A field-day section that is no state: free text, or a stop after
+        // a number of two digits.
+        if (report.size() != 2 || !all_digits(report))
+            return std::nullopt;
+        packed.outcome = PackOutcome::stopped;
+        return packed;
     } else if (all_digits(report) || (report == "R" && all_digits(exchange))) {
         packed.outcome = PackOutcome::stopped;
         return packed;
@@ -96,6 +103,16 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
     KnownCalls scratch;
+    // "TU;", two calls and one word: a roundup exchange cut short, that
+    // msk144code cannot fill; it stops on a number, R or '/'.
+    if (words.size() == 4 && words[0] == "TU;" && !is_bracketed(words[1]) &&
+        !is_bracketed(words[2]) && is_standard_call(words[1]) && is_standard_call(words[2])) {
+        Packed packed;
+        const std::string& last = words[3];
+        bool stops = all_digits(last) || last == "R" || last == "/";
+        packed.outcome = stops ? PackOutcome::stopped : PackOutcome::fields_unset;
+        return packed;
+    }
     std::optional<CallField> first = standard_call_field(words[0], false, scratch);
     std::optional<CallField> second = standard_call_field(words[1], false, scratch);
     if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))

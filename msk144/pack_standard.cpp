@@ -73,12 +73,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         if (words.size() >= 3 && (!call_second || call_third)) {
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call; with a
-            // report or grid after it, the call may have /R or /P.
-            std::size_t slash = words[2].find('/', 1);
-            bool suffix_only = words.size() > 3 && slash != std::string::npos &&
-                               slash + 2 == words[2].size() &&
-                               (words[2].back() == 'R' || words[2].back() == 'P');
-            if (slash != std::string::npos && !suffix_only)
+            // report or grid after it, the call may be compound.
+            if (words.size() == 3 && words[2].find('/', 1) != std::string::npos)
                 return std::nullopt;
             bool digits =
                 what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);

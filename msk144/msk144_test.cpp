@@ -106,6 +106,8 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
+        {"K1ABC #A1BC", "K1ABC <...>", true, "1.", "Standard msg"},  // as the '/'
+        {"K1ABC .A1BC", "K1ABC .A1BC", false, "0.0", "Free text"},  // in the alphabet
         {"7E4AJK <D2LNN", "7E4AJK <...>", true, "1.", "Standard msg"},
         {"CQ AB; K1ABC", "CQ AB K1ABC", true, "1.", "Standard msg"},
         // A bracketed word is judged standard or not without its first and
@@ -130,6 +132,15 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         // Calls that pass msk144code's own standard test beside a compound
         // call: a nonstandard message with its fields left empty.
         {"/S7EA LX9TV/M", "<...>", true, "4.", "Nonstandard calls"},
+        {"F2YOA 9//J5QK", "<...>", true, "4.", "Nonstandard calls"},
+        {"IX2QE /V6Q 5", "IX2QE /V6Q 5", false, "0.0", "Free text"},  // '/' first is no compound
+        {"16//W4M X46T", "<...> X46T", true, "1.", "Standard msg"},
+        {"</JY3Z KG0NM", "<...> KG0NM", true, "1.", "Standard msg"},
+        // A CQ modifier ending in /R or /P sets the bit of the first call; a
+        // call after a modifier may have /R or /P when a report follows.
+        {"CQ 2W7/P I4IT", "<CQ_2W7/P> I4IT", true, "2.", "EU VHF Contest"},
+        {"CQ O Y8R/R +1", "CQ O Y8R/R +01", true, "1.", "Standard msg"},
+        {"CQ DX 1B7J/R", "CQ DX 1B7J/R", false, "0.0", "Free text"},
         // A CQ modifier holding a '>' is not named again.
         {"CQ <K0> K1ABC", "<...> K1ABC", true, "1.", "Standard msg"},
         // Roundup exchanges: beside a state any number is a report of 529;
@@ -141,6 +152,10 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"ZM7J U9BV R +", "ZM7J U9BV R +", false, "0.0", "Free text"},
         {"K1A W9X 579 M", "K1A W9X 579 M", false, "0.0", "Free text"},
         {"K1A W9X R 1 1", "K1A W9X R 1 1", false, "3.", "ARRL RTTY Roundup"},
+        // A field-day section that is no state: free text.
+        {"IX8W F2C R NL", "IX8W F2C R NL", false, "0.0", "Free text"},
+        // After a modifier, with a report, a compound call loses its suffix.
+        {"CQ B A2W/Z -2", "CQ B A2W -02", true, "1.", "Standard msg"},
     };
     for (const Case& c : cases) {
         Msk144Encoding e = msk144_encode(c.message);
@@ -179,7 +194,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     // (Also a number before anything but a state.)
     for (const char* message :
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
-          "<AB/K1AB 5", "K1A/R W9X R 1"}) {
+          "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

@@ -30,6 +30,18 @@ bool all_digits(const std::string& word)
     return true;
 }
 
+// The value of a word of digits, 9999 at most.
+uint32_t digits_value(const std::string& word)
+{
+    uint32_t value = 0;
+    for (char c : word) {
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+        if (value > 9999)
+            return 9999;
+    }
+    return value;
+}
+
 // The roundup exchange: a report and a serial number (1 to 7999) or a state.
 // Beside a state msk144code takes any number for the report, 529 up to 599
 // in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
@@ -46,16 +58,21 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
                       report[2] == '9';
     std::optional<uint32_t> state = state_number(exchange);
-    uint32_t number = 0;
-    if (all_digits(exchange) && exchange.size() <= 4)
-        number = static_cast<uint32_t>(std::stoi(exchange));
+    uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
     uint32_t value = 0;
     if (state && all_digits(report)) {
         value = *state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
         value = number;
-    } else if (report_5x9 || exchange == "DX") {
+    } else if (report_5x9) {
         return std::nullopt;
+    } else if (section_number(exchange) && !state) {
+        // A field-day section that is no state: free text, or a stop after
+        // a number of two digits.
+        if (report.size() != 2 || !all_digits(report))
+            return std::nullopt;
+        packed.outcome = PackOutcome::stopped;
+        return packed;
     } else if (all_digits(report) || (report == "R" && all_digits(exchange))) {
         packed.outcome = PackOutcome::stopped;
         return packed;
@@ -63,8 +80,8 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         packed.outcome = PackOutcome::fields_unset;
         return packed;
     }
-    long heard = report.size() > 4 ? 9999 : std::stol(report);
-    long step = heard < 529 ? 0 : (heard - 529) / 10;
+    uint32_t heard = report_5x9 || all_digits(report) ? digits_value(report) : 0;
+    uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
     put_field(packed.bits, 1, 28, first.c28);
     put_field(packed.bits, 29, 28, second.c28);
     put_field(packed.bits, 57, 1, r ? 1 : 0);
@@ -86,6 +103,16 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
     KnownCalls scratch;
+    // "TU;", two calls and one word: a roundup exchange cut short, that
+    // msk144code cannot fill; it stops on a number, R or '/'.
+    if (words.size() == 4 && words[0] == "TU;" && !is_bracketed(words[1]) &&
+        !is_bracketed(words[2]) && is_standard_call(words[1]) && is_standard_call(words[2])) {
+        Packed packed;
+        const std::string& last = words[3];
+        bool stops = all_digits(last) || last == "R" || last == "/";
+        packed.outcome = stops ? PackOutcome::stopped : PackOutcome::fields_unset;
+        return packed;
+    }
     std::optional<CallField> first = standard_call_field(words[0], false, scratch);
     std::optional<CallField> second = standard_call_field(words[1], false, scratch);
     if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))

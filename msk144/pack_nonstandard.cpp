@@ -123,7 +123,8 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
             call.pop_back();
         if (!passes_standard_test(call))
             return std::nullopt;
-        slash = slash || word.find('/') != std::string::npos;
+        // A '/' first does not count.
+        slash = slash || word.find('/', 1) != std::string::npos;
     }
     if (!slash)
         return std::nullopt;

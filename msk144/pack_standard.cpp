@@ -72,8 +72,9 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
                            is_standard_call(words[2]));
         if (words.size() >= 3 && (!call_second || call_third)) {
             const std::string& what = words[1];
-            // After CQ and its modifier comes a plain standard call.
-            if (words[2].find('/', 1) != std::string::npos)
+            // After CQ and its modifier comes a plain standard call; with a
+            // report or grid after it, the call may be compound.
+            if (words.size() == 3 && words[2].find('/', 1) != std::string::npos)
                 return std::nullopt;
             bool digits =
                 what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
@@ -100,6 +101,10 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             } else {
                 std::string hashed = "CQ_" + what;
                 first.c28 = c28_token_count + call_hash(hashed, 22);
+                // A modifier ending in /R or /P sets the first call's bit.
+                if (what.size() > 2 && what[what.size() - 2] == '/' &&
+                    (what.back() == 'R' || what.back() == 'P'))
+                    first.suffix = what.back();
                 // msk144code does not name it again when it holds a '>'.
                 if (what.find('>') == std::string::npos)
                     remember_call(packed.known, hashed);

@@ -88,7 +88,7 @@ std::string without_compound_part(const std::string& call)
         return before;
     if (before.empty() || after.empty() || after == "R" || after == "P")
         return call;
-    if (before.size() <= 3 && is_standard_call(after))
+    if (before.size() <= 3 && passes_standard_test(after))
         return after;
     if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))
         return before;
@@ -129,7 +129,7 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     if (slash != std::string::npos) {
         std::string before = call.substr(0, slash);
         std::string after = call.substr(slash + 1);
-        if (slash > 1 && !after.empty() && is_standard_call(after))
+        if (!after.empty() && is_standard_call(after))
             return field;
         if (!after.empty() && passes_standard_test(before) &&
             (after.size() <= 2 || before.size() >= 4))
@@ -141,8 +141,9 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     return field;
 }
 
-// A word that starts with '/' msk144code packs as a standard call of its
-// first six characters, the '/' counting as -1 in the first place: the
+// A word that starts with '/' (or another character outside the free-text
+// alphabet) msk144code packs as a standard call of its first six
+// characters, that character counting as -1 in the first place: the
 // number lands among the hashes or the tokens (printed "<...>").
 std::optional<CallField> slash_call_field(const std::string& word)
 {
@@ -169,7 +170,9 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
                                              KnownCalls& known)
 {
     CallField field;
-    if (!word.empty() && word[0] == '/')
+    // Any character outside the free-text alphabet counts as the '/' does.
+    if (!word.empty() && word[0] != '<' &&
+        (word[0] == '/' || free_text_alphabet.find(word[0]) == std::string_view::npos))
         return slash_call_field(word);
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
@@ -182,6 +185,9 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
+    // A prefix may leave a call starting with '/' (16//W4M).
+    if (call != word && call[0] == '/')
+        return slash_call_field(call);
     if (call.size() > 2 && call[call.size() - 2] == '/' &&
         (call.back() == 'R' || call.back() == 'P')) {
         field.suffix = call.back();

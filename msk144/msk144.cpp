@@ -48,6 +48,19 @@ ShortForm short_form_of(const std::string& text)
     return ShortForm::broken;
 }
 
+// A message that starts "$DX" (in any case) loses its first word before
+// msk144code packs it, and before it takes the first 13 bytes of the rest; a
+// message of that one word is sent empty.
+std::string without_dx_word(const std::string& given)
+{
+    if (given.size() < 3 || given[0] != '$' || (given[1] != 'D' && given[1] != 'd') ||
+        (given[2] != 'X' && given[2] != 'x'))
+        return given;
+    std::size_t end = given.find('\0');
+    std::size_t blank = given.find(' ');
+    return blank == std::string::npos || blank > end ? std::string() : given.substr(blank + 1);
+}
+
 }  // namespace
 
 Msk144Encoding msk144_encode(const std::string& argument)
@@ -72,8 +85,9 @@ Msk144Encoding msk144_encode(const std::string& argument)
         return out;
     }
     std::string text = normalized_text(given);
-    ShortForm short_form = short_form_of(text);
-    Packed packed = pack_message(text);
+    std::string packed_text = normalized_text(read_part(without_dx_word(argument)));
+    ShortForm short_form = short_form_of(packed_text);
+    Packed packed = pack_message(packed_text);
     if (packed.outcome == PackOutcome::stopped) {
         out.no_symbol_lines = true;
         return out;
@@ -94,8 +108,8 @@ Msk144Encoding msk144_encode(const std::string& argument)
         // Sent as a 40-symbol short form; the tool cannot send that, and only
         // the count of its symbols is reproduced here, not their values.
         out.symbols.assign(40, '0');
-        out.sent_text = text;
-        out.changed = !given.empty() && given[0] == ' ' && !text.empty();
+        out.sent_text = packed_text;
+        out.changed = packed_text != text || (!given.empty() && given[0] == ' ' && !text.empty());
         out.type.clear();
         out.type_name = "Sh msg";
         return out;

@@ -55,6 +55,8 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
         {"<K1ABC> ABCDE",
          "110000101000001100000101010101010101010101010101010110101100001010110110"
          "100000100111000100110001111110000111000011101111011010001011011101001111"},
+        {"$DX", "110000110101010101010101010101010101010101010101010101011100001101010101"
+                "010101010101011010010010100100000010111011000110101010001100111000100000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(msk144_encode(c.message).symbols, c.symbols) << c.message;
@@ -79,6 +81,13 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"0A", "A", true, "0.5", "Telemetry"},
         {"", "", false, "0.5", "Telemetry"},
         {"DE", "DE", false, "0.0", "Free text"},  // a token, though hex
+        {"$DX", "", true, "0.5", "Telemetry"},  // a first "$DX" word is dropped
+        {"$dxX[", "", true, "0.5", "Telemetry"},
+        {"$DXA B", "B", true, "0.5", "Telemetry"},
+        {"$DX K1ABC W9XYZ", "K1ABC W9XYZ", true, "1.", "Standard msg"},  // before 13 are taken
+        {"$DX $DX A", "DX A", true, "0.0", "Free text"},  // once
+        {"$D", "D", true, "0.0", "Free text"},
+        {"#DX", "DX", true, "0.0", "Free text"},
         {"K1A W9X -5", "K1A W9X -05", true, "1.", "Standard msg"},
         {"K1A W9X -51", "K1A W9X RR84", true, "1.", "Standard msg"},
         {"K1A W9X +51", "K1A W9X -50", true, "1.", "Standard msg"},

@@ -55,6 +55,9 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
         {"<K1ABC> ABCDE",
          "110000101000001100000101010101010101010101010101010110101100001010110110"
          "100000100111000100110001111110000111000011101111011010001011011101001111"},
+        {"2J2M/P KO81 5",
+         "110000110111001100111010111100001010111111010000001100111100001101010101"
+         "010101010101011111011110000011100101110111001011010100001000111100011001"},
         {"$DX", "110000110101010101010101010101010101010101010101010101011100001101010101"
                 "010101010101011010010010100100000010111011000110101010001100111000100000"},
     };
@@ -112,6 +115,12 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"DY/L6UP 73", "DY/L6UP 60", true, "0.6", "Undefined type"},
         {"L6UP/M25 0", "L6UP/M25 0", false, "0.6", "Undefined type"},
         {"D6F/S 21", "D6F/D6F 20", true, "0.6", "Undefined type"},
+        // A '/' with the digit second or third counts -1 in a standard call.
+        {"2J2M/P KO81 5", "2J2LZP KO81 7", true, "0.6", "Undefined type"},
+        {"K1AB/P FN42 5", "K1AAZ FN42 7", true, "0.6", "Undefined type"},  // cut to six
+        {"K/1AB FN42 5", "JZ1AB FN42 7", true, "0.6", "Undefined type"},
+        {"K1A/P FN42 5", "QU1RK FN42 7", true, "0.6", "Undefined type"},  // a blank inside
+        {"PJ/K1A FN42 5", "<PJ/K1A> FN42 7", true, "0.6", "Undefined type"},  // no digit: hashed
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},

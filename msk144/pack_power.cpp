@@ -26,6 +26,50 @@ bool fits_standard_field(const std::string& call)
     return true;
 }
 
+// A call with a '/' and its digit second or third msk144code packs in the
+// standard call's field all the same, cut to six characters, the '/'
+// counting -1 ("2J2M/P" is 2J2LZP).
+std::optional<uint32_t> slash_standard_number(const std::string& call)
+{
+    if (call.find('/') == std::string::npos || call.size() < 3)
+        return std::nullopt;
+    std::string six;
+    if (is_digit(call[2]))
+        six = call;
+    else if (is_digit(call[1]))
+        six = " " + call;
+    else
+        return std::nullopt;
+    six.resize(6, ' ');
+    auto place = [](char c, bool letters_only) -> std::optional<int64_t> {
+        if (c == '/')
+            return -1;
+        if (c == ' ')
+            return 0;
+        if (is_letter(c))
+            return c - 'A' + (letters_only ? 1 : 10);
+        if (is_digit(c) && !letters_only)
+            return c - '0';
+        return std::nullopt;
+    };
+    // The first place counts a blank as 0, so '0' as 1 and so on.
+    std::optional<int64_t> first = place(six[0], false);
+    std::optional<int64_t> second = place(six[1], false);
+    if (!first || !second)
+        return std::nullopt;
+    int64_t n = (six[0] == ' ' || six[0] == '/' ? *first : *first + 1) * 36 + *second;
+    n = n * 10 + (six[2] - '0');
+    for (int i = 3; i < 6; ++i) {
+        std::optional<int64_t> letter = place(six[i], true);
+        if (!letter)
+            return std::nullopt;
+        n = n * 27 + *letter;
+    }
+    if (n < 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
+
 }  // namespace
 
 // Type 0.6 as msk144code fills it for "CALL GRID POWER": the call's 28-bit
@@ -57,6 +101,8 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
         remember_call(packed.known, hashed.call);
     } else if (fits_standard_field(word)) {
         c28 = c28_standard_first + standard_call_number(word);
+    } else if (std::optional<uint32_t> number = slash_standard_number(word)) {
+        c28 = c28_standard_first + *number;
     } else if (fits_call58(word)) {
         // Any other call goes as its hash here.
         c28 = c28_token_count + call_hash(word, 22);

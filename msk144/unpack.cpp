@@ -165,7 +165,12 @@ std::string power_text(uint32_t level)
 
 std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
 {
-    std::string call = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), known);
+    uint32_t c28 = static_cast<uint32_t>(get_field(bits, 0, 28));
+    std::string call = call28(c28, known);
+    // A standard call with a blank inside (a '/' packed as -1 before a letter
+    // A leaves one) msk144code prints as this call (measured).
+    if (c28 >= c28_standard_first && call.find(' ') != std::string::npos)
+        call = "QU1RK";
     if (get_field(bits, 49, 1)) {
         uint32_t part = static_cast<uint32_t>(get_field(bits, 28, 16));
         uint32_t level = static_cast<uint32_t>(get_field(bits, 44, 5));

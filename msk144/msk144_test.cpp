@@ -207,12 +207,15 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     Msk144Encoding unfilled = msk144_encode("K1A W9X R AA");
     EXPECT_EQ(unfilled.symbols, channel_symbols(PayloadBits{}));
     EXPECT_EQ(unfilled.sent_text, "failed unpack");
+    EXPECT_EQ(msk144_encode("K1A W9X R A/").sent_text, "failed unpack");  // no number before '/'
 
     // msk144code stops with an error, before any symbol line.
-    // (Also a number before anything but a state.)
+    // (Also a number before anything but a state, and after R a number cut
+    // by a '/', ',' or ';'.)
     for (const char* message :
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
-          "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55"}) {
+          "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55", "E5I DP1V R 1/",
+          "K1A W9X R /", "K1A W9X R 1,2"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

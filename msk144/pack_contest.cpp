@@ -42,6 +42,19 @@ uint32_t digits_value(const std::string& word)
     return value;
 }
 
+// An exchange that msk144code reads as a number up to its first '/', ',' or
+// ';': digits, or nothing, before one of them.
+bool reads_as_cut_number(const std::string& exchange)
+{
+    std::size_t separator = exchange.find_first_of("/,;");
+    if (separator == std::string::npos)
+        return false;
+    for (std::size_t i = 0; i < separator; ++i)
+        if (!is_digit(exchange[i]))
+            return false;
+    return true;
+}
+
 // The roundup exchange: a report and a serial number (1 to 7999) or a state.
 // Beside a state msk144code takes any number for the report, 529 up to 599
 // in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
@@ -73,7 +86,8 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
             return std::nullopt;
         packed.outcome = PackOutcome::stopped;
         return packed;
-    } else if (all_digits(report) || (report == "R" && all_digits(exchange))) {
+    } else if (all_digits(report) ||
+               (report == "R" && (all_digits(exchange) || reads_as_cut_number(exchange)))) {
         packed.outcome = PackOutcome::stopped;
         return packed;
     } else {

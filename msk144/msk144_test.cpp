@@ -215,7 +215,8 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     for (const char* message :
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
           "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55", "E5I DP1V R 1/",
-          "K1A W9X R /", "K1A W9X R 1,2"}) {
+          "K1A W9X R /", "K1A W9X R 1,2",
+          "<Z1BB/QRP>  7", "<K1AB/Q/P> 7", "<K1AB/ABCD 7"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

@@ -134,10 +134,21 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     }
     const std::string& word = words[0];
     std::size_t slash = word.find('/');
-    if (slash == std::string::npos || word.find('/', slash + 1) != std::string::npos)
+    if (slash == std::string::npos)
         return std::nullopt;
     std::string before = word.substr(0, slash);
     std::string after = word.substr(slash + 1);
+    // After a hashed call of four characters, its digit second, a suffix of
+    // four characters (with its '>' or any '/') stops msk144code (measured:
+    // "<K1AB/QRP> 7", "<K1AB/Q/P> 7"; not so after three or five).
+    if (is_bracketed(before) && before.size() == 5 && passes_standard_test(before) &&
+        after.size() == 4) {
+        Packed stopped;
+        stopped.outcome = PackOutcome::stopped;
+        return stopped;
+    }
+    if (word.find('/', slash + 1) != std::string::npos)
+        return std::nullopt;
     // A call cut short before its '>' goes as the hash 0 (printed <...>); as
     // the call after a prefix msk144code stops on it.
     bool hashed_base = is_bracketed(before);

@@ -31,6 +31,7 @@ Exits 1 on any mismatch and prints the first ones. Python's standard library
 only.
 
 Usage: compare.py --driver PATH [--count N] [--seed S] [--jobs J] [--show K]
+                  [--message TEXT]...
 """
 
 import argparse
@@ -251,6 +252,8 @@ def main():
     parser.add_argument("--seed", type=int, default=11)
     parser.add_argument("--jobs", type=int, default=min(14, os.cpu_count() or 1))
     parser.add_argument("--show", type=int, default=20)
+    parser.add_argument("--message", action="append", default=[],
+                        help="compare this message instead of generated ones (repeatable)")
     args = parser.parse_args()
 
     if shutil.which("msk144code") is None:
@@ -260,7 +263,10 @@ def main():
         return 0
 
     started = time.monotonic()
-    messages = make_messages(args.count, args.seed)
+    if args.message:
+        messages = [m.encode("latin-1") for m in args.message]
+    else:
+        messages = make_messages(args.count, args.seed)
     clock = time.perf_counter()
     ours = builtin(args.driver, messages)
     builtin_seconds = time.perf_counter() - clock

@@ -208,6 +208,10 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(unfilled.symbols, channel_symbols(PayloadBits{}));
     EXPECT_EQ(unfilled.sent_text, "failed unpack");
     EXPECT_EQ(msk144_encode("K1A W9X R A/").sent_text, "failed unpack");  // no number before '/'
+    // So with a compound call of a standard call; W9/6 is none, free text.
+    EXPECT_EQ(msk144_encode("I1A Y0H/6 R T").sent_text, "failed unpack");
+    EXPECT_EQ(msk144_encode("6/W9X K1A R A").sent_text, "failed unpack");
+    EXPECT_EQ(msk144_encode("K1A W9/6 R A").type_name, "Free text");
 
     // msk144code stops with an error, before any symbol line.
     // (Also a number before anything but a state, and after R a number cut
@@ -216,7 +220,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
           "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55", "E5I DP1V R 1/",
           "K1A W9X R /", "K1A W9X R 1,2",
-          "<Z1BB/QRP>  7", "<K1AB/Q/P> 7", "<K1AB/ABCD 7"}) {
+          "<Z1BB/QRP>  7", "<K1AB/Q/P> 7", "<K1AB/ABCD 7", "W9X/6 K1A 5 A"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;

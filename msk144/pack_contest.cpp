@@ -105,6 +105,18 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     return packed;
 }
 
+// A compound call of a standard call and any other part, one '/' between
+// them (W9X/6, 6/W9X, W9X/Q): msk144code tries the roundup with it too
+// (measured; not so for W9/6 or KW9/6, which are no standard calls).
+bool is_compound_of_standard(const std::string& word)
+{
+    std::size_t slash = word.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == word.size() ||
+        word.find('/', slash + 1) != std::string::npos)
+        return false;
+    return is_standard_call(word.substr(0, slash)) || is_standard_call(word.substr(slash + 1));
+}
+
 }  // namespace
 
 // Contest exchanges after two standard calls, four words in all: the ARRL
@@ -129,11 +141,21 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
     }
     std::optional<CallField> first = standard_call_field(words[0], false, scratch);
     std::optional<CallField> second = standard_call_field(words[1], false, scratch);
+    bool compound = false;
+    if (!first && is_compound_of_standard(words[0])) {
+        first = CallField{};
+        compound = true;
+    }
+    if (!second && is_compound_of_standard(words[1])) {
+        second = CallField{};
+        compound = true;
+    }
     if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))
         return std::nullopt;
-    // Calls with /R or /P msk144code tries too; such a message cannot hold a
-    // whole exchange in 13 characters, so only its failures are reproduced.
-    if (first->suffix || second->suffix) {
+    // Calls with /R or /P, or compound calls, msk144code tries too; such a
+    // message cannot hold a whole exchange in 13 characters, so only its
+    // failures are reproduced.
+    if (first->suffix || second->suffix || compound) {
         std::optional<Packed> roundup;
         if (words.size() == 4)
             roundup = pack_roundup(*first, *second, false, words[2], words[3]);

@@ -29,25 +29,32 @@ constexpr std::string_view letter_place = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 27
 
 }  // namespace
 
-bool is_standard_call(const std::string& call)
+bool fits_standard_field(const std::string& call)
 {
-    std::size_t digit = call.size() >= 3 && is_digit(call[2]) ? 2 : 1;
-    if (call.size() < digit + 2 || call.size() > digit + 4 || !is_digit(call[digit]))
+    if (call.size() < 2)
         return false;
-    if (call[0] == 'Q')
+    std::size_t digit = call.size() >= 3 && is_digit(call[2]) ? 2 : 1;
+    if (!is_digit(call[digit]) || call.size() > digit + 4)
         return false;
     if (digit == 1 && !is_letter(call[0]))
         return false;
-    if (digit == 2 && !(is_letter(call[0]) || is_digit(call[0])))
-        return false;
-    if (digit == 2 && !(is_letter(call[1]) || is_digit(call[1])))
-        return false;
+    for (std::size_t i = 0; i < digit; ++i)
+        if (!is_letter(call[i]) && !is_digit(call[i]))
+            return false;
     if (digit == 2 && is_digit(call[0]) && is_digit(call[1]))
         return false;
     for (std::size_t i = digit + 1; i < call.size(); ++i)
         if (!is_letter(call[i]))
             return false;
     return true;
+}
+
+bool is_standard_call(const std::string& call)
+{
+    if (!fits_standard_field(call) || call[0] == 'Q')
+        return false;
+    std::size_t digit = is_digit(call[2]) ? 2 : 1;
+    return call.size() >= digit + 2;
 }
 
 uint32_t standard_call_number(const std::string& call)

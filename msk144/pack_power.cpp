@@ -4,26 +4,20 @@
 
 namespace {
 
-// The standard call's shape as this message type takes it: also with Q
-// first, and with no letters after the digit.
-bool fits_standard_field(const std::string& call)
+// The power of these forms, one or two digits in dBm (an empty word is 0), as
+// one of the 19 levels 0, 3, 7, 10, ... 60: the nearest, half-way up.
+std::optional<uint64_t> power_level(const std::string& word)
 {
-    if (call.size() < 2)
-        return false;
-    std::size_t digit = call.size() >= 3 && is_digit(call[2]) ? 2 : 1;
-    if (!is_digit(call[digit]) || call.size() > digit + 4)
-        return false;
-    if (digit == 1 && !is_letter(call[0]))
-        return false;
-    for (std::size_t i = 0; i < digit; ++i)
-        if (!is_letter(call[i]) && !is_digit(call[i]))
-            return false;
-    if (digit == 2 && is_digit(call[0]) && is_digit(call[1]))
-        return false;
-    for (std::size_t i = digit + 1; i < call.size(); ++i)
-        if (!is_letter(call[i]))
-            return false;
-    return true;
+    if (word.size() > 2)
+        return std::nullopt;
+    int power = 0;
+    for (char c : word) {
+        if (!is_digit(c))
+            return std::nullopt;
+        power = power * 10 + (c - '0');
+    }
+    int level = (power * 3 + 5) / 10;
+    return static_cast<uint64_t>(level > 18 ? 18 : level);
 }
 
 // A call with a '/' and its digit second or third msk144code packs in the
@@ -77,17 +71,12 @@ std::optional<uint32_t> slash_standard_number(const std::string& call)
 // 3, 7, 10, ... 60 (the nearest, half-way up).
 std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words)
 {
-    if (words.size() != 3 || words[2].size() > 2)
+    if (words.size() != 3)
         return std::nullopt;
     std::optional<uint32_t> grid = grid_value(words[1]);
-    if (!grid)
+    std::optional<uint64_t> level = power_level(words[2]);
+    if (!grid || !level)
         return std::nullopt;
-    int power = 0;
-    for (char c : words[2]) {
-        if (!is_digit(c))
-            return std::nullopt;
-        power = power * 10 + (c - '0');
-    }
     Packed packed;
     const std::string& word = words[0];
     uint32_t c28 = 0;
@@ -110,10 +99,9 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
     } else {
         return std::nullopt;
     }
-    int level = (power * 3 + 5) / 10;
     put_field(packed.bits, 0, 28, c28);
     put_field(packed.bits, 28, 15, *grid);
-    put_field(packed.bits, 43, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
+    put_field(packed.bits, 43, 5, *level);
     put_field(packed.bits, n3_first, 3, 6);
     return packed;
 }
@@ -124,14 +112,9 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
 // power level, and a 1 that tells this form from the one with a grid.
 std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
 {
-    if (words.size() != 2 || words[1].size() > 2)
+    std::optional<uint64_t> level = words.size() == 2 ? power_level(words[1]) : std::nullopt;
+    if (!level)
         return std::nullopt;
-    int power = 0;
-    for (char c : words[1]) {
-        if (!is_digit(c))
-            return std::nullopt;
-        power = power * 10 + (c - '0');
-    }
     const std::string& word = words[0];
     std::size_t slash = word.find('/');
     if (slash == std::string::npos)
@@ -201,12 +184,11 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     } else {
         return std::nullopt;
     }
-    int level = (power * 3 + 5) / 10;
     Packed packed;
     put_field(packed.bits, 0, 28,
               hashed_base ? c28_token_count : c28_standard_first + standard_call_number(base));
     put_field(packed.bits, 28, 16, field);
-    put_field(packed.bits, 44, 5, static_cast<uint64_t>(level > 18 ? 18 : level));
+    put_field(packed.bits, 44, 5, *level);
     put_field(packed.bits, 49, 1, 1);
     put_field(packed.bits, n3_first, 3, 6);
     return packed;

@@ -656,6 +656,11 @@ class Case:
         return proc.returncode
 
 
+def waiting_for_key(screen):
+    row = screen.cursor[1]
+    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1) == ANY_KEY
+
+
 class Terminal:
     """A tmux server of its own for one case, its one pane W x H running the
     wrapper that starts the program."""
@@ -743,6 +748,11 @@ class Terminal:
     def wait_prompt(self):
         return self.wait_for(lambda s: s.cursor[0] == len(PROMPT) and
                              s.text(s.cursor[1]) == PROMPT.rstrip(), "the prompt")
+
+    def wait_key_wait(self, timeout=10):
+        """The screen once the program waits for its final key: the cursor at
+        the start of the row under "Any key to exit ..."."""
+        return self.wait_for(waiting_for_key, "the final key wait", timeout)
 
     # the program's end
     def ended(self):

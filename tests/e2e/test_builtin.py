@@ -12,11 +12,6 @@ from harness import (BUILTIN_CHOSEN, BUILTIN_USED, ENCODERS_DISAGREE, INCLUDE, L
                      include_bytes, listing_symbols, message_of, require_tool, run_lines)
 
 
-def waiting_for_key(screen):
-    row = screen.cursor[1]
-    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1).startswith("Any key")
-
-
 class BuiltInEncoder(E2ECase):
 
     def setUp(self):
@@ -32,7 +27,7 @@ class BuiltInEncoder(E2ECase):
         term.wait_prompt()
         term.type(typed)
         term.keys("Enter")
-        return term, term.wait_for(waiting_for_key, "the final key wait")
+        return term, term.wait_key_wait()
 
     def test_without_an_outside_encoder_the_built_in_one_writes_the_reference_file(self):
         for typed in ("cq k1abc fn42", "tnx 73 gl", "123456789abc", "k1abc/p w9xyz"):
@@ -61,7 +56,7 @@ class BuiltInEncoder(E2ECase):
         symbols = listing_symbols(self.reference_listing(raw))
         term = self.terminal(case)
         term.start(args=[raw])
-        screen = term.wait_for(waiting_for_key, "the final key wait")
+        screen = term.wait_key_wait()
         lines = run_lines(raw, symbols)
         lines.insert(4, [(BUILTIN_CHOSEN, DARK_YELLOW)])
         self.assert_screen(screen, 0, lines + closing_lines())
@@ -103,7 +98,7 @@ class BuiltInEncoder(E2ECase):
         outside_symbols = listing_symbols(case.listing(fixture))
         term = self.terminal(case)
         term.start(args=[raw])
-        screen = term.wait_for(waiting_for_key, "the final key wait")
+        screen = term.wait_key_wait()
         lines = run_lines(raw, outside_symbols)
         # After the blank row that follows the encoder call, before the echo.
         lines.insert(6, [(ENCODERS_DISAGREE, LIGHT_RED)])

@@ -13,11 +13,6 @@ from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, FIXTURES, HEADER, INCLUDE,
 PATTERN = "pattern-crlf.txt"
 
 
-def waiting_for_key(screen):
-    row = screen.cursor[1]
-    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1) == ANY_KEY
-
-
 class Transcript(E2ECase):
     """The whole dialogue of a successful run, from the command tail and from
     the prompt, started below printed lines and on the bottom row."""
@@ -30,7 +25,7 @@ class Transcript(E2ECase):
         term.start(args=args, pre_lines=pre_lines)
         if keyboard:
             keyboard(term)
-        screen = term.wait_for(waiting_for_key, "the final key wait")
+        screen = term.wait_key_wait()
         return case, term, screen, symbols
 
     def finish(self, case, term, message, symbols):
@@ -120,7 +115,7 @@ class KeyWait(E2ECase):
         case.listing(PATTERN)
         term = self.terminal(case)
         term.start(args=["test"], leftover=True)
-        term.wait_for(waiting_for_key, "the final key wait")
+        term.wait_key_wait()
         self.assertTrue(term.still_running_after(0.5), "ended without a key")
         term.type("q")
         self.assert_clean_end(term, 0)

@@ -25,11 +25,6 @@ CHANGED = [
 UNCHANGED = ["CQ K1ABC FN42", "tnx 73 gl", "MSK144 TEST  "]
 
 
-def waiting_for_key(screen):
-    row = screen.cursor[1]
-    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1).startswith("Any key")
-
-
 class WhatWillBeSent(E2ECase):
 
     def setUp(self):
@@ -50,7 +45,7 @@ class WhatWillBeSent(E2ECase):
         term.wait_prompt()
         term.type(raw)
         term.keys("Enter")
-        screen = term.wait_for(waiting_for_key, "the final key wait")
+        screen = term.wait_key_wait()
         lines = run_lines(message_of(raw), symbols, typed=raw)
         if choice == "builtin":
             lines.insert(4, [(BUILTIN_CHOSEN, DARK_YELLOW)])

@@ -82,11 +82,6 @@ def start_script(term, template, **fields):
     term.test.addCleanup(term._stop)
 
 
-def waiting_for_key(screen):
-    row = screen.cursor[1]
-    return screen.cursor[0] == 0 and row > 0 and screen.text(row - 1) == ANY_KEY
-
-
 # Far below the 20 MB piped in, with room for a sanitizer's own memory.
 MEMORY_LIMIT_KIB = 24 * 1024
 
@@ -144,9 +139,9 @@ class JobControl(E2ECase):
                     term.type("k1abc")
                     term.keys("Enter")
                     message = "CQ K1ABC"
-                    term.wait_for(waiting_for_key, "the final key wait")
+                    term.wait_key_wait()
                 else:
-                    term.wait_for(waiting_for_key, "the final key wait")
+                    term.wait_key_wait()
                     changed = self.stop_and_resume(term)
                     time.sleep(0.3)
                     self.assertTrue(term.still_running_after(0.3), "ended without a key")
@@ -180,7 +175,7 @@ class EndingSignals(E2ECase):
                         term.wait_prompt()
                     else:
                         term.start(args=["test"])
-                        term.wait_for(waiting_for_key, "the final key wait")
+                        term.wait_key_wait()
                     os.kill(term.pid(), sig)
                     self.assert_clean_end(term, 128 + sig)
                     if where == "prompt":
@@ -438,7 +433,7 @@ class PlainTerminals(E2ECase):
                 case.env["NO_COLOR"] = no_color
             term = self.terminal(case)
             term.start(args=["test"], pre_lines=3)
-            screens[no_color] = term.wait_for(waiting_for_key, "the final key wait")
+            screens[no_color] = term.wait_key_wait()
             term.type("q")
             self.assert_clean_end(term, 0)
         plain, coloured = screens["1"], screens[None]
@@ -497,7 +492,7 @@ class BottomRow(E2ECase):
         for start in range(0, len(typed), 100):
             term.type(typed[start:start + 100])
         term.keys("Enter")
-        screen = term.wait_for(waiting_for_key, "the final key wait", timeout=30)
+        screen = term.wait_key_wait(timeout=30)
         message = message_of(typed)
         self.assert_screen(screen, 30, run_lines(message, symbols, typed=typed) +
                            closing_lines())

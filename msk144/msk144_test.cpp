@@ -121,6 +121,11 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K/1AB FN42 5", "JZ1AB FN42 7", true, "0.6", "Undefined type"},
         {"K1A/P FN42 5", "QU1RK FN42 7", true, "0.6", "Undefined type"},  // a blank inside
         {"PJ/K1A FN42 5", "<PJ/K1A> FN42 7", true, "0.6", "Undefined type"},  // no digit: hashed
+        // A call in brackets before a grid and a power: hashed at any length;
+        // cut before its '>', the hash 0.
+        {"<K1A> FN42 23", "<K1A> FN42 23", false, "0.6", "Undefined type"},
+        {"<AA> FN42 23", "<...> FN42 23", true, "0.6", "Undefined type"},
+        {"<K1A FN42 23", "<...> FN42 23", true, "0.6", "Undefined type"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},

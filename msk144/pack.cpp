@@ -79,10 +79,10 @@ Packed pack_message(const std::string& text)
     // A bracketed compound call before a power takes the power form.
     if (std::optional<Packed> power = pack_compound_power(words))
         return *power;
-    if (std::optional<Packed> nonstandard = pack_nonstandard(words))
-        return *nonstandard;
     if (std::optional<Packed> power = pack_call_grid_power(words))
         return *power;
+    if (std::optional<Packed> nonstandard = pack_nonstandard(words))
+        return *nonstandard;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;
     if (std::optional<Packed> contest = pack_contest(words)) {

@@ -83,11 +83,16 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
     if (word.size() < 3)
         return std::nullopt;
     if (is_bracketed(word)) {
+        // Before a grid and a power msk144code hashes a call in brackets of
+        // any length (it names it again only from 3 characters on); a call
+        // cut short before its '>' goes as the hash 0 (printed <...>).
         HashedCall hashed = hashed_call(word);
-        if (!hashed.usable || !hashed.closed)
-            return std::nullopt;
-        c28 = c28_token_count + call_hash(hashed.call, 22);
-        remember_call(packed.known, hashed.call);
+        if (hashed.closed)
+            c28 = c28_token_count + call_hash(hashed.call, 22);
+        else
+            c28 = c28_token_count;
+        if (hashed.closed && hashed.usable)
+            remember_call(packed.known, hashed.call);
     } else if (fits_standard_field(word)) {
         c28 = c28_standard_first + standard_call_number(word);
     } else if (std::optional<uint32_t> number = slash_standard_number(word)) {

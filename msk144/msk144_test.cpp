@@ -213,6 +213,8 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(unfilled.symbols, channel_symbols(PayloadBits{}));
     EXPECT_EQ(unfilled.sent_text, "failed unpack");
     EXPECT_EQ(msk144_encode("K1A W9X R A/").sent_text, "failed unpack");  // no number before '/'
+    EXPECT_EQ(msk144_encode("K1A W9X R .+").sent_text, "failed unpack");  // a sign not first
+    EXPECT_EQ(msk144_encode("K1A W9X R +A").type_name, "Free text");
     // So with a compound call of a standard call; W9/6 is none, free text.
     EXPECT_EQ(msk144_encode("I1A Y0H/6 R T").sent_text, "failed unpack");
     EXPECT_EQ(msk144_encode("6/W9X K1A R A").sent_text, "failed unpack");

@@ -38,8 +38,12 @@ bool fits_standard_field(const std::string& call)
         return false;
     if (digit == 1 && !is_letter(call[0]))
         return false;
+    // Second before the digit, a character outside the free-text alphabet
+    // msk144code takes after a letter, counting it -1 (K'1AB is JZ1AB).
+    bool odd_second = digit == 2 && is_letter(call[0]) &&
+                      free_text_alphabet.find(call[1]) == std::string_view::npos;
     for (std::size_t i = 0; i < digit; ++i)
-        if (!is_letter(call[i]) && !is_digit(call[i]))
+        if (!is_letter(call[i]) && !is_digit(call[i]) && !(i == 1 && odd_second))
             return false;
     if (digit == 2 && is_digit(call[0]) && is_digit(call[1]))
         return false;

@@ -49,16 +49,16 @@ ShortForm short_form_of(const std::string& text)
 }
 
 // A message that starts "$DX" (in any case) loses its first word before
-// msk144code packs it, and before it takes the first 13 bytes of the rest; a
-// message of that one word is sent empty.
+// msk144code packs it; a message of that one word is sent empty. (msk144code
+// drops it before it takes the first 13 bytes; only those 13 are read here,
+// as the tool never passes more.)
 std::string without_dx_word(const std::string& given)
 {
     if (given.size() < 3 || given[0] != '$' || (given[1] != 'D' && given[1] != 'd') ||
         (given[2] != 'X' && given[2] != 'x'))
         return given;
-    std::size_t end = given.find('\0');
     std::size_t blank = given.find(' ');
-    return blank == std::string::npos || blank > end ? std::string() : given.substr(blank + 1);
+    return blank == std::string::npos ? std::string() : given.substr(blank + 1);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ Msk144Encoding msk144_encode(const std::string& argument)
         return out;
     }
     std::string text = normalized_text(given);
-    std::string packed_text = normalized_text(read_part(without_dx_word(argument)));
+    std::string packed_text = normalized_text(without_dx_word(given));
     ShortForm short_form = short_form_of(packed_text);
     Packed packed = pack_message(packed_text);
     if (packed.outcome == PackOutcome::stopped) {

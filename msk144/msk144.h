@@ -20,6 +20,6 @@ struct Msk144Encoding {
 };
 
 // The argument is what msk144code would receive as its one argument; at most
-// its first 13 bytes are read (after a leading "$DX" word is dropped), and a
-// NUL byte ends it.
+// its first 13 bytes are read (a leading "$DX" word among them is dropped),
+// and a NUL byte ends it.
 Msk144Encoding msk144_encode(const std::string& argument);

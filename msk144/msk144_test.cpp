@@ -87,7 +87,7 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"$DX", "", true, "0.5", "Telemetry"},  // a first "$DX" word is dropped
         {"$dxX[", "", true, "0.5", "Telemetry"},
         {"$DXA B", "B", true, "0.5", "Telemetry"},
-        {"$DX K1ABC W9XYZ", "K1ABC W9XYZ", true, "1.", "Standard msg"},  // before 13 are taken
+        {"$DX K1ABC W9X", "K1ABC W9X", true, "1.", "Standard msg"},
         {"$DX $DX A", "DX A", true, "0.0", "Free text"},  // once
         {"$D", "D", true, "0.0", "Free text"},
         {"#DX", "DX", true, "0.0", "Free text"},

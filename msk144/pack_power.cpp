@@ -20,48 +20,50 @@ std::optional<uint64_t> power_level(const std::string& word)
     return static_cast<uint64_t>(level > 18 ? 18 : level);
 }
 
-// A call with a '/' and its digit second or third msk144code packs in the
-// standard call's field all the same, cut to six characters, the '/'
-// counting -1 ("2J2M/P" is 2J2LZP).
-std::optional<uint32_t> slash_standard_number(const std::string& call)
+// How msk144code reads a call before a grid and a power: its digit second
+// or third, a letter before it, no digit and at most three letters after
+// it. Any other character counts -1 in its place ("2J2M/P" is 2J2LZP,
+// "K'1AB" JZ1AB), and the call is cut to six characters once aligned. The
+// number may fall below the standard calls' (then it prints as <...>).
+std::optional<int64_t> standard_field_number(const std::string& call)
 {
-    if (call.find('/') == std::string::npos || call.size() < 3)
-        return std::nullopt;
-    std::string six;
-    if (is_digit(call[2]))
-        six = call;
-    else if (is_digit(call[1]))
-        six = " " + call;
+    std::size_t digit = 0;
+    if (call.size() >= 3 && is_digit(call[2]))
+        digit = 2;
+    else if (call.size() >= 2 && is_digit(call[1]))
+        digit = 1;
     else
         return std::nullopt;
-    six.resize(6, ' ');
-    auto place = [](char c, bool letters_only) -> std::optional<int64_t> {
-        if (c == '/')
-            return -1;
-        if (c == ' ')
-            return 0;
-        if (is_letter(c))
-            return c - 'A' + (letters_only ? 1 : 10);
-        if (is_digit(c) && !letters_only)
-            return c - '0';
-        return std::nullopt;
-    };
-    // The first place counts a blank as 0, so '0' as 1 and so on.
-    std::optional<int64_t> first = place(six[0], false);
-    std::optional<int64_t> second = place(six[1], false);
-    if (!first || !second)
-        return std::nullopt;
-    int64_t n = (six[0] == ' ' || six[0] == '/' ? *first : *first + 1) * 36 + *second;
-    n = n * 10 + (six[2] - '0');
-    for (int i = 3; i < 6; ++i) {
-        std::optional<int64_t> letter = place(six[i], true);
-        if (!letter)
+    bool letter_before = false;
+    for (std::size_t i = 0; i < digit; ++i)
+        letter_before = letter_before || is_letter(call[i]);
+    int letters_after = 0;
+    for (std::size_t i = digit + 1; i < call.size(); ++i) {
+        if (is_digit(call[i]))
             return std::nullopt;
-        n = n * 27 + *letter;
+        letters_after += is_letter(call[i]) ? 1 : 0;
     }
-    if (n < 0)
+    if (!letter_before || letters_after > 3)
         return std::nullopt;
-    return static_cast<uint32_t>(n);
+    std::string six = digit == 2 ? call : " " + call;
+    six.resize(6, ' ');
+    // The places: a blank, then digits, then letters, as each place allows.
+    auto place = [](char c, bool blank, bool digits) -> int64_t {
+        int64_t first = blank ? 1 : 0;
+        if (c == ' ' && blank)
+            return 0;
+        if (is_digit(c) && digits)
+            return first + (c - '0');
+        if (is_letter(c))
+            return first + (digits ? 10 : 0) + (c - 'A');
+        return -1;
+    };
+    int64_t n = place(six[0], true, true);
+    n = n * 36 + place(six[1], false, true);
+    n = n * 10 + (six[2] - '0');
+    for (int i = 3; i < 6; ++i)
+        n = n * 27 + place(six[i], true, false);
+    return n;
 }
 
 }  // namespace
@@ -93,16 +95,13 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
             c28 = c28_token_count;
         if (hashed.closed && hashed.usable)
             remember_call(packed.known, hashed.call);
-    } else if (fits_standard_field(word)) {
-        c28 = c28_standard_first + standard_call_number(word);
-    } else if (std::optional<uint32_t> number = slash_standard_number(word)) {
-        c28 = c28_standard_first + *number;
-    } else if (fits_call58(word)) {
-        // Any other call goes as its hash here.
+    } else if (std::optional<int64_t> number = standard_field_number(word)) {
+        int64_t field = static_cast<int64_t>(c28_standard_first) + *number;
+        c28 = field < 0 ? 0 : static_cast<uint32_t>(field);
+    } else {
+        // Any other call goes as its hash here, whatever its characters.
         c28 = c28_token_count + call_hash(word, 22);
         remember_call(packed.known, word);
-    } else {
-        return std::nullopt;
     }
     put_field(packed.bits, 0, 28, c28);
     put_field(packed.bits, 28, 15, *grid);

@@ -126,6 +126,25 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"<K1A> FN42 23", "<K1A> FN42 23", false, "0.6", "Undefined type"},
         {"<AA> FN42 23", "<...> FN42 23", true, "0.6", "Undefined type"},
         {"<K1A FN42 23", "<...> FN42 23", true, "0.6", "Undefined type"},
+        // Before a grid and a power any character but a letter or digit
+        // counts -1 in a call of the standard shape; other calls go hashed.
+        {"K+1A FN42 5", "JZ1A FN42 7", true, "0.6", "Undefined type"},
+        {"6/1AB FN42 5", "<6/1AB> FN42 7", true, "0.6", "Undefined type"},
+        {"A'B FN42 5", "<A'B> FN42 7", true, "0.6", "Undefined type"},
+        {"/K1AB FN42 5", "<...> FN42 7", true, "0.6", "Undefined type"},
+        // A character outside the free-text alphabet second in a standard
+        // call counts -1; so does a '/' there after a prefix.
+        {"Y'6TE U0C", "XZ6TE U0C", true, "1.", "Standard msg"},
+        {"K.1AB W9X", "K.1AB W9X", false, "0.0", "Free text"},
+        {"S/J/7QH A68SX", "IZ7QH A68SX", true, "1.", "Standard msg"},
+        {"J/7QH A68SX", "J/7QH A68SX", false, "0.0", "Free text"},
+        // A last word that starts with a grid is that grid.
+        {"CQ K1A FN42AB", "CQ K1A FN42", true, "1.", "Standard msg"},
+        {"K1A W9X FN42-", "K1A W9X FN42", true, "1.", "Standard msg"},
+        // An unclosed bracket before a compound call of a prefix of three
+        // characters, or before a call of three after its '/'.
+        {"<VA9/Z1X W9X", "<VA9/Z1X> W9X", true, "4.", "Nonstandard calls"},
+        {"<OT/Z8H 72", "<OT/Z8H> 72", true, "4.", "Nonstandard calls"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},

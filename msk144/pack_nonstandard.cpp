@@ -121,7 +121,7 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         // A lone '/' after a call of six characters counts too.
         if (call.size() == 7 && call.back() == '/')
             call.pop_back();
-        if (!passes_standard_test(call))
+        if (!passes_standard_test(call) && !(call != word && is_slash_second_call(call)))
             return std::nullopt;
         // A '/' first does not count.
         slash = slash || word.find('/', 1) != std::string::npos;

@@ -137,7 +137,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (word.find('/', slash + 1) != std::string::npos)
         return std::nullopt;
     // A call cut short before its '>' goes as the hash 0 (printed <...>); as
-    // the call after a prefix msk144code stops on it.
+    // the call after a prefix msk144code stops on it from four characters on
+    // (a call of three makes a nonstandard-call message).
     bool hashed_base = is_bracketed(before);
     // A '>' counts as -1 in the base-36 number ("K1ABC/X> 1" is K1ABC/WZ).
     auto base36 = [](const std::string& part, uint32_t* value) {
@@ -149,6 +150,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         }
         return true;
     };
+    if (hashed_base && is_standard_call(after) && after.size() == 3)
+        return std::nullopt;
     if (hashed_base && is_standard_call(after)) {
         Packed stopped;
         stopped.outcome = PackOutcome::stopped;

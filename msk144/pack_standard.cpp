@@ -145,7 +145,9 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     }
     if (rest == 1) {
         const std::string& word = words[at];
-        if (std::optional<uint32_t> grid = grid_value(word)) {
+        // A longer word that starts with a grid is that grid (FN42AB, a
+        // subsquare, is sent as FN42; so is FN42X).
+        if (std::optional<uint32_t> grid = grid_value(word.substr(0, 4))) {
             g15 = *grid;
         } else if (word == "RRR") {
             g15 = g15_rrr;

@@ -76,6 +76,13 @@ bool passes_standard_test(const std::string& call)
     return is_standard_call(with_letter_first);
 }
 
+bool is_slash_second_call(const std::string& call)
+{
+    // As a character outside the free-text alphabet would stand there.
+    return call.size() > 2 && call[1] == '/' &&
+           is_standard_call(call.substr(0, 1) + "'" + call.substr(2));
+}
+
 std::string without_compound_part(const std::string& call)
 {
     std::size_t slash = call.find('/');
@@ -88,7 +95,7 @@ std::string without_compound_part(const std::string& call)
         return before;
     if (before.empty() || after.empty() || after == "R" || after == "P")
         return call;
-    if (before.size() <= 3 && passes_standard_test(after))
+    if (before.size() <= 3 && (passes_standard_test(after) || is_slash_second_call(after)))
         return after;
     if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))
         return before;
@@ -123,13 +130,14 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         field.suffix = call.back();
         call.resize(call.size() - 2);
     }
-    // A compound call with a standard part passes too: a prefix before a
-    // standard call, or a suffix as without_compound_part drops it.
+    // A compound call with a standard part passes too: a prefix of one or
+    // two characters before a standard call, or a suffix as
+    // without_compound_part drops it.
     std::size_t slash = call.find('/');
     if (slash != std::string::npos) {
         std::string before = call.substr(0, slash);
         std::string after = call.substr(slash + 1);
-        if (!after.empty() && is_standard_call(after))
+        if (!after.empty() && is_standard_call(after) && before.size() <= 3)
             return field;
         if (!after.empty() && passes_standard_test(before) &&
             (after.size() <= 2 || before.size() >= 4))
@@ -193,7 +201,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         field.suffix = call.back();
         call.resize(call.size() - 2);
     }
-    if (!is_standard_call(call))
+    if (!is_standard_call(call) && !(call != word && is_slash_second_call(call)))
         return std::nullopt;
     field.c28 = c28_standard_first + standard_call_number(call);
     return field;

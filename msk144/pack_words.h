@@ -43,6 +43,10 @@ std::string bracket_inner(const std::string& word);
 // alphabet (or a '/') may stand first when a letter follows it.
 bool passes_standard_test(const std::string& call);
 
+// After a prefix, a call with a '/' second that msk144code takes as a standard
+// call all the same, the '/' counting -1 ("S/J/7QH" is IZ7QH).
+bool is_slash_second_call(const std::string& call);
+
 // A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
 // and /P (K1ABC/7) when the rest is a standard call.
 std::string without_compound_part(const std::string& call);

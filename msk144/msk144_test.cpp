@@ -138,6 +138,10 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K.1AB W9X", "K.1AB W9X", false, "0.0", "Free text"},
         {"S/J/7QH A68SX", "IZ7QH A68SX", true, "1.", "Standard msg"},
         {"J/7QH A68SX", "J/7QH A68SX", false, "0.0", "Free text"},
+        {"E/0XZX/ OO5EA", "E/0XZX/ OO5EA", false, "0.0", "Free text"},  // no prefix dropped
+        // Seven characters after a first '/', six after another character.
+        {"/K4XRU( W9X", "<...> W9X", true, "1.", "Standard msg"},
+        {"[K4XRU( W9X", "K4XRU  W9X", true, "0.0", "Free text"},
         // A last word that starts with a grid is that grid.
         {"CQ K1A FN42AB", "CQ K1A FN42", true, "1.", "Standard msg"},
         {"K1A W9X FN42-", "K1A W9X FN42", true, "1.", "Standard msg"},
@@ -234,6 +238,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(msk144_encode("K1A W9X R A/").sent_text, "failed unpack");  // no number before '/'
     EXPECT_EQ(msk144_encode("K1A W9X R .+").sent_text, "failed unpack");  // a sign not first
     EXPECT_EQ(msk144_encode("K1A W9X R +A").type_name, "Free text");
+    EXPECT_EQ(msk144_encode("K1A W9X R R-").type_name, "Free text");  // a sign after an R
     // So with a compound call of a standard call; W9/6 is none, free text.
     EXPECT_EQ(msk144_encode("I1A Y0H/6 R T").sent_text, "failed unpack");
     EXPECT_EQ(msk144_encode("6/W9X K1A R A").sent_text, "failed unpack");

@@ -60,13 +60,16 @@ bool reads_as_cut_number(const std::string& exchange)
 // in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
 // Where it cannot fill the fields it stops (a number first) or sends a
 // payload of 0 (anything else first); after a valid report, or with a sign
-// anywhere in the report or first in the exchange, it sends free text.
+// anywhere in the report or first in the exchange (after an R too), it sends
+// free text.
 std::optional<Packed> pack_roundup(const CallField& first, const CallField& second, bool r,
                                    const std::string& report, const std::string& exchange)
 {
     Packed packed;
-    if (report.find_first_of("+-") != std::string::npos || exchange[0] == '+' ||
-        exchange[0] == '-')
+    bool signed_exchange = exchange[0] == '+' || exchange[0] == '-' ||
+                           (exchange.size() > 1 && exchange[0] == 'R' &&
+                            (exchange[1] == '+' || exchange[1] == '-'));
+    if (report.find_first_of("+-") != std::string::npos || signed_exchange)
         return std::nullopt;
     bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
                       report[2] == '9';

@@ -115,13 +115,14 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         if (is_bracketed(word) || word == "CQ" || word == "QRZ" || word == "DE")
             return std::nullopt;
         std::string call = without_compound_part(word);
+        bool slash_second = is_slash_second_after_prefix(word, call);
         if (call.size() > 2 && call[call.size() - 2] == '/' &&
             (call.back() == 'R' || call.back() == 'P'))
             call.resize(call.size() - 2);
         // A lone '/' after a call of six characters counts too.
         if (call.size() == 7 && call.back() == '/')
             call.pop_back();
-        if (!passes_standard_test(call) && !(call != word && is_slash_second_call(call)))
+        if (!passes_standard_test(call) && !slash_second)
             return std::nullopt;
         // A '/' first does not count.
         slash = slash || word.find('/', 1) != std::string::npos;

@@ -76,11 +76,23 @@ bool passes_standard_test(const std::string& call)
     return is_standard_call(with_letter_first);
 }
 
+namespace {
+
 bool is_slash_second_call(const std::string& call)
 {
     // As a character outside the free-text alphabet would stand there.
     return call.size() > 2 && call[1] == '/' &&
            is_standard_call(call.substr(0, 1) + "'" + call.substr(2));
+}
+
+}  // namespace
+
+bool is_slash_second_after_prefix(const std::string& word, const std::string& call)
+{
+    bool prefix_dropped = call.size() < word.size() &&
+                          word.compare(word.size() - call.size() - 1, std::string::npos,
+                                       "/" + call) == 0;
+    return prefix_dropped && is_slash_second_call(call);
 }
 
 std::string without_compound_part(const std::string& call)
@@ -155,7 +167,10 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
 // number lands among the hashes or the tokens (printed "<...>").
 std::optional<CallField> slash_call_field(const std::string& word)
 {
-    if (word.size() < 4 || word.size() > 7 || !is_digit(word[2]) || !is_letter(word[1]))
+    // Seven characters only after a '/' (measured: "/K4XRU( W9X" packs,
+    // "[K4XRU( W9X" is free text).
+    std::size_t longest = word[0] == '/' ? 7 : 6;
+    if (word.size() < 4 || word.size() > longest || !is_digit(word[2]) || !is_letter(word[1]))
         return std::nullopt;
     int64_t n = -1;
     n = n * 36 + (is_digit(word[1]) ? word[1] - '0' : word[1] - 'A' + 10);
@@ -193,6 +208,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
+    bool slash_second = is_slash_second_after_prefix(word, call);
     // A prefix may leave a call starting with '/' (16//W4M).
     if (call != word && call[0] == '/')
         return slash_call_field(call);
@@ -201,7 +217,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         field.suffix = call.back();
         call.resize(call.size() - 2);
     }
-    if (!is_standard_call(call) && !(call != word && is_slash_second_call(call)))
+    if (!is_standard_call(call) && !slash_second)
         return std::nullopt;
     field.c28 = c28_standard_first + standard_call_number(call);
     return field;

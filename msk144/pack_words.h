@@ -44,8 +44,9 @@ std::string bracket_inner(const std::string& word);
 bool passes_standard_test(const std::string& call);
 
 // After a prefix, a call with a '/' second that msk144code takes as a standard
-// call all the same, the '/' counting -1 ("S/J/7QH" is IZ7QH).
-bool is_slash_second_call(const std::string& call);
+// call all the same, the '/' counting -1 ("S/J/7QH" is IZ7QH). The call is
+// what without_compound_part returned for the word.
+bool is_slash_second_after_prefix(const std::string& word, const std::string& call);
 
 // A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
 // and /P (K1ABC/7) when the rest is a standard call.

@@ -29,14 +29,12 @@ constexpr std::string_view letter_place = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 27
 
 }  // namespace
 
-bool fits_standard_field(const std::string& call)
+bool is_standard_call(const std::string& call)
 {
-    if (call.size() < 2)
-        return false;
     std::size_t digit = call.size() >= 3 && is_digit(call[2]) ? 2 : 1;
-    if (!is_digit(call[digit]) || call.size() > digit + 4)
+    if (call.size() < digit + 2 || call.size() > digit + 4 || !is_digit(call[digit]))
         return false;
-    if (digit == 1 && !is_letter(call[0]))
+    if (call[0] == 'Q' || (digit == 1 && !is_letter(call[0])))
         return false;
     // Second before the digit, a character outside the free-text alphabet
     // msk144code takes after a letter, counting it -1 (K'1AB is JZ1AB).
@@ -51,14 +49,6 @@ bool fits_standard_field(const std::string& call)
         if (!is_letter(call[i]))
             return false;
     return true;
-}
-
-bool is_standard_call(const std::string& call)
-{
-    if (!fits_standard_field(call) || call[0] == 'Q')
-        return false;
-    std::size_t digit = is_digit(call[2]) ? 2 : 1;
-    return call.size() >= digit + 2;
 }
 
 uint32_t standard_call_number(const std::string& call)

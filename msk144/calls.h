@@ -20,12 +20,9 @@ inline constexpr uint32_t c28_standard_first = c28_token_count + c28_hash_count;
 
 // A call that fits the standard form: one or two characters of prefix (a
 // letter, or two of letters and digits, not two digits; not starting with
-// Q), a digit, then one to three letters.
+// Q; a character outside the free-text alphabet may stand second after a
+// letter), a digit, then one to three letters.
 bool is_standard_call(const std::string& call);
-
-// The shape that the standard call's field can hold: as is_standard_call,
-// but also with Q first and with no letters after the digit.
-bool fits_standard_field(const std::string& call);
 
 // The standard call's place among the standard calls (without the offset).
 uint32_t standard_call_number(const std::string& call);

@@ -1,7 +1,8 @@
 // Reads messages, one a line as hex bytes, and prints for each the built-in
 // encoder's result as one tab-separated line: symbols ("(none)" when there
 // would be no symbol lines), changed flag (* or -),
-// type, type name, sent text. The comparison script reads these lines.
+// type, type name, sent text as hex bytes (it may hold a tab or a line feed
+// from a hashed call). The comparison script reads these lines.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -37,7 +38,10 @@ int main()
         }
         Msk144Encoding e = msk144_encode(message);
         std::cout << (e.no_symbol_lines ? "(none)" : e.symbols) << '\t' << (e.changed ? '*' : '-')
-                  << '\t' << e.type << '\t' << e.type_name << '\t' << e.sent_text << '\n';
+                  << '\t' << e.type << '\t' << e.type_name << '\t';
+        for (unsigned char c : e.sent_text)
+            std::cout << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+        std::cout << '\n';
     }
     return 0;
 }

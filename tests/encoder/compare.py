@@ -221,7 +221,7 @@ def builtin(driver, messages):
     rows = []
     for line in out.decode("latin-1").split("\n")[:len(messages)]:
         symbols, flag, typ, name, text = line.split("\t", 4)
-        rows.append((symbols, flag, typ, name, text))
+        rows.append((symbols, flag, typ, name, bytes.fromhex(text).decode("latin-1")))
     return rows
 
 

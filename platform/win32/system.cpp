@@ -50,6 +50,9 @@ template <class Visit> void search(const std::wstring& name, Visit visit)
     FindClose(found);
 }
 
+// The tool refuses the Windows 9x family. A 64-bit build never meets that
+// refusal (only NT runs 64-bit programs); the check stays so that the rule
+// holds for any build.
 bool platform_is_nt()
 {
 #if defined(__GNUC__)

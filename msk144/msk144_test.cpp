@@ -239,6 +239,15 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     EXPECT_EQ(msk144_encode("K1A W9X R .+").sent_text, "failed unpack");  // a sign not first
     EXPECT_EQ(msk144_encode("K1A W9X R +A").type_name, "Free text");
     EXPECT_EQ(msk144_encode("K1A W9X R R-").type_name, "Free text");  // a sign after an R
+    // The report read as a number up to a '/', ',' or ';': a stop before a
+    // number, a report beside a state.
+    EXPECT_TRUE(msk144_encode("K1A W9X / 8").no_symbol_lines);
+    EXPECT_EQ(msk144_encode("K1A W9X / NY").sent_text, "K1A W9X 529 NY");
+    // A section of three letters that is no state: free text; after 10 to 99
+    // any section stops msk144code, but not after 00 to 09.
+    EXPECT_EQ(msk144_encode("K1A W9X 5 WMA").type_name, "Free text");
+    EXPECT_TRUE(msk144_encode("K1A W9X 55 AK").no_symbol_lines);
+    EXPECT_EQ(msk144_encode("K1A W9X 09 AK").sent_text, "K1A W9X 529 AK");
     // So with a compound call of a standard call; W9/6 is none, free text.
     EXPECT_EQ(msk144_encode("I1A Y0H/6 R T").sent_text, "failed unpack");
     EXPECT_EQ(msk144_encode("6/W9X K1A R A").sent_text, "failed unpack");

@@ -24,10 +24,11 @@ struct Packed {
     PackOutcome outcome = PackOutcome::packed;
 };
 
-// The ARRL sections of two letters, with their numbers in the field-day
+// The ARRL sections of two and three letters, with their numbers in the
+// field-day
 // message (measured: section_table.cpp).
 struct Section {
-    char name[3];
+    char name[4];
     uint8_t number;
 };
 extern const Section sections[];

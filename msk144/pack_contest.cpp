@@ -75,21 +75,25 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
                       report[2] == '9';
     std::optional<uint32_t> state = state_number(exchange);
     uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
+    // msk144code reads the report as a number up to a '/', ',' or ';' too.
+    bool numeric_report = all_digits(report) || reads_as_cut_number(report);
     uint32_t value = 0;
-    if (state && all_digits(report)) {
+    // After a number of two digits, 10 to 99, a field-day section stops
+    // msk144code, a state among them (AK, WI).
+    if (section_number(exchange) && report.size() == 2 && all_digits(report) &&
+        report[0] != '0') {
+        packed.outcome = PackOutcome::stopped;
+        return packed;
+    }
+    if (state && numeric_report) {
         value = *state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
         value = number;
     } else if (report_5x9) {
         return std::nullopt;
     } else if (section_number(exchange) && !state) {
-        // A field-day section that is no state: free text, or a stop after
-        // a number of two digits.
-        if (report.size() != 2 || !all_digits(report))
-            return std::nullopt;
-        packed.outcome = PackOutcome::stopped;
-        return packed;
-    } else if (all_digits(report) ||
+        return std::nullopt;  // a field-day section that is no state: free text
+    } else if (numeric_report ||
                (report == "R" && (all_digits(exchange) || reads_as_cut_number(exchange)))) {
         packed.outcome = PackOutcome::stopped;
         return packed;
@@ -97,7 +101,7 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         packed.outcome = PackOutcome::fields_unset;
         return packed;
     }
-    uint32_t heard = report_5x9 || all_digits(report) ? digits_value(report) : 0;
+    uint32_t heard = numeric_report ? digits_value(report.substr(0, report.find_first_of("/,;"))) : 0;
     uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
     put_field(packed.bits, 1, 28, first.c28);
     put_field(packed.bits, 29, 28, second.c28);

@@ -1,7 +1,7 @@
-// The ARRL sections of two letters and their numbers in the field-day
-// message, measured (scripts/derive-msk144-tables writes this file):
-// ft8code packs "K1A W9X 1A XY" for every pair of letters; a pair it packs
-// as type 0.3 is a section, and payload bits 64-70 are its number.
+// The ARRL sections and their numbers in the field-day message, measured
+// (scripts/derive-msk144-tables writes this file): ft8code packs
+// "K1A W9X 1A XY" for every two and three letters; a name it packs as type
+// 0.3 is a section, and payload bits 64-70 are its number.
 #include "pack.h"
 
 const Section sections[] = {
@@ -62,5 +62,34 @@ const Section sections[] = {
     {"WI", 76},
     {"WV", 81},
     {"WY", 83},
+    {"EMA", 11},
+    {"ENY", 12},
+    {"EPA", 13},
+    {"EWA", 14},
+    {"LAX", 24},
+    {"MDC", 27},
+    {"NFL", 37},
+    {"NLI", 40},
+    {"NNJ", 42},
+    {"NNY", 43},
+    {"NTX", 45},
+    {"ONE", 49},
+    {"ONN", 50},
+    {"ONS", 51},
+    {"ORG", 53},
+    {"PAC", 54},
+    {"SCV", 60},
+    {"SDG", 62},
+    {"SFL", 64},
+    {"SJV", 65},
+    {"SNJ", 67},
+    {"STX", 68},
+    {"TER", 44},
+    {"WCF", 75},
+    {"WMA", 77},
+    {"WNY", 78},
+    {"WPA", 79},
+    {"WTX", 80},
+    {"WWA", 82},
 };
 const int section_count = static_cast<int>(sizeof sections / sizeof sections[0]);

@@ -25,8 +25,7 @@ struct Packed {
 };
 
 // The ARRL sections of two and three letters, with their numbers in the
-// field-day
-// message (measured: section_table.cpp).
+// field-day message (measured: section_table.cpp).
 struct Section {
     char name[4];
     uint8_t number;

@@ -122,10 +122,15 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         // A lone '/' after a call of six characters counts too.
         if (call.size() == 7 && call.back() == '/')
             call.pop_back();
-        if (!passes_standard_test(call) && !slash_second)
+        // A word with a '/' first does not count (nor its /P), but with six
+        // characters after that '/' that a standard message takes as a call
+        // it is taken for a compound call (measured: "B3L /G6CUQF 7").
+        KnownCalls scratch;
+        bool slash_and_six = word.size() == 7 && word[0] == '/' &&
+                             standard_call_field(word, false, scratch).has_value();
+        if (!passes_standard_test(call) && !slash_second && !slash_and_six)
             return std::nullopt;
-        // A '/' first does not count.
-        slash = slash || word.find('/', 1) != std::string::npos;
+        slash = slash || (word[0] != '/' && word.find('/') != std::string::npos) || slash_and_six;
     }
     if (!slash)
         return std::nullopt;

@@ -143,13 +143,14 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         call.resize(call.size() - 2);
     }
     // A compound call with a standard part passes too: a prefix of one or
-    // two characters before a standard call, or a suffix as
-    // without_compound_part drops it.
+    // two characters before a standard call (of any length before one of
+    // four characters or more), or a suffix as without_compound_part drops it.
     std::size_t slash = call.find('/');
     if (slash != std::string::npos) {
         std::string before = call.substr(0, slash);
         std::string after = call.substr(slash + 1);
-        if (!after.empty() && is_standard_call(after) && before.size() <= 3)
+        if (!after.empty() && is_standard_call(after) &&
+            (before.size() <= 3 || after.size() >= 4))
             return field;
         if (!after.empty() && passes_standard_test(before) &&
             (after.size() <= 2 || before.size() >= 4))

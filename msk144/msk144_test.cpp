@@ -149,6 +149,15 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         // characters, or before a call of three after its '/'.
         {"<VA9/Z1X W9X", "<VA9/Z1X> W9X", true, "4.", "Nonstandard calls"},
         {"<OT/Z8H 72", "<OT/Z8H> 72", true, "4.", "Nonstandard calls"},
+        {"<SO8/J8OH C4Q", "<...> C4Q", true, "1.", "Standard msg"},  // a call of four after it
+        // CQ, a modifier and a compound call cut before its '>'; a Q may
+        // stand first in the call before the '/'.
+        {"CQ O <Q1AB/P", "CP/O <Q1AB/P>", true, "4.", "Nonstandard calls"},
+        {"CQ O <P/Q1ABC", "CQ O  P/Q1ABC", true, "0.0", "Free text"},
+        // A word with a '/' first and six characters that pack as a call
+        // makes a nonstandard-call message beside a plain call; its /P not.
+        {"B3L /G6CUQF 7", "<...>", true, "4.", "Nonstandard calls"},
+        {"B3L /K1AB/P 7", "B3L /K1AB/P 7", false, "0.0", "Free text"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},

@@ -123,7 +123,12 @@ bool is_hashable_after_cq_modifier(const std::string& call)
     std::string after = call.substr(slash + 1);
     if (before.size() >= 1 && before.size() <= 2 && is_standard_call(after))
         return call.size() >= 6;
-    return is_standard_call(before) && !is_digit(before[2]) &&
+    // Here a Q may stand first in the call before the '/' (measured:
+    // "CQ O <Q1AB/P"; not so after it, "CQ O <P/Q1ABC").
+    std::string base = before;
+    if (!base.empty() && base[0] == 'Q')
+        base[0] = 'A';
+    return is_standard_call(base) && !is_digit(before[2]) &&
            (!after.empty() || before.size() == 5);
 }
 

@@ -297,6 +297,14 @@ TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)
               c28_token_count + call_hash("K1ABC", 22));
 }
 
+TEST(Packing, AfterCqTheHashIsOfTheCallUpToItsClosingBracket)
+{
+    // ft8code: "CQ /,U2L>^?83" sends the 12-bit hash of "/,U2L".
+    EXPECT_EQ(get_field(pack_message("CQ /,U2L>^?83").bits, 0, 12), call_hash("/,U2L", 12));
+    EXPECT_EQ(get_field(pack_message("CQ AB>CDEFG").bits, 0, 12), 0u);  // under 3 characters
+    EXPECT_EQ(get_field(pack_message("CQ ABCDEFG").bits, 0, 12), call_hash("ABCDEFG", 12));
+}
+
 TEST(Packing, FreeTextIsABase42NumberAndTelemetryHex)
 {
     // ft8code: HELLO@WORLD (sent as HELLO WORLD), A, 8.

@@ -84,9 +84,13 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         return std::nullopt;
     uint32_t h12 = 0;
     if (cq) {
-        // The hash is of the call up to its '>', though the call sent is
-        // cut to its inner part.
-        h12 = call_hash(is_bracketed(words[1]) ? hashed_call(words[1]).call : plain, 12);
+        // The hash is of the call up to its '>' (also in a call without
+        // brackets), though the call sent is cut to its inner part; under 3
+        // characters the hash is 0.
+        std::string hashed_part = is_bracketed(words[1]) ? hashed_call(words[1]).call
+                                                         : plain.substr(0, plain.find('>'));
+        if (hashed_part.size() >= 3)
+            h12 = call_hash(hashed_part, 12);
     } else if (hashed.usable) {
         // Here msk144code names the call again even without its '>'.
         h12 = call_hash(hashed.call, 12);

@@ -158,6 +158,19 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         // makes a nonstandard-call message beside a plain call; its /P not.
         {"B3L /G6CUQF 7", "<...>", true, "4.", "Nonstandard calls"},
         {"B3L /K1AB/P 7", "B3L /K1AB/P 7", false, "0.0", "Free text"},
+        // A '+', '-', '.' or '?' in a prefix or suffix makes no compound call.
+        {"+/W9X K1A", "+/W9X K1A", false, "0.0", "Free text"},
+        {"K1A W9X/+", "K1A W9X/+", false, "0.0", "Free text"},
+        // CQ, a modifier and a standard call after a '/' in a bracket cut
+        // before its '>', at most one character before the '/'.
+        {"CQ AB </M7U", "CP/AB </M7U>", true, "4.", "Nonstandard calls"},
+        // Reports of any size land in the field as they come: among the
+        // grids, or as the report the field then holds.
+        {"DE A3V -109", "DE A3V RR26", true, "1.", "Standard msg"},
+        {"K1A W9X +201", "K1A W9X 100", true, "1.", "Standard msg"},
+        {"K1A W9X +100", "K1A W9X -01", true, "1.", "Standard msg"},
+        // After a prefix a '/' second in the call of a power message.
+        {"5/G/8HJ 68", "5/FZ8HJ 60", true, "0.6", "Undefined type"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
@@ -251,6 +264,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     // The report read as a number up to a '/', ',' or ';': a stop before a
     // number, a report beside a state.
     EXPECT_TRUE(msk144_encode("K1A W9X / 8").no_symbol_lines);
+    EXPECT_TRUE(msk144_encode("K1A W9X +333").no_symbol_lines);  // beyond the 15-bit field
     EXPECT_EQ(msk144_encode("K1A W9X / NY").sent_text, "K1A W9X 529 NY");
     // A section of three letters that is no state: free text; after 10 to 99
     // any section stops msk144code, but not after 00 to 09.

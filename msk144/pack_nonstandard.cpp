@@ -20,6 +20,18 @@ uint64_t nonstandard_call_number(const std::string& call)
     return n < 0 ? 0 : static_cast<uint64_t>(n);
 }
 
+// The compound calls in brackets that msk144code hashes after CQ and a
+// modifier; cut before its '>', also a standard call after a '/' with at
+// most one character before it (measured: "CQ AB </M7U", "CQ AB <#/M7U").
+bool is_hashed_after_cq_modifier(const HashedCall& hashed)
+{
+    if (is_hashable_after_cq_modifier(hashed.call))
+        return true;
+    std::size_t slash = hashed.call.rfind('/');
+    return !hashed.closed && slash != std::string::npos && slash <= 1 &&
+           is_standard_call(hashed.call.substr(slash + 1));
+}
+
 }  // namespace
 
 // Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
@@ -45,7 +57,7 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
     if (cq && words.size() == 3 && is_bracketed(words[2]) &&
-        is_hashable_after_cq_modifier(hashed_call(words[2]).call)) {
+        is_hashed_after_cq_modifier(hashed_call(words[2]))) {
         // CQ and a modifier before a compound call in brackets: msk144code
         // sends "CQ_" and the modifier as the plain call (the '_' counts as
         // -1), the hashed call after it.

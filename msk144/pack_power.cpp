@@ -134,7 +134,10 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         stopped.outcome = PackOutcome::stopped;
         return stopped;
     }
-    if (word.find('/', slash + 1) != std::string::npos)
+    // After a prefix a call with its '/' second counts it -1 ("5/G/8HJ 68"
+    // is 5/FZ8HJ); any other second '/' makes no such message.
+    bool slash_second = is_slash_second_after_prefix(word, after);
+    if (word.find('/', slash + 1) != std::string::npos && !slash_second)
         return std::nullopt;
     // A call cut short before its '>' goes as the hash 0 (printed <...>); as
     // the call after a prefix msk144code stops on it from four characters on
@@ -164,7 +167,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         stopped.outcome = PackOutcome::stopped;  // a prefix too long for its number
         return stopped;
     }
-    if (after.size() >= 4 && is_standard_call(after) && !before.empty() && before.size() <= 3) {
+    if (after.size() >= 4 && (is_standard_call(after) || slash_second) && !before.empty() &&
+        before.size() <= 3) {
         base = after;
         if (!base36(before, &field))
             return std::nullopt;

@@ -7,13 +7,15 @@ namespace {
 // A signal report: a sign and one or two digits.
 std::optional<int> report_value(const std::string& word)
 {
-    if (word.size() < 2 || word.size() > 3 || (word[0] != '-' && word[0] != '+'))
+    if (word.size() < 2 || (word[0] != '-' && word[0] != '+'))
         return std::nullopt;
     int value = 0;
     for (std::size_t i = 1; i < word.size(); ++i) {
         if (!is_digit(word[i]))
             return std::nullopt;
         value = value * 10 + (word[i] - '0');
+        if (value > 99999)
+            value = 99999;  // out of the field's range all the same
     }
     return word[0] == '-' ? -value : value;
 }
@@ -23,11 +25,22 @@ constexpr uint32_t g15_rrr = 32402;
 constexpr uint32_t g15_73 = 32404;
 
 // A report of d dB: d + 35 above 32400, except that -50 .. -31 come after +50.
-uint32_t report_g15(int report)
+// A report of any size msk144code puts in the field as it comes, so a large
+// one lands among the grids (-100 is RR35); beyond the field's 15 bits it
+// stops.
+std::optional<uint32_t> report_g15(int report)
 {
-    if (report >= -50 && report <= -31)
-        return static_cast<uint32_t>(32536 + report);
-    return static_cast<uint32_t>(32435 + report);
+    int value = report >= -50 && report <= -31 ? 32536 + report : 32435 + report;
+    if (value < 0 || value > 32767)
+        return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+Packed stopped()
+{
+    Packed packed;
+    packed.outcome = PackOutcome::stopped;
+    return packed;
 }
 
 }  // namespace
@@ -154,13 +167,19 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         } else if (word == "73") {
             g15 = g15_73;
         } else if (std::optional<int> report = report_value(word)) {
-            g15 = report_g15(*report);
+            std::optional<uint32_t> field = report_g15(*report);
+            if (!field)
+                return stopped();
+            g15 = *field;
         } else if (word[0] == 'R' && !r) {
             std::optional<int> r_report = report_value(word.substr(1));
             if (!r_report)
                 return std::nullopt;
+            std::optional<uint32_t> field = report_g15(*r_report);
+            if (!field)
+                return stopped();
             r = true;
-            g15 = report_g15(*r_report);
+            g15 = *field;
         } else {
             return std::nullopt;
         }

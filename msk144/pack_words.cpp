@@ -107,6 +107,10 @@ std::string without_compound_part(const std::string& call)
         return before;
     if (before.empty() || after.empty() || after == "R" || after == "P")
         return call;
+    // A prefix or suffix with a '+', '-', '.' or '?' in it makes no compound
+    // call (measured: "K1A +/W9X", "+/W9X K1A", "K1A W9X/+" are free text).
+    if (call.find_first_of("+-.?") != std::string::npos)
+        return call;
     if (before.size() <= 3 && (passes_standard_test(after) || is_slash_second_call(after)))
         return after;
     if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))

@@ -141,7 +141,8 @@ std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& kno
     } else if (g15 > 32404) {
         char report[16];
         int value = g15 >= 32486 ? static_cast<int>(g15) - 32536 : static_cast<int>(g15) - 32435;
-        std::snprintf(report, sizeof report, "%+03d", value);
+        // Three digits leave no room for the sign (msk144code prints "100").
+        std::snprintf(report, sizeof report, value >= 100 ? "%d" : "%+03d", value);
         text += r ? " R" : " ";
         text += report;
     }

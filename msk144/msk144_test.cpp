@@ -171,6 +171,12 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K1A W9X +100", "K1A W9X -01", true, "1.", "Standard msg"},
         // After a prefix a '/' second in the call of a power message.
         {"5/G/8HJ 68", "5/FZ8HJ 60", true, "0.6", "Undefined type"},
+        // A prefix with a character outside the free-text alphabet counts it
+        // -1, and stops msk144code below 0; such a character first in the call.
+        {"A)/K1AB 0", "9Z/K1AB 0", true, "0.6", "Undefined type"},
+        {"A/@M0D 0", "A/<...> 0", true, "0.6", "Undefined type"},
+        // A lone '/' after six characters of an unclosed bracket.
+        {"<K1ABC/ W9X", "<...> W9X", true, "1.", "Standard msg"},
         {"K1A W9X/R", "<...>", true, "4.", "Nonstandard calls"},  // fields left empty
         {"K1A/P W9XY Z", "<...> WZZZZZZZZZ/", true, "4.", "Nonstandard calls"},  // or a leftover
         {"K1A /W9X", "K1A <...>", true, "1.", "Standard msg"},
@@ -265,6 +271,7 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
     // number, a report beside a state.
     EXPECT_TRUE(msk144_encode("K1A W9X / 8").no_symbol_lines);
     EXPECT_TRUE(msk144_encode("K1A W9X +333").no_symbol_lines);  // beyond the 15-bit field
+    EXPECT_TRUE(msk144_encode(")/K1AB 0").no_symbol_lines);
     EXPECT_EQ(msk144_encode("K1A W9X / NY").sent_text, "K1A W9X 529 NY");
     // A section of three letters that is no state: free text; after 10 to 99
     // any section stops msk144code, but not after 00 to 09.

@@ -143,14 +143,20 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // the call after a prefix msk144code stops on it from four characters on
     // (a call of three makes a nonstandard-call message).
     bool hashed_base = is_bracketed(before);
-    // A '>' counts as -1 in the base-36 number ("K1ABC/X> 1" is K1ABC/WZ).
-    auto base36 = [](const std::string& part, uint32_t* value) {
+    // A '>', or any character outside the free-text alphabet, counts as -1
+    // in the base-36 number ("K1ABC/X> 1" is K1ABC/WZ, "A)/K1AB 0" 9Z/K1AB).
+    auto base36 = [](const std::string& part, uint32_t* value, int64_t* signed_value = nullptr) {
+        int64_t n = *value;
         for (char c : part) {
-            if (!is_digit(c) && !is_letter(c) && c != '>')
+            bool odd = free_text_alphabet.find(c) == std::string_view::npos;
+            if (!is_digit(c) && !is_letter(c) && !odd)
                 return false;
-            int digit = c == '>' ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10;
-            *value = static_cast<uint32_t>(static_cast<int64_t>(*value) * 36 + digit);
+            int digit = odd ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10;
+            n = n * 36 + digit;
         }
+        *value = static_cast<uint32_t>(n);
+        if (signed_value)
+            *signed_value = n;
         return true;
     };
     if (hashed_base && is_standard_call(after) && after.size() == 3)
@@ -167,11 +173,24 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         stopped.outcome = PackOutcome::stopped;  // a prefix too long for its number
         return stopped;
     }
-    if (after.size() >= 4 && (is_standard_call(after) || slash_second) && !before.empty() &&
-        before.size() <= 3) {
+    // A call with a character outside the free-text alphabet first, as a
+    // standard message takes it ("A/@M0D 0" is A/<...>).
+    KnownCalls scratch;
+    std::optional<CallField> odd_first_base;
+    if (!after.empty() && free_text_alphabet.find(after[0]) == std::string_view::npos &&
+        after[0] != '<' && after[0] != '>')
+        odd_first_base = standard_call_field(after, false, scratch);
+    if (after.size() >= 4 && (is_standard_call(after) || slash_second || odd_first_base) &&
+        !before.empty() && before.size() <= 3) {
         base = after;
-        if (!base36(before, &field))
+        int64_t prefix = 0;
+        if (!base36(before, &field, &prefix))
             return std::nullopt;
+        if (prefix < 0) {
+            Packed stopped;
+            stopped.outcome = PackOutcome::stopped;  // ")/K1AB 0": no number for the prefix
+            return stopped;
+        }
     } else if (before.size() >= 3 &&
                (is_standard_call(before) || (hashed_base && passes_standard_test(before))) &&
                !after.empty() && after.size() <= (before.size() == 3 ? 2u : 3u)) {
@@ -196,8 +215,12 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         return std::nullopt;
     }
     Packed packed;
-    put_field(packed.bits, 0, 28,
-              hashed_base ? c28_token_count : c28_standard_first + standard_call_number(base));
+    uint32_t c28 = c28_standard_first + standard_call_number(base);
+    if (hashed_base)
+        c28 = c28_token_count;
+    else if (base == after && odd_first_base)
+        c28 = odd_first_base->c28;
+    put_field(packed.bits, 0, 28, c28);
     put_field(packed.bits, 28, 16, field);
     put_field(packed.bits, 44, 5, *level);
     put_field(packed.bits, 49, 1, 1);

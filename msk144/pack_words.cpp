@@ -161,6 +161,9 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         if (!after.empty() && is_standard_call(after) &&
             (before.size() <= 3 || after.size() >= 4))
             return field;
+        // A lone '/' after six characters, the '<' among them, is dropped.
+        if (after.empty() && before.size() == 6 && passes_standard_test(before))
+            return field;
         if (!after.empty() && passes_standard_test(before) &&
             (after.size() <= 2 || before.size() >= 4))
             return field;

@@ -66,6 +66,37 @@ std::optional<int64_t> standard_field_number(const std::string& call)
     return n;
 }
 
+// A prefix or suffix as a base-36 number. A '>', or any character outside
+// the free-text alphabet, counts as -1 ("K1ABC/X> 1" is K1ABC/WZ, "A)/K1AB
+// 0" 9Z/K1AB); other signs make no number.
+std::optional<int64_t> base36_value(const std::string& part)
+{
+    int64_t n = 0;
+    for (char c : part) {
+        bool odd = free_text_alphabet.find(c) == std::string_view::npos;
+        if (!is_digit(c) && !is_letter(c) && !odd)
+            return std::nullopt;
+        n = n * 36 + (odd ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10);
+    }
+    return n;
+}
+
+// The 16-bit field after a call with a suffix: from 36^3 on, the suffix of
+// one or two characters in base 36, or two and a digit. After a call of three
+// characters msk144code sends the call itself as the prefix instead.
+std::optional<uint32_t> suffix_field(const std::string& call, const std::string& suffix)
+{
+    std::optional<int64_t> value =
+        base36_value(suffix.size() == 3 ? suffix.substr(0, 2) : suffix);
+    if (!value || (suffix.size() == 3 && !is_digit(suffix[2])))
+        return std::nullopt;
+    if (suffix.size() == 3)
+        *value = *value * 10 + (suffix[2] - '0');
+    if (call.size() == 3)
+        return static_cast<uint32_t>(base36_value(call).value_or(0));
+    return static_cast<uint32_t>(36 * 36 * 36 + *value);
+}
+
 }  // namespace
 
 // Type 0.6 as msk144code fills it for "CALL GRID POWER": the call's 28-bit
@@ -129,11 +160,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // four characters (with its '>' or any '/') stops msk144code (measured:
     // "<K1AB/QRP> 7", "<K1AB/Q/P> 7"; not so after three or five).
     if (is_bracketed(before) && before.size() == 5 && passes_standard_test(before) &&
-        after.size() == 4) {
-        Packed stopped;
-        stopped.outcome = PackOutcome::stopped;
-        return stopped;
-    }
+        after.size() == 4)
+        return packing_outcome(PackOutcome::stopped);
     // After a prefix a call with its '/' second counts it -1 ("5/G/8HJ 68"
     // is 5/FZ8HJ); any other second '/' makes no such message.
     bool slash_second = is_slash_second_after_prefix(word, after);
@@ -143,36 +171,11 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // the call after a prefix msk144code stops on it from four characters on
     // (a call of three makes a nonstandard-call message).
     bool hashed_base = is_bracketed(before);
-    // A '>', or any character outside the free-text alphabet, counts as -1
-    // in the base-36 number ("K1ABC/X> 1" is K1ABC/WZ, "A)/K1AB 0" 9Z/K1AB).
-    auto base36 = [](const std::string& part, uint32_t* value, int64_t* signed_value = nullptr) {
-        int64_t n = *value;
-        for (char c : part) {
-            bool odd = free_text_alphabet.find(c) == std::string_view::npos;
-            if (!is_digit(c) && !is_letter(c) && !odd)
-                return false;
-            int digit = odd ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10;
-            n = n * 36 + digit;
-        }
-        *value = static_cast<uint32_t>(n);
-        if (signed_value)
-            *signed_value = n;
-        return true;
-    };
-    if (hashed_base && is_standard_call(after) && after.size() == 3)
-        return std::nullopt;
-    if (hashed_base && is_standard_call(after)) {
-        Packed stopped;
-        stopped.outcome = PackOutcome::stopped;
-        return stopped;
-    }
-    std::string base;
-    uint32_t field = 0;
-    if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4 && word.size() <= 10) {
-        Packed stopped;
-        stopped.outcome = PackOutcome::stopped;  // a prefix too long for its number
-        return stopped;
-    }
+    if (hashed_base && is_standard_call(after))
+        return after.size() == 3 ? std::nullopt
+                                 : std::optional<Packed>(packing_outcome(PackOutcome::stopped));
+    if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4 && word.size() <= 10)
+        return packing_outcome(PackOutcome::stopped);  // a prefix too long for its number
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it ("A/@M0D 0" is A/<...>).
     KnownCalls scratch;
@@ -180,46 +183,33 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (!after.empty() && free_text_alphabet.find(after[0]) == std::string_view::npos &&
         after[0] != '<' && after[0] != '>')
         odd_first_base = standard_call_field(after, false, scratch);
+
+    uint32_t c28 = 0;
+    uint32_t field = 0;
     if (after.size() >= 4 && (is_standard_call(after) || slash_second || odd_first_base) &&
         !before.empty() && before.size() <= 3) {
-        base = after;
-        int64_t prefix = 0;
-        if (!base36(before, &field, &prefix))
+        std::optional<int64_t> prefix = base36_value(before);
+        if (!prefix)
             return std::nullopt;
-        if (prefix < 0) {
-            Packed stopped;
-            stopped.outcome = PackOutcome::stopped;  // ")/K1AB 0": no number for the prefix
-            return stopped;
-        }
+        if (*prefix < 0)
+            return packing_outcome(PackOutcome::stopped);  // ")/K1AB 0": no number for it
+        field = static_cast<uint32_t>(*prefix);
+        c28 = odd_first_base ? odd_first_base->c28
+                             : c28_standard_first + standard_call_number(after);
     } else if (before.size() >= 3 &&
                (is_standard_call(before) || (hashed_base && passes_standard_test(before))) &&
                !after.empty() && after.size() <= (before.size() == 3 ? 2u : 3u)) {
-        // A suffix of one or two characters in base 36, or two and a digit.
-        uint32_t suffix = 0;
-        if (after.size() == 3) {
-            if (!base36(after.substr(0, 2), &suffix) || !is_digit(after[2]))
-                return std::nullopt;
-            suffix = suffix * 10 + static_cast<uint32_t>(after[2] - '0');
-        } else if (!base36(after, &suffix)) {
+        std::optional<uint32_t> suffix = suffix_field(before, after);
+        if (!suffix)
             return std::nullopt;
-        }
-        base = before;
-        field = 36 * 36 * 36 + suffix;
-        // After a call of three characters msk144code sends the call itself
-        // as the prefix instead.
-        if (base.size() == 3) {
-            field = 0;
-            base36(base, &field);
-        }
+        field = *suffix;
+        c28 = c28_standard_first + standard_call_number(before);
     } else {
         return std::nullopt;
     }
-    Packed packed;
-    uint32_t c28 = c28_standard_first + standard_call_number(base);
     if (hashed_base)
         c28 = c28_token_count;
-    else if (base == after && odd_first_base)
-        c28 = odd_first_base->c28;
+    Packed packed;
     put_field(packed.bits, 0, 28, c28);
     put_field(packed.bits, 28, 16, field);
     put_field(packed.bits, 44, 5, *level);

@@ -36,13 +36,6 @@ std::optional<uint32_t> report_g15(int report)
     return static_cast<uint32_t>(value);
 }
 
-Packed stopped()
-{
-    Packed packed;
-    packed.outcome = PackOutcome::stopped;
-    return packed;
-}
-
 }  // namespace
 
 // Types 1 and 2: two calls (or a CQ, QRZ or DE first), then nothing, a grid,
@@ -169,7 +162,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         } else if (std::optional<int> report = report_value(word)) {
             std::optional<uint32_t> field = report_g15(*report);
             if (!field)
-                return stopped();
+                return packing_outcome(PackOutcome::stopped);
             g15 = *field;
         } else if (word[0] == 'R' && !r) {
             std::optional<int> r_report = report_value(word.substr(1));
@@ -177,7 +170,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
                 return std::nullopt;
             std::optional<uint32_t> field = report_g15(*r_report);
             if (!field)
-                return stopped();
+                return packing_outcome(PackOutcome::stopped);
             r = true;
             g15 = *field;
         } else {

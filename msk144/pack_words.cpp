@@ -235,3 +235,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     field.c28 = c28_standard_first + standard_call_number(call);
     return field;
 }
+
+Packed packing_outcome(PackOutcome outcome)
+{
+    Packed packed;
+    packed.outcome = outcome;
+    return packed;
+}

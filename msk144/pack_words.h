@@ -69,6 +69,9 @@ struct CallField {
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
                                              KnownCalls& known);
 
+// A packing with no bits: msk144code stops, or leaves its fields unset.
+Packed packing_outcome(PackOutcome outcome);
+
 // The packers, each for the texts of its message type; std::nullopt for
 // other texts.
 std::optional<Packed> pack_standard(const std::vector<std::string>& words);

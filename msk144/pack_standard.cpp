@@ -36,6 +36,75 @@ std::optional<uint32_t> report_g15(int report)
     return static_cast<uint32_t>(value);
 }
 
+// The first call's field for the modifier after CQ: three digits (CQ 123),
+// up to four letters (a character that is neither letter nor digit counts as
+// a blank there), or else "CQ_" and the modifier hashed.
+CallField cq_modifier_field(const std::string& what, KnownCalls& known)
+{
+    CallField field;
+    bool digits = what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
+    bool letters = what.size() <= 4;
+    bool any_letter = false;
+    for (char c : what) {
+        letters = letters && !is_digit(c);
+        any_letter = any_letter || is_letter(c);
+    }
+    letters = letters && any_letter;
+    if (digits) {
+        field.c28 = c28_cq_number + static_cast<uint32_t>((what[0] - '0') * 100 +
+                                                          (what[1] - '0') * 10 + (what[2] - '0'));
+    } else if (letters) {
+        uint32_t n = 0;
+        for (char c : what)
+            n = n * 27 + (is_letter(c) ? static_cast<uint32_t>(c - 'A' + 1) : 0u);
+        field.c28 = c28_cq_letters + n;
+    } else {
+        std::string hashed = "CQ_" + what;
+        field.c28 = c28_token_count + call_hash(hashed, 22);
+        // A modifier ending in /R or /P sets the first call's bit.
+        if (what.size() > 2 && what[what.size() - 2] == '/' &&
+            (what.back() == 'R' || what.back() == 'P'))
+            field.suffix = what.back();
+        // msk144code does not name it again when it holds a '>'.
+        if (what.find('>') == std::string::npos)
+            remember_call(known, hashed);
+    }
+    return field;
+}
+
+// The word after the calls: a grid, RRR, 73, a report, or R and a report.
+struct LastWord {
+    uint32_t g15 = 0;
+    bool r = false;
+    bool stops = false;  // a report beyond the field's range
+};
+
+std::optional<LastWord> last_word_field(const std::string& word, bool r_before)
+{
+    LastWord last;
+    // A longer word that starts with a grid is that grid (FN42AB, a
+    // subsquare, is sent as FN42; so is FN42X).
+    if (std::optional<uint32_t> grid = grid_value(word.substr(0, 4))) {
+        last.g15 = *grid;
+        return last;
+    }
+    if (word == "RRR" || word == "73") {
+        last.g15 = word == "RRR" ? g15_rrr : g15_73;
+        return last;
+    }
+    std::optional<int> report = report_value(word);
+    if (!report && word[0] == 'R' && !r_before) {
+        report = report_value(word.substr(1));
+        last.r = true;
+    }
+    if (!report)
+        return std::nullopt;
+    std::optional<uint32_t> field = report_g15(*report);
+    last.stops = !field;
+    last.g15 = field.value_or(0);
+    return last;
+}
+
 }  // namespace
 
 // Types 1 and 2: two calls (or a CQ, QRZ or DE first), then nothing, a grid,
@@ -82,39 +151,9 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             // report or grid after it, the call may be compound.
             if (words.size() == 3 && words[2].find('/', 1) != std::string::npos)
                 return std::nullopt;
-            bool digits =
-                what.size() == 3 && is_digit(what[0]) && is_digit(what[1]) && is_digit(what[2]);
-            // Up to four letters; a character that is neither letter nor digit
-            // counts as a blank there.
-            bool letters = what.size() <= 4;
-            bool any_letter = false;
-            for (char c : what) {
-                letters = letters && !is_digit(c);
-                any_letter = any_letter || is_letter(c);
-            }
-            letters = letters && any_letter;
             if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
                 return std::nullopt;
-            if (digits) {
-                first.c28 =
-                    c28_cq_number + static_cast<uint32_t>((what[0] - '0') * 100 +
-                                                          (what[1] - '0') * 10 + (what[2] - '0'));
-            } else if (letters) {
-                uint32_t n = 0;
-                for (char c : what)
-                    n = n * 27 + (is_letter(c) ? static_cast<uint32_t>(c - 'A' + 1) : 0u);
-                first.c28 = c28_cq_letters + n;
-            } else {
-                std::string hashed = "CQ_" + what;
-                first.c28 = c28_token_count + call_hash(hashed, 22);
-                // A modifier ending in /R or /P sets the first call's bit.
-                if (what.size() > 2 && what[what.size() - 2] == '/' &&
-                    (what.back() == 'R' || what.back() == 'P'))
-                    first.suffix = what.back();
-                // msk144code does not name it again when it holds a '>'.
-                if (what.find('>') == std::string::npos)
-                    remember_call(packed.known, hashed);
-            }
+            first = cq_modifier_field(what, packed.known);
             at = 2;
         }
     } else {
@@ -150,32 +189,13 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         --rest;
     }
     if (rest == 1) {
-        const std::string& word = words[at];
-        // A longer word that starts with a grid is that grid (FN42AB, a
-        // subsquare, is sent as FN42; so is FN42X).
-        if (std::optional<uint32_t> grid = grid_value(word.substr(0, 4))) {
-            g15 = *grid;
-        } else if (word == "RRR") {
-            g15 = g15_rrr;
-        } else if (word == "73") {
-            g15 = g15_73;
-        } else if (std::optional<int> report = report_value(word)) {
-            std::optional<uint32_t> field = report_g15(*report);
-            if (!field)
-                return packing_outcome(PackOutcome::stopped);
-            g15 = *field;
-        } else if (word[0] == 'R' && !r) {
-            std::optional<int> r_report = report_value(word.substr(1));
-            if (!r_report)
-                return std::nullopt;
-            std::optional<uint32_t> field = report_g15(*r_report);
-            if (!field)
-                return packing_outcome(PackOutcome::stopped);
-            r = true;
-            g15 = *field;
-        } else {
+        std::optional<LastWord> last = last_word_field(words[at], r);
+        if (!last)
             return std::nullopt;
-        }
+        if (last->stops)
+            return packing_outcome(PackOutcome::stopped);
+        g15 = last->g15;
+        r = r || last->r;
     } else if (rest > 1) {
         return std::nullopt;
     }

@@ -124,6 +124,35 @@ bool is_compound_of_standard(const std::string& word)
     return is_standard_call(word.substr(0, slash)) || is_standard_call(word.substr(slash + 1));
 }
 
+// The ARRL field day (0.3 and 0.4): a transmitter count of 1 to 32 and a
+// class letter, then a section.
+std::optional<Packed> pack_field_day(const CallField& first, const CallField& second,
+                                     const std::string& exchange, const std::string& word)
+{
+    std::optional<uint32_t> section = section_number(word);
+    std::size_t digits = 0;
+    while (digits < exchange.size() && is_digit(exchange[digits]))
+        ++digits;
+    if (!section || digits < 1 || digits > 2 || exchange.size() != digits + 1 ||
+        !is_letter(exchange.back()))
+        return std::nullopt;
+    int count = exchange[0] - '0';
+    if (digits == 2)
+        count = count * 10 + (exchange[1] - '0');
+    if (count < 1 || count > 32)
+        return std::nullopt;
+    if (exchange.back() > 'H')
+        return packing_outcome(PackOutcome::stopped);  // a class it cannot read
+    Packed packed;
+    put_field(packed.bits, 0, 28, first.c28);
+    put_field(packed.bits, 28, 28, second.c28);
+    put_field(packed.bits, 57, 4, static_cast<uint64_t>((count - 1) % 16));
+    put_field(packed.bits, 61, 3, static_cast<uint64_t>(exchange.back() - 'A'));
+    put_field(packed.bits, 64, 7, *section);
+    put_field(packed.bits, n3_first, 3, count <= 16 ? 3 : 4);
+    return packed;
+}
+
 }  // namespace
 
 // Contest exchanges after two standard calls, four words in all: the ARRL
@@ -170,39 +199,15 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
             return std::nullopt;
         return roundup;
     }
-    Packed packed;
     if (words.size() == 5) {
         std::optional<Packed> roundup;
         if (words[2] == "R")
             roundup = pack_roundup(*first, *second, true, words[3], words[4]);
         if (roundup && roundup->outcome == PackOutcome::packed)
             return roundup;
-        packed.outcome = PackOutcome::free_text_as_roundup;
-        return packed;
+        return packing_outcome(PackOutcome::free_text_as_roundup);
     }
-    const std::string& exchange = words[2];
-    std::optional<uint32_t> section = section_number(words[3]);
-    std::size_t digits = 0;
-    while (digits < exchange.size() && is_digit(exchange[digits]))
-        ++digits;
-    if (section && digits >= 1 && digits <= 2 && exchange.size() == digits + 1 &&
-        is_letter(exchange.back())) {
-        int count = exchange[0] - '0';
-        if (digits == 2)
-            count = count * 10 + (exchange[1] - '0');
-        if (count >= 1 && count <= 32) {
-            if (exchange.back() > 'H') {
-                packed.outcome = PackOutcome::stopped;  // a class it cannot read
-                return packed;
-            }
-            put_field(packed.bits, 0, 28, first->c28);
-            put_field(packed.bits, 28, 28, second->c28);
-            put_field(packed.bits, 57, 4, static_cast<uint64_t>((count - 1) % 16));
-            put_field(packed.bits, 61, 3, static_cast<uint64_t>(exchange.back() - 'A'));
-            put_field(packed.bits, 64, 7, *section);
-            put_field(packed.bits, n3_first, 3, count <= 16 ? 3 : 4);
-            return packed;
-        }
-    }
+    if (std::optional<Packed> field_day = pack_field_day(*first, *second, words[2], words[3]))
+        return field_day;
     return pack_roundup(*first, *second, false, words[2], words[3]);
 }

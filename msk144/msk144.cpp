@@ -61,19 +61,17 @@ std::string without_dx_word(const std::string& given)
     return blank == std::string::npos ? std::string() : given.substr(blank + 1);
 }
 
-}  // namespace
-
-Msk144Encoding msk144_encode(const std::string& argument)
+// What msk144code answers for texts it never packs, an '@' first or its own
+// option -t, put into out; false for other texts.
+bool answered_before_packing(const std::string& given, Msk144Encoding& out)
 {
-    std::string given = read_part(argument);
-    Msk144Encoding out;
     if (!given.empty() && given[0] == '@') {
         // msk144code prints symbols from memory it never set for these (some
         // '*' among 144 symbols, or a 40-symbol short form, changing from run
         // to run): the message cannot be sent.
         out.symbols.assign(channel_symbol_count, '*');
         out.changed = true;
-        return out;
+        return true;
     }
     if (given.rfind("-t", 0) == 0) {
         // msk144code takes it for its own option and lists its examples
@@ -82,9 +80,22 @@ Msk144Encoding msk144_encode(const std::string& argument)
         out.sent_text = "CQ K1ABC FN42";
         out.type = "1.";
         out.type_name = "Standard msg";
-        return out;
+        return true;
     }
+    return false;
+}
+
+}  // namespace
+
+Msk144Encoding msk144_encode(const std::string& argument)
+{
+    std::string given = read_part(argument);
+    Msk144Encoding out;
+    if (answered_before_packing(given, out))
+        return out;
     std::string text = normalized_text(given);
+    // A dropped leading blank counts as a change; blanks elsewhere do not.
+    bool leading_blank = !given.empty() && given[0] == ' ' && !text.empty();
     std::string packed_text = normalized_text(without_dx_word(given));
     ShortForm short_form = short_form_of(packed_text);
     Packed packed = pack_message(packed_text);
@@ -109,7 +120,7 @@ Msk144Encoding msk144_encode(const std::string& argument)
         // the count of its symbols is reproduced here, not their values.
         out.symbols.assign(40, '0');
         out.sent_text = packed_text;
-        out.changed = packed_text != text || (!given.empty() && given[0] == ' ' && !text.empty());
+        out.changed = packed_text != text || leading_blank;
         out.type.clear();
         out.type_name = "Sh msg";
         return out;
@@ -122,8 +133,6 @@ Msk144Encoding msk144_encode(const std::string& argument)
         out.type_name = unpacked.type_name;
         return out;
     }
-    // A dropped leading blank counts as a change; blanks elsewhere do not.
-    bool leading_blank = !given.empty() && given[0] == ' ' && !text.empty();
     out.changed = leading_blank || unpacked.text != text;
     out.type = unpacked.type;
     out.type_name = unpacked.type_name;

@@ -32,6 +32,16 @@ bool is_hashed_after_cq_modifier(const HashedCall& hashed)
            is_standard_call(hashed.call.substr(slash + 1));
 }
 
+// The 2-bit field for the word after the calls: RRR, RR73, 73, or none.
+uint32_t sign_off_field(const std::string& word)
+{
+    if (word == "RRR")
+        return 1;
+    if (word == "RR73")
+        return 2;
+    return word == "73" ? 3 : 0;
+}
+
 }  // namespace
 
 // Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
@@ -42,15 +52,7 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     if (words.size() < 2 || words.size() > 3)
         return std::nullopt;
     Packed packed;
-    uint32_t r2 = 0;
-    if (words.size() == 3) {
-        if (words[2] == "RRR")
-            r2 = 1;
-        else if (words[2] == "RR73")
-            r2 = 2;
-        else if (words[2] == "73")
-            r2 = 3;
-    }
+    uint32_t r2 = words.size() == 3 ? sign_off_field(words[2]) : 0;
     bool cq = words[0] == "CQ";
     HashedCall hashed;
     std::string plain;

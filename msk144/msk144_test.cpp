@@ -92,6 +92,11 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"$D", "D", true, "0.0", "Free text"},
         {"#DX", "DX", true, "0.0", "Free text"},
         {"K1A W9X -5", "K1A W9X -05", true, "1.", "Standard msg"},
+        // A report is read as a number up to a '/', ',' or ';'.
+        {"DE BW0G -9/5Y", "DE BW0G -09", true, "1.", "Standard msg"},
+        {"K1A W9X R+5;A", "K1A W9X R+05", true, "1.", "Standard msg"},
+        {"CQ K1ABC -1/", "CQ K1ABC -01", true, "1.", "Standard msg"},
+        {"K1A W9X -/5", "K1A W9X -/5", false, "0.0", "Free text"},
         {"K1A W9X -51", "K1A W9X RR84", true, "1.", "Standard msg"},
         {"K1A W9X +51", "K1A W9X -50", true, "1.", "Standard msg"},
         {"K1A W9X R 73", "K1A W9X 73", true, "1.", "Standard msg"},
@@ -199,6 +204,9 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"CQ DX <F3L/Y>", "CP/DX <F3L/Y>", true, "4.", "Nonstandard calls"},
         {"CQ X <K1ABC/", "CP/X <K1ABC/>", true, "4.", "Nonstandard calls"},
         {"CQ X <K1AB/", "CQ X  K1AB/", true, "0.0", "Free text"},
+        {"CQ S7 <Y9WJ/>", "CP/S7 <Y9WJ/>", true, "4.", "Nonstandard calls"},  // closed: any size
+        {"CQ O <K1A/>", "CP/O <K1A/>", true, "4.", "Nonstandard calls"},
+        {"CQ O <KA1B/>", "CQ O  KA1B/", true, "0.0", "Free text"},  // the digit third
         {"CQ Co <e59j/6", "CQ CO  E59J/6", true, "0.0", "Free text"},
         // A compound call cut before its '>' and a power; a '>' counts as -1.
         {"<K1A/XY 12", "<...>/XY 13", true, "0.6", "Undefined type"},

@@ -25,7 +25,7 @@ uint64_t nonstandard_call_number(const std::string& call)
 // most one character before it (measured: "CQ AB </M7U", "CQ AB <#/M7U").
 bool is_hashed_after_cq_modifier(const HashedCall& hashed)
 {
-    if (is_hashable_after_cq_modifier(hashed.call))
+    if (is_hashable_after_cq_modifier(hashed.call, hashed.closed))
         return true;
     std::size_t slash = hashed.call.rfind('/');
     return !hashed.closed && slash != std::string::npos && slash <= 1 &&

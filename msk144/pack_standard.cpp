@@ -4,13 +4,19 @@
 
 namespace {
 
-// A signal report: a sign and one or two digits.
+// A signal report: a sign and digits, which msk144code reads as a number up
+// to a '/', ',' or ';' (-9/5Y is -09).
 std::optional<int> report_value(const std::string& word)
 {
     if (word.size() < 2 || (word[0] != '-' && word[0] != '+'))
         return std::nullopt;
+    std::size_t end = word.find_first_of("/,;");
+    if (end == 1)
+        return std::nullopt;
+    if (end == std::string::npos)
+        end = word.size();
     int value = 0;
-    for (std::size_t i = 1; i < word.size(); ++i) {
+    for (std::size_t i = 1; i < end; ++i) {
         if (!is_digit(word[i]))
             return std::nullopt;
         value = value * 10 + (word[i] - '0');
@@ -18,6 +24,12 @@ std::optional<int> report_value(const std::string& word)
             value = 99999;  // out of the field's range all the same
     }
     return word[0] == '-' ? -value : value;
+}
+
+// A report, or R and a report.
+bool is_report_word(const std::string& word)
+{
+    return report_value(word) || (word[0] == 'R' && report_value(word.substr(1)));
 }
 
 constexpr uint32_t g15_none = 32401;
@@ -142,14 +154,16 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         // that no other call follows.
         KnownCalls scratch;
         bool call_second = standard_call_field(words[1], !any_bracketed, scratch).has_value();
-        bool call_third = words.size() >= 3 &&
+        // A '/' in a report (-9/5) makes it no call.
+        bool report_third = words.size() >= 3 && is_report_word(words[2]);
+        bool call_third = words.size() >= 3 && !report_third &&
                           (is_bracketed(words[2]) || words[2].find('/') != std::string::npos ||
                            is_standard_call(words[2]));
         if (words.size() >= 3 && (!call_second || call_third)) {
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call; with a
             // report or grid after it, the call may be compound.
-            if (words.size() == 3 && words[2].find('/', 1) != std::string::npos)
+            if (words.size() == 3 && words[2].find('/', 1) != std::string::npos && !report_third)
                 return std::nullopt;
             if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
                 return std::nullopt;

@@ -118,7 +118,7 @@ std::string without_compound_part(const std::string& call)
     return call;
 }
 
-bool is_hashable_after_cq_modifier(const std::string& call)
+bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
 {
     std::size_t slash = call.find('/');
     if (slash == std::string::npos)
@@ -133,7 +133,7 @@ bool is_hashable_after_cq_modifier(const std::string& call)
     if (!base.empty() && base[0] == 'Q')
         base[0] = 'A';
     return is_standard_call(base) && !is_digit(before[2]) &&
-           (!after.empty() || before.size() == 5);
+           (!after.empty() || before.size() == 5 || (closed && before.size() < 5));
 }
 
 namespace {

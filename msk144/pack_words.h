@@ -55,8 +55,9 @@ std::string without_compound_part(const std::string& call);
 // A compound call that msk144code sends hashed after "CQ" and a modifier
 // (measured, the rule behind it unknown): a prefix of one or two characters
 // before a standard call, six characters or more in all; or a standard call
-// with its digit second and a suffix (or a lone '/' after five characters).
-bool is_hashable_after_cq_modifier(const std::string& call);
+// with its digit second and a suffix, or a lone '/' after it (in a call cut
+// before its '>', closed false, only after five characters).
+bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
 
 // One call of a standard message: its 28-bit field, and its /R or /P.
 struct CallField {

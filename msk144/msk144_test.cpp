@@ -125,6 +125,8 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K1AB/P FN42 5", "K1AAZ FN42 7", true, "0.6", "Undefined type"},  // cut to six
         {"K/1AB FN42 5", "JZ1AB FN42 7", true, "0.6", "Undefined type"},
         {"K1A/P FN42 5", "QU1RK FN42 7", true, "0.6", "Undefined type"},  // a blank inside
+        {"QRZ LL67 59", "QRZ LL67 60", true, "0.6", "Undefined type"},  // the token
+        {"ABC> LL67 5", "<...> LL67 7", true, "0.6", "Undefined type"},  // a '>': not named
         {"PJ/K1A FN42 5", "<PJ/K1A> FN42 7", true, "0.6", "Undefined type"},  // no digit: hashed
         // A call in brackets before a grid and a power: hashed at any length;
         // cut before its '>', the hash 0.
@@ -205,6 +207,12 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"CQ X <K1ABC/", "CP/X <K1ABC/>", true, "4.", "Nonstandard calls"},
         {"CQ X <K1AB/", "CQ X  K1AB/", true, "0.0", "Free text"},
         {"CQ S7 <Y9WJ/>", "CP/S7 <Y9WJ/>", true, "4.", "Nonstandard calls"},  // closed: any size
+        {"CQ /K1A W9X", "K1A W9X", true, "1.", "Standard msg"},  // after "CQ /" a call
+        {"CQ /ABC W9X", "<ABC> W9X", true, "1.", "Standard msg"},  // or its hash
+        {"CQ /K1A/ W9X", "QU1RK W9X", true, "1.", "Standard msg"},  // '/' as -1
+        {"CQ A.B W9X", "QU1RK W9X", true, "1.", "Standard msg"},  // a blank inside
+        {"S8X /D1BIW/", "S8X <...>", true, "1.", "Standard msg"},  // 7th character unread
+        {"K1A /D1BIW.", "K1A /D1BIW.", false, "0.0", "Free text"},  // but a '.' is no call
         {"CQ O <K1A/>", "CP/O <K1A/>", true, "4.", "Nonstandard calls"},
         {"CQ O <KA1B/>", "CQ O  KA1B/", true, "0.0", "Free text"},  // the digit third
         {"CQ Co <e59j/6", "CQ CO  E59J/6", true, "0.0", "Free text"},

@@ -20,52 +20,6 @@ std::optional<uint64_t> power_level(const std::string& word)
     return static_cast<uint64_t>(level > 18 ? 18 : level);
 }
 
-// How msk144code reads a call before a grid and a power: its digit second
-// or third, a letter before it, no digit and at most three letters after
-// it. Any other character counts -1 in its place ("2J2M/P" is 2J2LZP,
-// "K'1AB" JZ1AB), and the call is cut to six characters once aligned. The
-// number may fall below the standard calls' (then it prints as <...>).
-std::optional<int64_t> standard_field_number(const std::string& call)
-{
-    std::size_t digit = 0;
-    if (call.size() >= 3 && is_digit(call[2]))
-        digit = 2;
-    else if (call.size() >= 2 && is_digit(call[1]))
-        digit = 1;
-    else
-        return std::nullopt;
-    bool letter_before = false;
-    for (std::size_t i = 0; i < digit; ++i)
-        letter_before = letter_before || is_letter(call[i]);
-    int letters_after = 0;
-    for (std::size_t i = digit + 1; i < call.size(); ++i) {
-        if (is_digit(call[i]))
-            return std::nullopt;
-        letters_after += is_letter(call[i]) ? 1 : 0;
-    }
-    if (!letter_before || letters_after > 3)
-        return std::nullopt;
-    std::string six = digit == 2 ? call : " " + call;
-    six.resize(6, ' ');
-    // The places: a blank, then digits, then letters, as each place allows.
-    auto place = [](char c, bool blank, bool digits) -> int64_t {
-        int64_t first = blank ? 1 : 0;
-        if (c == ' ' && blank)
-            return 0;
-        if (is_digit(c) && digits)
-            return first + (c - '0');
-        if (is_letter(c))
-            return first + (digits ? 10 : 0) + (c - 'A');
-        return -1;
-    };
-    int64_t n = place(six[0], true, true);
-    n = n * 36 + place(six[1], false, true);
-    n = n * 10 + (six[2] - '0');
-    for (int i = 3; i < 6; ++i)
-        n = n * 27 + place(six[i], true, false);
-    return n;
-}
-
 // A prefix or suffix as a base-36 number. A '>', or any character outside
 // the free-text alphabet, counts as -1 ("K1ABC/X> 1" is K1ABC/WZ, "A)/K1AB
 // 0" 9Z/K1AB); other signs make no number.
@@ -126,13 +80,17 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
             c28 = c28_token_count;
         if (hashed.closed && hashed.usable)
             remember_call(packed.known, hashed.call);
+    } else if (word == "QRZ") {
+        c28 = c28_qrz;  // the one token a single word of three can be
     } else if (std::optional<int64_t> number = standard_field_number(word)) {
         int64_t field = static_cast<int64_t>(c28_standard_first) + *number;
         c28 = field < 0 ? 0 : static_cast<uint32_t>(field);
     } else {
-        // Any other call goes as its hash here, whatever its characters.
+        // Any other call goes as its hash here, whatever its characters;
+        // msk144code names it again only when it holds no '>'.
         c28 = c28_token_count + call_hash(word, 22);
-        remember_call(packed.known, word);
+        if (word.find('>') == std::string::npos)
+            remember_call(packed.known, word);
     }
     put_field(packed.bits, 0, 28, c28);
     put_field(packed.bits, 28, 15, *grid);

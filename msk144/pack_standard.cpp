@@ -84,6 +84,44 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
     return field;
 }
 
+// A '/' after the first character, as msk144code looks for a suffix: in a
+// word of seven that starts with '/', the seventh character is not read
+// ("K1A /D1BIW/" is K1A and the hashed /D1BIW).
+bool has_inner_slash(const std::string& word)
+{
+    std::size_t end = word.size() == 7 && word[0] == '/' ? 6 : word.size();
+    return word.find('/', 1) < end;
+}
+
+// A modifier of a '/' and three characters or more (letters, digits, '/'
+// and '>'): msk144code sends what follows the '/' as a call of its own, the
+// standard call's number read leniently where it is shaped like one ("CQ
+// /K1A W9X" is K1A W9X, "CQ /K1A/ W9X" a number it cannot print), its hash
+// otherwise ("CQ /ABC W9X" is <ABC> W9X). A /R or /P at its end sets the
+// call's bit. (Measured; shorter modifiers and other characters go as any.)
+std::optional<CallField> slash_modifier_field(const std::string& what, KnownCalls& known)
+{
+    if (what.size() < 4 || what[0] != '/')
+        return std::nullopt;
+    std::string call = what.substr(1);
+    for (char c : call)
+        if (!is_letter(c) && !is_digit(c) && c != '/' && c != '>')
+            return std::nullopt;
+    CallField field;
+    if (call.size() > 2 && call[call.size() - 2] == '/' &&
+        (call.back() == 'R' || call.back() == 'P'))
+        field.suffix = call.back();
+    if (std::optional<int64_t> number = standard_field_number(call)) {
+        int64_t c28 = static_cast<int64_t>(c28_standard_first) + *number;
+        field.c28 = c28 < 0 ? 0 : static_cast<uint32_t>(c28);
+        return field;
+    }
+    field.c28 = c28_token_count + call_hash(call, 22);
+    if (call.find('>') == std::string::npos)
+        remember_call(known, call);
+    return field;
+}
+
 // The word after the calls: a grid, RRR, 73, a report, or R and a report.
 struct LastWord {
     uint32_t g15 = 0;
@@ -163,11 +201,12 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call; with a
             // report or grid after it, the call may be compound.
-            if (words.size() == 3 && words[2].find('/', 1) != std::string::npos && !report_third)
+            if (words.size() == 3 && has_inner_slash(words[2]) && !report_third)
                 return std::nullopt;
             if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
                 return std::nullopt;
-            first = cq_modifier_field(what, packed.known);
+            std::optional<CallField> slashed = slash_modifier_field(what, packed.known);
+            first = slashed ? *slashed : cq_modifier_field(what, packed.known);
             at = 2;
         }
     } else {
@@ -182,7 +221,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     if (at >= words.size())
         return std::nullopt;
     // In a message of two words the second call takes no suffix.
-    if (words.size() == 2 && words[1].find('/', 1) != std::string::npos)
+    if (words.size() == 2 && has_inner_slash(words[1]))
         return std::nullopt;
     std::optional<CallField> found = standard_call_field(words[at], !any_bracketed, packed.known);
     if (!found)

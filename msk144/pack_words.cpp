@@ -118,6 +118,52 @@ std::string without_compound_part(const std::string& call)
     return call;
 }
 
+// How msk144code reads a call before a grid and a power (and after "CQ /"): its digit second
+// or third, a letter before it, no digit and at most three letters after
+// it. Any other character counts -1 in its place ("2J2M/P" is 2J2LZP,
+// "K'1AB" JZ1AB), and the call is cut to six characters once aligned. The
+// number may fall below the standard calls' (then it prints as <...>).
+std::optional<int64_t> standard_field_number(const std::string& call)
+{
+    std::size_t digit = 0;
+    if (call.size() >= 3 && is_digit(call[2]))
+        digit = 2;
+    else if (call.size() >= 2 && is_digit(call[1]))
+        digit = 1;
+    else
+        return std::nullopt;
+    bool letter_before = false;
+    for (std::size_t i = 0; i < digit; ++i)
+        letter_before = letter_before || is_letter(call[i]);
+    int letters_after = 0;
+    for (std::size_t i = digit + 1; i < call.size(); ++i) {
+        if (is_digit(call[i]))
+            return std::nullopt;
+        letters_after += is_letter(call[i]) ? 1 : 0;
+    }
+    if (!letter_before || letters_after > 3)
+        return std::nullopt;
+    std::string six = digit == 2 ? call : " " + call;
+    six.resize(6, ' ');
+    // The places: a blank, then digits, then letters, as each place allows.
+    auto place = [](char c, bool blank, bool digits) -> int64_t {
+        int64_t first = blank ? 1 : 0;
+        if (c == ' ' && blank)
+            return 0;
+        if (is_digit(c) && digits)
+            return first + (c - '0');
+        if (is_letter(c))
+            return first + (digits ? 10 : 0) + (c - 'A');
+        return -1;
+    };
+    int64_t n = place(six[0], true, true);
+    n = n * 36 + place(six[1], false, true);
+    n = n * 10 + (six[2] - '0');
+    for (int i = 3; i < 6; ++i)
+        n = n * 27 + place(six[i], true, false);
+    return n;
+}
+
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
 {
     std::size_t slash = call.find('/');
@@ -184,6 +230,10 @@ std::optional<CallField> slash_call_field(const std::string& word)
     // "[K4XRU( W9X" is free text).
     std::size_t longest = word[0] == '/' ? 7 : 6;
     if (word.size() < 4 || word.size() > longest || !is_digit(word[2]) || !is_letter(word[1]))
+        return std::nullopt;
+    // A '+', '-', '.' or '?' anywhere makes it no call ("K1A /D1BIW." is free
+    // text, "K1A /D1BIW(" packs).
+    if (word.find_first_of("+-.?") != std::string::npos)
         return std::nullopt;
     int64_t n = -1;
     n = n * 36 + (is_digit(word[1]) ? word[1] - '0' : word[1] - 'A' + 10);

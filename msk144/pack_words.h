@@ -52,6 +52,11 @@ bool is_slash_second_after_prefix(const std::string& word, const std::string& ca
 // and /P (K1ABC/7) when the rest is a standard call.
 std::string without_compound_part(const std::string& call);
 
+// How msk144code numbers a call before a grid and a power, and after "CQ /":
+// the standard call's number, read leniently (any other character counts -1
+// in its place); none when the call is not shaped like a standard call.
+std::optional<int64_t> standard_field_number(const std::string& call);
+
 // A compound call that msk144code sends hashed after "CQ" and a modifier
 // (measured, the rule behind it unknown): a prefix of one or two characters
 // before a standard call, six characters or more in all; or a standard call

@@ -49,6 +49,11 @@ std::string telemetry(const PayloadBits& bits)
     return text;
 }
 
+// A CQ modifier or a standard call with a blank inside (a '.' or '/' packed
+// as a blank or as -1 leaves one) msk144code prints as the call "QU1RK"
+// (measured).
+constexpr const char* unreadable_call = "QU1RK";
+
 std::string call28(uint32_t c28, const KnownCalls& known)
 {
     if (c28 == c28_de)
@@ -71,11 +76,13 @@ std::string call28(uint32_t c28, const KnownCalls& known)
             letters.insert(letters.begin(), " ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 27]);
             n /= 27;
         }
-        return std::string("CQ ").append(trimmed(letters));
+        std::string modifier = trimmed(letters);
+        return modifier.find(' ') == std::string::npos ? "CQ " + modifier : unreadable_call;
     }
     if (c28 < c28_standard_first)
         return in_brackets(call_of_hash(known, c28 - c28_token_count, 22));
-    return standard_call_text(c28 - c28_standard_first);
+    std::string call = standard_call_text(c28 - c28_standard_first);
+    return call.find(' ') == std::string::npos ? call : unreadable_call;
 }
 
 std::string field_day(const PayloadBits& bits, uint32_t n3)
@@ -168,10 +175,6 @@ std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
 {
     uint32_t c28 = static_cast<uint32_t>(get_field(bits, 0, 28));
     std::string call = call28(c28, known);
-    // A standard call with a blank inside (a '/' packed as -1 before a letter
-    // A leaves one) msk144code prints as this call (measured).
-    if (c28 >= c28_standard_first && call.find(' ') != std::string::npos)
-        call = "QU1RK";
     if (get_field(bits, 49, 1)) {
         uint32_t part = static_cast<uint32_t>(get_field(bits, 28, 16));
         uint32_t level = static_cast<uint32_t>(get_field(bits, 44, 5));

@@ -118,11 +118,11 @@ std::string without_compound_part(const std::string& call)
     return call;
 }
 
-// How msk144code reads a call before a grid and a power (and after "CQ /"): its digit second
-// or third, a letter before it, no digit and at most three letters after
-// it. Any other character counts -1 in its place ("2J2M/P" is 2J2LZP,
-// "K'1AB" JZ1AB), and the call is cut to six characters once aligned. The
-// number may fall below the standard calls' (then it prints as <...>).
+// The shape msk144code reads here: the digit second or third, a letter
+// before it, no digit and at most three letters after it. Any other
+// character counts -1 in its place ("2J2M/P" is 2J2LZP, "K'1AB" JZ1AB), and
+// the call is cut to six characters once aligned. The number may fall below
+// the standard calls' (then it prints as <...>).
 std::optional<int64_t> standard_field_number(const std::string& call)
 {
     std::size_t digit = 0;

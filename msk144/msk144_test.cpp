@@ -127,6 +127,9 @@ TEST(Msk144Encode, ReportsTheTextSentItsFlagAndType)
         {"K1A/P FN42 5", "QU1RK FN42 7", true, "0.6", "Undefined type"},  // a blank inside
         {"QRZ LL67 59", "QRZ LL67 60", true, "0.6", "Undefined type"},  // the token
         {"ABC> LL67 5", "<...> LL67 7", true, "0.6", "Undefined type"},  // a '>': not named
+        {"X6EG/U/6 6", "X6EG/TZ6 7", true, "0.6", "Undefined type"},  // '/' as -1
+        {"K1ABC//1 5", "ZZ1/K1ABC 7", true, "0.6", "Undefined type"},  // below the suffixes
+        {"B//K1A 5", "B/<...> 7", true, "0.6", "Undefined type"},  // "/K1A" as a call
         {"PJ/K1A FN42 5", "<PJ/K1A> FN42 7", true, "0.6", "Undefined type"},  // no digit: hashed
         // A call in brackets before a grid and a power: hashed at any length;
         // cut before its '>', the hash 0.
@@ -306,12 +309,16 @@ TEST(Msk144Encode, RefusesWhereMsk144codesListingIsRefused)
          {"K1A W9X 6I WI", "ABCD/L6UP 0", "K1A W9X 5 A", "O5W R1W 528 1", "H7F E05A 5 AA",
           "<AB/K1AB 5", "K1A/R W9X R 1", "K1A W9X 55 NL", "TU; K1A W9X 55", "E5I DP1V R 1/",
           "K1A W9X R /", "K1A W9X R 1,2",
-          "<Z1BB/QRP>  7", "<K1AB/Q/P> 7", "<K1AB/ABCD 7", "W9X/6 K1A 5 A"}) {
+          "<Z1BB/QRP>  7", "<K1AB/Q/P> 7", "<K1AB/ABCD 7", "W9X/6 K1A 5 A", "ABCD//K1A 5",
+          "AB(D/K1AB 5"}) {
         Msk144Encoding stopped = msk144_encode(message);
         EXPECT_TRUE(stopped.no_symbol_lines) << message;
         EXPECT_TRUE(stopped.symbols.empty()) << message;
     }
     EXPECT_FALSE(msk144_encode("K1A W9X 6A WI").no_symbol_lines);
+    // Not after a prefix of five, nor of four with a '.', nor before a call of three.
+    for (const char* message : {"ABCDE/K1AB 5", "AB.D/K1AB 5", "ABCD/K1A 5"})
+        EXPECT_EQ(msk144_encode(message).type_name, "Free text") << message;
 }
 
 TEST(Msk144Encode, ReadsNoMoreThanThirteenBytesAndStopsAtNul)

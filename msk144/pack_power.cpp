@@ -20,14 +20,14 @@ std::optional<uint64_t> power_level(const std::string& word)
     return static_cast<uint64_t>(level > 18 ? 18 : level);
 }
 
-// A prefix or suffix as a base-36 number. A '>', or any character outside
-// the free-text alphabet, counts as -1 ("K1ABC/X> 1" is K1ABC/WZ, "A)/K1AB
-// 0" 9Z/K1AB); other signs make no number.
+// A prefix or suffix as a base-36 number. A '>', a '/' or any character
+// outside the free-text alphabet counts as -1 ("K1ABC/X> 1" is K1ABC/WZ,
+// "A)/K1AB 0" 9Z/K1AB); other signs make no number.
 std::optional<int64_t> base36_value(const std::string& part)
 {
     int64_t n = 0;
     for (char c : part) {
-        bool odd = free_text_alphabet.find(c) == std::string_view::npos;
+        bool odd = c == '/' || free_text_alphabet.find(c) == std::string_view::npos;
         if (!is_digit(c) && !is_letter(c) && !odd)
             return std::nullopt;
         n = n * 36 + (odd ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10);
@@ -121,9 +121,14 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         after.size() == 4)
         return packing_outcome(PackOutcome::stopped);
     // After a prefix a call with its '/' second counts it -1 ("5/G/8HJ 68"
-    // is 5/FZ8HJ); any other second '/' makes no such message.
+    // is 5/FZ8HJ), and so does a suffix ("X6EG/U/6 6" is X6EG/TZ6); any other
+    // second '/' makes no such message.
     bool slash_second = is_slash_second_after_prefix(word, after);
-    if (word.find('/', slash + 1) != std::string::npos && !slash_second)
+    bool suffix_after_call =
+        is_standard_call(before) && after.size() <= (before.size() == 3 ? 2u : 3u);
+    bool slash_first_base = !after.empty() && after[0] == '/';  // "B//K1A 5" is B/<...>
+    if (word.find('/', slash + 1) != std::string::npos && !slash_second && !suffix_after_call &&
+        !slash_first_base)
         return std::nullopt;
     // A call cut short before its '>' goes as the hash 0 (printed <...>); as
     // the call after a prefix msk144code stops on it from four characters on
@@ -132,16 +137,22 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (hashed_base && is_standard_call(after))
         return after.size() == 3 ? std::nullopt
                                  : std::optional<Packed>(packing_outcome(PackOutcome::stopped));
-    if (after.size() >= 4 && is_standard_call(after) && before.size() >= 4 && word.size() <= 10)
-        return packing_outcome(PackOutcome::stopped);  // a prefix too long for its number
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it ("A/@M0D 0" is A/<...>).
     KnownCalls scratch;
     std::optional<CallField> odd_first_base;
-    if (!after.empty() && free_text_alphabet.find(after[0]) == std::string_view::npos &&
-        after[0] != '<' && after[0] != '>')
+    if (slash_first_base || (!after.empty() &&
+                             free_text_alphabet.find(after[0]) == std::string_view::npos &&
+                             after[0] != '<' && after[0] != '>'))
         odd_first_base = standard_call_field(after, false, scratch);
 
+    // A prefix of four before a call of four or more stops msk144code (a
+    // prefix too long for its number; "ABCD/K1AB 5", "ABCD//K1A 5"), unless a
+    // '+', '-', '.' or '?' makes it no compound call.
+    bool no_sign = word.find_first_of("+-.?") == std::string::npos;
+    if (before.size() == 4 && word.size() <= 10 && no_sign && after.size() >= 4 &&
+        (is_standard_call(after) || odd_first_base))
+        return packing_outcome(PackOutcome::stopped);
     uint32_t c28 = 0;
     uint32_t field = 0;
     if (after.size() >= 4 && (is_standard_call(after) || slash_second || odd_first_base) &&

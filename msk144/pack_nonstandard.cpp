@@ -134,8 +134,7 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
             return std::nullopt;
         std::string call = without_compound_part(word);
         bool slash_second = is_slash_second_after_prefix(word, call);
-        if (call.size() > 2 && call[call.size() - 2] == '/' &&
-            (call.back() == 'R' || call.back() == 'P'))
+        if (rover_or_portable(call))
             call.resize(call.size() - 2);
         // A lone '/' after a call of six characters counts too.
         if (call.size() == 7 && call.back() == '/')

@@ -74,9 +74,7 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
         std::string hashed = "CQ_" + what;
         field.c28 = c28_token_count + call_hash(hashed, 22);
         // A modifier ending in /R or /P sets the first call's bit.
-        if (what.size() > 2 && what[what.size() - 2] == '/' &&
-            (what.back() == 'R' || what.back() == 'P'))
-            field.suffix = what.back();
+        field.suffix = rover_or_portable(what);
         // msk144code does not name it again when it holds a '>'.
         if (what.find('>') == std::string::npos)
             remember_call(known, hashed);
@@ -108,9 +106,7 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
         if (!is_letter(c) && !is_digit(c) && c != '/' && c != '>')
             return std::nullopt;
     CallField field;
-    if (call.size() > 2 && call[call.size() - 2] == '/' &&
-        (call.back() == 'R' || call.back() == 'P'))
-        field.suffix = call.back();
+    field.suffix = rover_or_portable(call);
     if (std::optional<int64_t> number = standard_field_number(call)) {
         int64_t c28 = static_cast<int64_t>(c28_standard_first) + *number;
         field.c28 = c28 < 0 ? 0 : static_cast<uint32_t>(c28);

@@ -29,6 +29,13 @@ std::vector<std::string> words_of(const std::string& text)
 }
 
 // A 4-character grid, AA00 .. RR99.
+char rover_or_portable(const std::string& call)
+{
+    bool marked = call.size() > 2 && call[call.size() - 2] == '/' &&
+                  (call.back() == 'R' || call.back() == 'P');
+    return marked ? call.back() : 0;
+}
+
 std::optional<uint32_t> grid_value(const std::string& word)
 {
     if (word.size() != 4 || word[0] < 'A' || word[0] > 'R' || word[1] < 'A' || word[1] > 'R' ||
@@ -192,9 +199,8 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     CallField field;
     field.c28 = c28_token_count;
     std::string call = word;
-    if (call.size() > 2 && call[call.size() - 2] == '/' &&
-        (call.back() == 'R' || call.back() == 'P')) {
-        field.suffix = call.back();
+    if (char suffix = rover_or_portable(call)) {
+        field.suffix = suffix;
         call.resize(call.size() - 2);
     }
     // A compound call with a standard part passes too: a prefix of one or
@@ -275,9 +281,8 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // A prefix may leave a call starting with '/' (16//W4M).
     if (call != word && call[0] == '/')
         return slash_call_field(call);
-    if (call.size() > 2 && call[call.size() - 2] == '/' &&
-        (call.back() == 'R' || call.back() == 'P')) {
-        field.suffix = call.back();
+    if (char suffix = rover_or_portable(call)) {
+        field.suffix = suffix;
         call.resize(call.size() - 2);
     }
     if (!is_standard_call(call) && !slash_second)

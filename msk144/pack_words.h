@@ -17,6 +17,10 @@ bool is_letter(char c);
 // The words of a normalized text (blanks between them).
 std::vector<std::string> words_of(const std::string& text);
 
+// 'R' or 'P' when a call ends in /R or /P after at least one character of
+// its own; 0 otherwise.
+char rover_or_portable(const std::string& call);
+
 // A 4-character grid, AA00 .. RR99.
 std::optional<uint32_t> grid_value(const std::string& word);
 

@@ -86,11 +86,9 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
         int64_t field = static_cast<int64_t>(c28_standard_first) + *number;
         c28 = field < 0 ? 0 : static_cast<uint32_t>(field);
     } else {
-        // Any other call goes as its hash here, whatever its characters;
-        // msk144code names it again only when it holds no '>'.
+        // Any other call goes as its hash here, whatever its characters.
         c28 = c28_token_count + call_hash(word, 22);
-        if (word.find('>') == std::string::npos)
-            remember_call(packed.known, word);
+        remember_if_nameable(packed.known, word);
     }
     put_field(packed.bits, 0, 28, c28);
     put_field(packed.bits, 28, 15, *grid);

@@ -75,9 +75,7 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
         field.c28 = c28_token_count + call_hash(hashed, 22);
         // A modifier ending in /R or /P sets the first call's bit.
         field.suffix = rover_or_portable(what);
-        // msk144code does not name it again when it holds a '>'.
-        if (what.find('>') == std::string::npos)
-            remember_call(known, hashed);
+        remember_if_nameable(known, hashed);
     }
     return field;
 }
@@ -113,8 +111,7 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
         return field;
     }
     field.c28 = c28_token_count + call_hash(call, 22);
-    if (call.find('>') == std::string::npos)
-        remember_call(known, call);
+    remember_if_nameable(known, call);
     return field;
 }
 

@@ -29,6 +29,12 @@ std::vector<std::string> words_of(const std::string& text)
 }
 
 // A 4-character grid, AA00 .. RR99.
+void remember_if_nameable(KnownCalls& known, const std::string& call)
+{
+    if (call.find('>') == std::string::npos)
+        remember_call(known, call);
+}
+
 char rover_or_portable(const std::string& call)
 {
     bool marked = call.size() > 2 && call[call.size() - 2] == '/' &&

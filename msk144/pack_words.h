@@ -21,6 +21,10 @@ std::vector<std::string> words_of(const std::string& text);
 // its own; 0 otherwise.
 char rover_or_portable(const std::string& call);
 
+// Remembers a call sent as its hash, for the decoded text, unless it holds a
+// '>': msk144code does not name such a call again.
+void remember_if_nameable(KnownCalls& known, const std::string& call);
+
 // A 4-character grid, AA00 .. RR99.
 std::optional<uint32_t> grid_value(const std::string& word);
 

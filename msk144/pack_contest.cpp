@@ -46,8 +46,8 @@ uint32_t digits_value(const std::string& word)
 // ';': digits, or nothing, before one of them.
 bool reads_as_cut_number(const std::string& exchange)
 {
-    std::size_t separator = exchange.find_first_of("/,;");
-    if (separator == std::string::npos)
+    std::size_t separator = number_end(exchange);
+    if (separator == exchange.size())
         return false;
     for (std::size_t i = 0; i < separator; ++i)
         if (!is_digit(exchange[i]))
@@ -101,7 +101,7 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         packed.outcome = PackOutcome::fields_unset;
         return packed;
     }
-    uint32_t heard = numeric_report ? digits_value(report.substr(0, report.find_first_of("/,;"))) : 0;
+    uint32_t heard = numeric_report ? digits_value(report.substr(0, number_end(report))) : 0;
     uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
     put_field(packed.bits, 1, 28, first.c28);
     put_field(packed.bits, 29, 28, second.c28);

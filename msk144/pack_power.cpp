@@ -82,9 +82,8 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
             remember_call(packed.known, hashed.call);
     } else if (word == "QRZ") {
         c28 = c28_qrz;  // the one token a single word of three can be
-    } else if (std::optional<int64_t> number = standard_field_number(word)) {
-        int64_t field = static_cast<int64_t>(c28_standard_first) + *number;
-        c28 = field < 0 ? 0 : static_cast<uint32_t>(field);
+    } else if (std::optional<uint32_t> field = standard_field_c28(word)) {
+        c28 = *field;
     } else {
         // Any other call goes as its hash here, whatever its characters.
         c28 = c28_token_count + call_hash(word, 22);

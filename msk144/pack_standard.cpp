@@ -10,11 +10,9 @@ std::optional<int> report_value(const std::string& word)
 {
     if (word.size() < 2 || (word[0] != '-' && word[0] != '+'))
         return std::nullopt;
-    std::size_t end = word.find_first_of("/,;");
+    std::size_t end = number_end(word);
     if (end == 1)
         return std::nullopt;
-    if (end == std::string::npos)
-        end = word.size();
     int value = 0;
     for (std::size_t i = 1; i < end; ++i) {
         if (!is_digit(word[i]))
@@ -105,9 +103,8 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
             return std::nullopt;
     CallField field;
     field.suffix = rover_or_portable(call);
-    if (std::optional<int64_t> number = standard_field_number(call)) {
-        int64_t c28 = static_cast<int64_t>(c28_standard_first) + *number;
-        field.c28 = c28 < 0 ? 0 : static_cast<uint32_t>(c28);
+    if (std::optional<uint32_t> c28 = standard_field_c28(call)) {
+        field.c28 = *c28;
         return field;
     }
     field.c28 = c28_token_count + call_hash(call, 22);

@@ -1,5 +1,7 @@
 #include "pack_words.h"
 
+#include <algorithm>
+
 #include "calls.h"
 #include "payload.h"
 
@@ -28,7 +30,11 @@ std::vector<std::string> words_of(const std::string& text)
     return words;
 }
 
-// A 4-character grid, AA00 .. RR99.
+std::size_t number_end(const std::string& word)
+{
+    return std::min(word.find_first_of("/,;"), word.size());
+}
+
 void remember_if_nameable(KnownCalls& known, const std::string& call)
 {
     if (call.find('>') == std::string::npos)
@@ -42,6 +48,7 @@ char rover_or_portable(const std::string& call)
     return marked ? call.back() : 0;
 }
 
+// A 4-character grid, AA00 .. RR99.
 std::optional<uint32_t> grid_value(const std::string& word)
 {
     if (word.size() != 4 || word[0] < 'A' || word[0] > 'R' || word[1] < 'A' || word[1] > 'R' ||
@@ -135,8 +142,8 @@ std::string without_compound_part(const std::string& call)
 // before it, no digit and at most three letters after it. Any other
 // character counts -1 in its place ("2J2M/P" is 2J2LZP, "K'1AB" JZ1AB), and
 // the call is cut to six characters once aligned. The number may fall below
-// the standard calls' (then it prints as <...>).
-std::optional<int64_t> standard_field_number(const std::string& call)
+// the standard calls' (then it prints as <...>), down to 0 at the least.
+std::optional<uint32_t> standard_field_c28(const std::string& call)
 {
     std::size_t digit = 0;
     if (call.size() >= 3 && is_digit(call[2]))
@@ -174,7 +181,8 @@ std::optional<int64_t> standard_field_number(const std::string& call)
     n = n * 10 + (six[2] - '0');
     for (int i = 3; i < 6; ++i)
         n = n * 27 + place(six[i], true, false);
-    return n;
+    int64_t c28 = static_cast<int64_t>(c28_standard_first) + n;
+    return c28 < 0 ? 0u : static_cast<uint32_t>(c28);
 }
 
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed)

@@ -17,6 +17,10 @@ bool is_letter(char c);
 // The words of a normalized text (blanks between them).
 std::vector<std::string> words_of(const std::string& text);
 
+// Where msk144code stops reading a number (a report, a serial number): at
+// the first '/', ',' or ';', or at the word's end.
+std::size_t number_end(const std::string& word);
+
 // 'R' or 'P' when a call ends in /R or /P after at least one character of
 // its own; 0 otherwise.
 char rover_or_portable(const std::string& call);
@@ -60,10 +64,11 @@ bool is_slash_second_after_prefix(const std::string& word, const std::string& ca
 // and /P (K1ABC/7) when the rest is a standard call.
 std::string without_compound_part(const std::string& call);
 
-// How msk144code numbers a call before a grid and a power, and after "CQ /":
-// the standard call's number, read leniently (any other character counts -1
-// in its place); none when the call is not shaped like a standard call.
-std::optional<int64_t> standard_field_number(const std::string& call);
+// The 28-bit field msk144code fills for a call before a grid and a power,
+// and after "CQ /": the standard call's number, read leniently (any other
+// character counts -1 in its place); none when the call is not shaped like a
+// standard call.
+std::optional<uint32_t> standard_field_c28(const std::string& call);
 
 // A compound call that msk144code sends hashed after "CQ" and a modifier
 // (measured, the rule behind it unknown): a prefix of one or two characters

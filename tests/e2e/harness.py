@@ -731,6 +731,11 @@ class Terminal:
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
 
+    def _ended(self):
+        """How the program ended, if it has: for a failure's report."""
+        code = self.case.rec / "exit"
+        return f"\nthe program ended with exit {code.read_text()}" if code.exists() else ""
+
     def wait_for(self, condition, what, timeout=10):
         """Polls the screen until condition(screen) holds."""
         deadline = time.monotonic() + timeout
@@ -739,7 +744,8 @@ class Terminal:
             if condition(screen):
                 return screen
             if time.monotonic() > deadline:
-                self.test.fail(f"timed out waiting for {what}; the screen:\n{screen.dump()}")
+                self.test.fail(f"timed out waiting for {what}; the screen:\n{screen.dump()}"
+                               + self._ended())
             time.sleep(0.05)
 
     def wait_text(self, text, timeout=10):

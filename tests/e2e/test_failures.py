@@ -138,7 +138,7 @@ class IncludeNotWritten(E2ECase):
         symbols = listing_symbols(case.listing(PATTERN))
         term = self.terminal(case)
         term.start(args=["test"], pre_lines=PRE, file_size_limit=file_size_limit)
-        screen = term.wait_text(ANY_KEY)
+        screen = term.wait_key_wait()
         end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
         self.assert_row_colour(screen, end, LIGHT_RED)
         self.assertIn(INCLUDE, screen.text(end))

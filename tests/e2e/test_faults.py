@@ -197,7 +197,7 @@ class MessageBytes(FaultCase):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, [tail])
-                screen = term.wait_text(ANY_KEY)
+                screen = term.wait_key_wait()
                 message = message_bytes(raw)
                 self.assert_message(case, screen, message, symbols)
                 term.type("q")
@@ -278,7 +278,7 @@ class MessageBytes(FaultCase):
                     else:
                         time.sleep(0.2)  # a lone Esc is told by the pause after it
                 term.keys("Enter")
-                screen = term.wait_text(ANY_KEY)
+                screen = term.wait_key_wait()
                 raw = ansi_bytes(typed)
                 message = message_bytes(raw)
                 lines = run_lines(display(message), symbols, typed=typed_echo(typed))
@@ -307,7 +307,7 @@ class LongCommandTail(FaultCase):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, args)
-                screen = term.wait_text(ANY_KEY)
+                screen = term.wait_key_wait()
                 message = as_text(message_bytes(tail.encode()))
                 self.assertEqual(len(message), 13)
                 self.assert_screen(screen, PRE, run_lines(message, symbols) + closing_lines())
@@ -411,7 +411,7 @@ class EncoderFaults(FaultCase):
                     pid = self.encoder_pid(case, term)
                     os.kill(pid, sig)
                 if count is None:
-                    screen = term.wait_text(ANY_KEY)
+                    screen = term.wait_key_wait()
                     self.assert_start(screen, PRE, run_lines("TEST", symbols) + closing_lines())
                     term.type("q")
                     self.assert_success_end(case, term, "TEST", symbols)
@@ -528,7 +528,7 @@ class NoRoomToWrite(FaultCase):
                 self.fill(case, room)
                 term = self.start(case)
                 if room:
-                    screen = term.wait_text(ANY_KEY)
+                    screen = term.wait_key_wait()
                     end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
                     self.assert_row_colour(screen, end, LIGHT_RED)
                     self.assertIn(INCLUDE, screen.text(end))
@@ -614,7 +614,7 @@ class EndedBySignal(FaultCase):
                 if when == "during the encoder run":
                     encoder = self.encoder_pid(case, term)
                 elif when == "at the key wait":
-                    term.wait_text(ANY_KEY)
+                    term.wait_key_wait()
                 os.kill(term.pid(), signal.SIGTERM)
                 screen = self.assert_clean_end(term, 128 + signal.SIGTERM)
                 self.assertNotIn(TEMPORARY, case.files())

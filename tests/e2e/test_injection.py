@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ANY_KEY, HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, ansi_bytes,
+from harness import (HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, ansi_bytes,
                      encoder_argument, include_bytes, listing_symbols, message_of,
                      require_posix)
 
@@ -112,7 +112,7 @@ class MessageRunsNothing(E2ECase):
             term.type(typed)
             term.keys("Enter")
         term.wait_text(HEADER)
-        term.wait_text(ANY_KEY)
+        term.wait_key_wait()
         term.type("q")
         self.assert_clean_end(term, 0)
 

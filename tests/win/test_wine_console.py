@@ -5,7 +5,7 @@ the terminal. Run by wine_e2e.py, like the suites of tests/e2e."""
 
 import unittest
 
-from harness import (ANY_KEY, BANNER, HEADER, INCLUDE, LIGHT_GREY, LIGHT_RED, PATTERN_FIXTURE,
+from harness import (BANNER, HEADER, INCLUDE, LIGHT_GREY, LIGHT_RED, PATTERN_FIXTURE,
                      E2ECase, include_bytes, listing_symbols)
 
 ENABLE_PROCESSED_INPUT = 0x1
@@ -22,7 +22,7 @@ class HandOver(E2ECase):
         case.env["SYMPACKER_FAKE_CONSOLE_MODE"] = str(mode_file)
         term = self.terminal(case)
         term.start(args=["test"])
-        term.wait_text(ANY_KEY)
+        term.wait_key_wait()
         mode = mode_file.read_text()
         self.assertNotEqual(mode, "none", "the encoder had no console")
         # A console's mode before the program: Ctrl+C processed, whole lines.
@@ -46,7 +46,7 @@ class ControlCodes(E2ECase):
         symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
         term = self.terminal(case)
         term.start(args=["a\x1b[2Jb\x1b[91m"])
-        screen = term.wait_text(ANY_KEY)
+        screen = term.wait_key_wait()
         self.assertIsNotNone(screen.find(BANNER), "the screen was cleared\n" + screen.dump())
         row = screen.find(HEADER)
         self.assertIsNotNone(row, screen.dump())

@@ -731,7 +731,7 @@ class Terminal:
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
 
-    def _ended(self):
+    def _how_it_ended(self):
         """How the program ended, if it has: for a failure's report."""
         code = self.case.rec / "exit"
         return f"\nthe program ended with exit {code.read_text()}" if code.exists() else ""
@@ -745,7 +745,7 @@ class Terminal:
                 return screen
             if time.monotonic() > deadline:
                 self.test.fail(f"timed out waiting for {what}; the screen:\n{screen.dump()}"
-                               + self._ended())
+                               + self._how_it_ended())
             time.sleep(0.05)
 
     def wait_text(self, text, timeout=10):

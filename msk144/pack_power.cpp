@@ -146,8 +146,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // A prefix of four before a call of four or more stops msk144code (a
     // prefix too long for its number; "ABCD/K1AB 5", "ABCD//K1A 5"), unless a
     // '+', '-', '.' or '?' makes it no compound call.
-    bool no_sign = word.find_first_of("+-.?") == std::string::npos;
-    if (before.size() == 4 && word.size() <= 10 && no_sign && after.size() >= 4 &&
+    if (before.size() == 4 && word.size() <= 10 && !holds_sign(word) && after.size() >= 4 &&
         (is_standard_call(after) || odd_first_base))
         return packing_outcome(PackOutcome::stopped);
     uint32_t c28 = 0;

@@ -35,6 +35,11 @@ std::size_t number_end(const std::string& word)
     return std::min(word.find_first_of("/,;"), word.size());
 }
 
+bool holds_sign(const std::string& word)
+{
+    return word.find_first_of("+-.?") != std::string::npos;
+}
+
 void remember_if_nameable(KnownCalls& known, const std::string& call)
 {
     if (call.find('>') == std::string::npos)
@@ -129,7 +134,7 @@ std::string without_compound_part(const std::string& call)
         return call;
     // A prefix or suffix with a '+', '-', '.' or '?' in it makes no compound
     // call (measured: "K1A +/W9X", "+/W9X K1A", "K1A W9X/+" are free text).
-    if (call.find_first_of("+-.?") != std::string::npos)
+    if (holds_sign(call))
         return call;
     if (before.size() <= 3 && (passes_standard_test(after) || is_slash_second_call(after)))
         return after;
@@ -253,7 +258,7 @@ std::optional<CallField> slash_call_field(const std::string& word)
         return std::nullopt;
     // A '+', '-', '.' or '?' anywhere makes it no call ("K1A /D1BIW." is free
     // text, "K1A /D1BIW(" packs).
-    if (word.find_first_of("+-.?") != std::string::npos)
+    if (holds_sign(word))
         return std::nullopt;
     int64_t n = -1;
     n = n * 36 + (is_digit(word[1]) ? word[1] - '0' : word[1] - 'A' + 10);

@@ -21,6 +21,10 @@ std::vector<std::string> words_of(const std::string& text);
 // the first '/', ',' or ';', or at the word's end.
 std::size_t number_end(const std::string& word);
 
+// True when the word holds a '+', '-', '.' or '?': msk144code takes no such
+// word for a compound call or a call after a '/' (measured).
+bool holds_sign(const std::string& word);
+
 // 'R' or 'P' when a call ends in /R or /P after at least one character of
 // its own; 0 otherwise.
 char rover_or_portable(const std::string& call);

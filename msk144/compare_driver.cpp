@@ -1,13 +1,17 @@
 // Reads messages, one a line as hex bytes, and prints for each the built-in
 // encoder's result as one tab-separated line: symbols ("(none)" when there
-// would be no symbol lines), changed flag (* or -),
-// type, type name, sent text as hex bytes (it may hold a tab or a line feed
-// from a hashed call). The comparison script reads these lines.
+// would be no symbol lines), changed flag (* or -), type, type name, the
+// rule that decided ("-" for none), whether it refuses (R or -), sent text
+// as hex bytes (it may hold a tab or a line feed from a hashed call). With
+// --rules, prints the rule table instead: identifier, kind, example; with
+// --empty-frame, the symbols of a payload of 0. The comparison script reads
+// these lines.
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "msk144.h"
+#include "rules.h"
 
 namespace {
 
@@ -24,8 +28,19 @@ int hex_value(char c)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--rules") {
+        for (int i = 0; i < rule_count; ++i)
+            std::cout << rules[i].id << '\t'
+                      << (rules[i].kind == RuleKind::undefined ? "undefined" : "compatible")
+                      << '\t' << rules[i].example << '\n';
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--empty-frame") {
+        std::cout << msk144_empty_frame() << '\n';
+        return 0;
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
         std::string message;
@@ -38,7 +53,9 @@ int main()
         }
         Msk144Encoding e = msk144_encode(message);
         std::cout << (e.no_symbol_lines ? "(none)" : e.symbols) << '\t' << (e.changed ? '*' : '-')
-                  << '\t' << e.type << '\t' << e.type_name << '\t';
+                  << '\t' << e.type << '\t' << e.type_name << '\t'
+                  << (e.rule.empty() ? "-" : e.rule) << '\t' << (e.refusal.empty() ? '-' : 'R')
+                  << '\t';
         for (unsigned char c : e.sent_text)
             std::cout << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
         std::cout << '\n';

@@ -3,17 +3,17 @@
 #include "calls.h"
 #include "channel.h"
 #include "pack.h"
+#include "payload.h"
+#include "rules.h"
 #include "unpack.h"
 
 namespace {
 
-// The first 13 bytes, up to a NUL: all the encoder reads.
+// The argument up to a NUL: all the encoder reads (of it, after a leading
+// "$DX" word, at most 13 bytes).
 std::string read_part(const std::string& argument)
 {
-    std::size_t length = 0;
-    while (length < argument.size() && length < 13 && argument[length] != '\0')
-        ++length;
-    return argument.substr(0, length);
+    return argument.substr(0, argument.find('\0'));
 }
 
 // Text that starts "<CALL CALL>" is msk144code's short form: with RRR or 73
@@ -48,16 +48,17 @@ ShortForm short_form_of(const std::string& text)
     return ShortForm::broken;
 }
 
-// A message that starts "$DX" (in any case) loses its first word before
-// msk144code packs it; a message of that one word is sent empty. (msk144code
-// drops it before it takes the first 13 bytes; only those 13 are read here,
-// as the tool never passes more.)
+// A message whose first word (after any blanks) is "$DX", in any case, loses
+// that word before msk144code takes the first 13 bytes of it; a message of
+// that one word is sent empty.
 std::string without_dx_word(const std::string& given)
 {
-    if (given.size() < 3 || given[0] != '$' || (given[1] != 'D' && given[1] != 'd') ||
-        (given[2] != 'X' && given[2] != 'x'))
+    std::size_t first = given.find_first_not_of(' ');
+    if (first == std::string::npos || given.size() - first < 3 || given[first] != '$' ||
+        (given[first + 1] != 'D' && given[first + 1] != 'd') ||
+        (given[first + 2] != 'X' && given[first + 2] != 'x'))
         return given;
-    std::size_t blank = given.find(' ');
+    std::size_t blank = given.find(' ', first);
     return blank == std::string::npos ? std::string() : given.substr(blank + 1);
 }
 
@@ -66,17 +67,18 @@ std::string without_dx_word(const std::string& given)
 bool answered_before_packing(const std::string& given, Msk144Encoding& out)
 {
     if (!given.empty() && given[0] == '@') {
-        // msk144code prints symbols from memory it never set for these (some
-        // '*' among 144 symbols, or a 40-symbol short form, changing from run
-        // to run): the message cannot be sent.
-        out.symbols.assign(channel_symbol_count, '*');
+        out.rule = rule_at_sign_first;
+        out.refusal = "a message that starts with '@' cannot be sent (the '@' is outside the "
+                      "free-text alphabet)";
         out.changed = true;
         return true;
     }
     if (given.rfind("-t", 0) == 0) {
         // msk144code takes it for its own option and lists its examples
         // instead (this tool upper-cases messages, so it never passes one).
+        out.rule = rule_option_word;
         out.no_symbol_lines = true;
+        out.refusal = "msk144code takes a message that starts with \"-t\" for its own option";
         out.sent_text = "CQ K1ABC FN42";
         out.type = "1.";
         out.type_name = "Standard msg";
@@ -85,47 +87,93 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
     return false;
 }
 
+bool is_zero(const PayloadBits& bits)
+{
+    for (bool bit : bits)
+        if (bit)
+            return false;
+    return true;
+}
+
+// Where msk144code's answer is not defined, the frame that decodes to what
+// was typed: the text as free text when every character of it is in that
+// alphabet, a refusal otherwise. Never a payload of 0.
+void sound_answer(const std::string& text, bool leading_blank, const char* rule,
+                  Msk144Encoding& out)
+{
+    out.rule = rule;
+    if (text.find_first_not_of(free_text_alphabet) != std::string::npos) {
+        out.refusal = "this text has no defined packing, and as free text it would lose the "
+                      "characters outside A-Z, 0-9, blank and + - . / ?";
+        out.changed = true;
+        return;
+    }
+    if (text.empty()) {
+        out.refusal = "nothing of this text can be sent";
+        out.changed = true;
+        return;
+    }
+    Packed packed = pack_free_text(text);
+    Unpacked unpacked = unpack_message(packed.bits, packed.known);
+    out.symbols = channel_symbols(packed.bits);
+    out.sent_text = unpacked.text;
+    out.changed = leading_blank || unpacked.text != text;
+    out.type = unpacked.type;
+    out.type_name = unpacked.type_name;
+}
+
 }  // namespace
+
+std::string msk144_empty_frame()
+{
+    return channel_symbols(PayloadBits{});
+}
 
 Msk144Encoding msk144_encode(const std::string& argument)
 {
-    std::string given = read_part(argument);
+    std::string whole = read_part(argument);
+    std::string given = whole.substr(0, 13);
     Msk144Encoding out;
     if (answered_before_packing(given, out))
         return out;
     std::string text = normalized_text(given);
     // A dropped leading blank counts as a change; blanks elsewhere do not.
     bool leading_blank = !given.empty() && given[0] == ' ' && !text.empty();
-    std::string packed_text = normalized_text(without_dx_word(given));
+    std::string packed_text = normalized_text(without_dx_word(whole));
+    if (without_dx_word(whole) != whole)
+        out.rule = rule_dx_word_dropped;
     ShortForm short_form = short_form_of(packed_text);
     Packed packed = pack_message(packed_text);
     if (packed.outcome == PackOutcome::stopped) {
+        out.rule = packed.rule;
         out.no_symbol_lines = true;
+        out.refusal = "msk144code stops on this text before it gives any symbols";
+        return out;
+    }
+    if (packed.outcome == PackOutcome::undefined) {
+        sound_answer(packed_text, leading_blank, packed.rule, out);
+        return out;
+    }
+    if (is_zero(packed.bits)) {
+        sound_answer(packed_text, leading_blank, rule_payload_zero, out);
         return out;
     }
     Unpacked unpacked = unpack_message(packed.bits, packed.known);
-
-    out.symbols = channel_symbols(packed.bits);
-    out.sent_text = unpacked.text;
-    if (packed.outcome == PackOutcome::fields_unset) {
-        out.symbols = channel_symbols(PayloadBits{});
-        out.sent_text = "failed unpack";
-        out.changed = true;
-        out.type = "3.";
-        out.type_name = "ARRL RTTY Roundup";
-        return out;
-    }
     if (short_form == ShortForm::valid) {
         // Sent as a 40-symbol short form; the tool cannot send that, and only
         // the count of its symbols is reproduced here, not their values.
+        out.rule = rule_short_form;
+        out.refusal = "msk144code sends this text as a 40-symbol short form, not as a 144-symbol "
+                      "frame";
         out.symbols.assign(40, '0');
         out.sent_text = packed_text;
         out.changed = packed_text != text || leading_blank;
-        out.type.clear();
         out.type_name = "Sh msg";
         return out;
     }
     if (short_form == ShortForm::broken) {
+        out.rule = rule_short_form_broken;
+        out.refusal = "msk144code cannot pack a text of this shape (\"*** bad message ***\")";
         out.symbols.assign(channel_symbol_count, '0');
         out.sent_text = "*** bad message ***";
         out.changed = true;
@@ -133,12 +181,18 @@ Msk144Encoding msk144_encode(const std::string& argument)
         out.type_name = unpacked.type_name;
         return out;
     }
+    if (packed.rule && out.rule.empty())
+        out.rule = packed.rule;
+    out.symbols = channel_symbols(packed.bits);
+    out.sent_text = unpacked.text;
     out.changed = leading_blank || unpacked.text != text;
     out.type = unpacked.type;
     out.type_name = unpacked.type_name;
-    if (packed.outcome == PackOutcome::free_text_as_roundup) {
-        out.type = "3.";
-        out.type_name = "ARRL RTTY Roundup";
+    if (out.rule == rule_dx_word_dropped && leading_blank) {
+        // After blanks msk144code's listing names the type "Free text",
+        // whatever it packed.
+        out.type = "0.0";
+        out.type_name = "Free text";
     }
     return out;
 }

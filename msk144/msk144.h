@@ -17,9 +17,18 @@ struct Msk144Encoding {
     // msk144code stops with an error before it lists any symbols (its listing
     // has no "Channel symbols" line); symbols is then empty.
     bool no_symbol_lines = false;
+    // Not empty when the message cannot be sent: why, in plain words.
+    std::string refusal;
+    // The named rule that decided the answer where msk144code's behaviour,
+    // not the protocol alone, decides it (msk144/rules.cpp); empty otherwise.
+    std::string rule;
 };
 
 // The argument is what msk144code would receive as its one argument; at most
 // its first 13 bytes are read (a leading "$DX" word among them is dropped),
 // and a NUL byte ends it.
 Msk144Encoding msk144_encode(const std::string& argument);
+
+// The 144 symbols of a payload of 0: a frame that decodes to nothing anyone
+// typed, which an encoder's listing must never be taken for.
+std::string msk144_empty_frame();

@@ -13,27 +13,52 @@ bool is_hex_digit(char c)
     return is_digit(c) || (c >= 'A' && c <= 'F');
 }
 
+// Hex digits, a '+' or '-' among them: msk144code reads the text
+// right-aligned in 18 places as three signed numbers of six places each. A
+// sign must lead its six (or the text), have digits after it there, and a
+// '-' only a value of 0 (rule C12: "-056803E" and "ABCD+12345" are
+// telemetry, "+CCC097", "-1" and "ABC+123456" free text). The sign's place
+// counts as a 0.
+bool signs_read(const std::string& text)
+{
+    if (text.size() > 18)
+        return false;
+    std::size_t start = 18 - text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '+' && text[i] != '-')
+            continue;
+        std::size_t place = start + i;
+        std::size_t end = (place / 6 + 1) * 6 - start;  // the end of its six, in text
+        if ((i > 0 && place % 6 != 0) || end == i + 1)
+            return false;
+        if (text[i] == '-' && text.find_first_not_of('0', i + 1) < end)
+            return false;
+    }
+    return true;
+}
+
 // Telemetry: hex digits alone, their value in the first 71 bits, n3 = 5.
 std::optional<Packed> pack_telemetry(const std::string& text)
 {
-    if (text.size() > 13 || text == "DE")
-        return std::nullopt;
-    // A sign may lead; a minus only before a value of 0.
-    std::size_t first = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
-    if (first == 1 && text.size() == 1)
+    if (text == "DE")
         return std::nullopt;
     Wide value;
-    for (char c : text.substr(first)) {
-        if (!is_hex_digit(c))
+    bool signed_text = false;
+    for (char c : text) {
+        bool sign = c == '+' || c == '-';
+        if (!is_hex_digit(c) && !sign)
             return std::nullopt;
-        value = wide_multiply_add(value, 16,
-                                  static_cast<uint32_t>(is_digit(c) ? c - '0' : c - 'A' + 10));
+        signed_text = signed_text || sign;
+        uint32_t digit = sign ? 0 : is_digit(c) ? c - '0' : c - 'A' + 10;
+        value = wide_multiply_add(value, 16, digit);
     }
-    if (text[0] == '-' && !wide_is_zero(value))
+    if (signed_text && !signs_read(text))
         return std::nullopt;
     Packed packed;
     put_wide_field(packed.bits, 0, 71, value);
     put_field(packed.bits, n3_first, 3, 5);
+    if (signed_text)
+        packed.rule = rule_signed_telemetry;
     return packed;
 }
 
@@ -85,13 +110,7 @@ Packed pack_message(const std::string& text)
         return *nonstandard;
     if (std::optional<Packed> empty = pack_empty_nonstandard(words))
         return *empty;
-    if (std::optional<Packed> contest = pack_contest(words)) {
-        if (contest->outcome == PackOutcome::free_text_as_roundup) {
-            Packed text_packed = pack_free_text(text);
-            text_packed.outcome = contest->outcome;
-            return text_packed;
-        }
+    if (std::optional<Packed> contest = pack_contest(words))
         return *contest;
-    }
     return pack_free_text(text);
 }

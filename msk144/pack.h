@@ -7,21 +7,20 @@
 
 #include "calls.h"
 #include "channel.h"
+#include "rules.h"
 
 // How msk144code ends for a message, besides packing it.
 enum class PackOutcome {
     packed,
-    fields_unset,  // a contest exchange it cannot fill: it sends a payload of 0
-                   // and its listing says "failed unpack"
     stopped,  // it stops with an error before it lists any symbols
-    free_text_as_roundup,  // it sends free text, but its listing names the
-                           // roundup type it tried first
+    undefined,  // its answer depends on memory it never set (rule names the class)
 };
 
 struct Packed {
     PayloadBits bits{};
     KnownCalls known;  // calls the message gave as hashes
     PackOutcome outcome = PackOutcome::packed;
+    const char* rule = nullptr;  // the rule that decided, if any (rules.h)
 };
 
 // The ARRL sections of two and three letters, with their numbers in the

@@ -58,10 +58,9 @@ bool reads_as_cut_number(const std::string& exchange)
 // The roundup exchange: a report and a serial number (1 to 7999) or a state.
 // Beside a state msk144code takes any number for the report, 529 up to 599
 // in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
-// Where it cannot fill the fields it stops (a number first) or sends a
-// payload of 0 (anything else first); after a valid report, or with a sign
-// anywhere in the report or first in the exchange (after an R too), it sends
-// free text.
+// Where it cannot fill the fields its answer is not defined (rule U1); after
+// a valid report, or with a sign anywhere in the report or first in the
+// exchange (after an R too), it sends free text.
 std::optional<Packed> pack_roundup(const CallField& first, const CallField& second, bool r,
                                    const std::string& report, const std::string& exchange)
 {
@@ -81,10 +80,8 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     // After a number of two digits, 10 to 99, a field-day section stops
     // msk144code, a state among them (AK, WI).
     if (section_number(exchange) && report.size() == 2 && all_digits(report) &&
-        report[0] != '0') {
-        packed.outcome = PackOutcome::stopped;
-        return packed;
-    }
+        report[0] != '0')
+        return packing_outcome(PackOutcome::stopped, rule_section_after_two_digits);
     if (state && numeric_report) {
         value = *state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
@@ -93,13 +90,8 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         return std::nullopt;
     } else if (section_number(exchange) && !state) {
         return std::nullopt;  // a field-day section that is no state: free text
-    } else if (numeric_report ||
-               (report == "R" && (all_digits(exchange) || reads_as_cut_number(exchange)))) {
-        packed.outcome = PackOutcome::stopped;
-        return packed;
     } else {
-        packed.outcome = PackOutcome::fields_unset;
-        return packed;
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
     uint32_t heard = numeric_report ? digits_value(report.substr(0, number_end(report))) : 0;
     uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
@@ -142,7 +134,7 @@ std::optional<Packed> pack_field_day(const CallField& first, const CallField& se
     if (count < 1 || count > 32)
         return std::nullopt;
     if (exchange.back() > 'H')
-        return packing_outcome(PackOutcome::stopped);  // a class it cannot read
+        return packing_outcome(PackOutcome::stopped, rule_field_day_class);
     Packed packed;
     put_field(packed.bits, 0, 28, first.c28);
     put_field(packed.bits, 28, 28, second.c28);
@@ -158,23 +150,18 @@ std::optional<Packed> pack_field_day(const CallField& first, const CallField& se
 // Contest exchanges after two standard calls, four words in all: the ARRL
 // field day (0.3 and 0.4: transmitter count 1 to 32 and class, section) and
 // the RTTY roundup (type 3); with an R between the calls and the roundup
-// exchange, five words. Five words that are no roundup exchange msk144code
-// sends as free text, though its listing names the roundup type.
+// exchange, five words. Five words that are no roundup exchange leave
+// msk144code's fields unset (rule U1).
 std::optional<Packed> pack_contest(const std::vector<std::string>& words)
 {
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
     KnownCalls scratch;
     // "TU;", two calls and one word: a roundup exchange cut short, that
-    // msk144code cannot fill; it stops on a number, R or '/'.
+    // msk144code cannot fill.
     if (words.size() == 4 && words[0] == "TU;" && !is_bracketed(words[1]) &&
-        !is_bracketed(words[2]) && is_standard_call(words[1]) && is_standard_call(words[2])) {
-        Packed packed;
-        const std::string& last = words[3];
-        bool stops = all_digits(last) || last == "R" || last == "/";
-        packed.outcome = stops ? PackOutcome::stopped : PackOutcome::fields_unset;
-        return packed;
-    }
+        !is_bracketed(words[2]) && is_standard_call(words[1]) && is_standard_call(words[2]))
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     std::optional<CallField> first = standard_call_field(words[0], false, scratch);
     std::optional<CallField> second = standard_call_field(words[1], false, scratch);
     bool compound = false;
@@ -205,7 +192,7 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
             roundup = pack_roundup(*first, *second, true, words[3], words[4]);
         if (roundup && roundup->outcome == PackOutcome::packed)
             return roundup;
-        return packing_outcome(PackOutcome::free_text_as_roundup);
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
     if (std::optional<Packed> field_day = pack_field_day(*first, *second, words[2], words[3]))
         return field_day;

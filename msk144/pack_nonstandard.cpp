@@ -4,10 +4,6 @@
 
 namespace {
 
-// The 58-bit call field that msk144code leaves in some nonstandard-call
-// messages it cannot fill (it prints as WZZZZZZZZZ/).
-constexpr uint64_t leftover_call58 = 213289521430302637ull;
-
 // The base-38 number of a call of up to 11 characters, right-aligned; a
 // character outside the alphabet counts as -1, and a number below 0 as 0.
 uint64_t nonstandard_call_number(const std::string& call)
@@ -106,6 +102,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         if (hashed_part.size() >= 3)
             h12 = call_hash(hashed_part, 12);
     } else if (hashed.usable) {
+        if (hashed.call == "...")
+            packed.rule = rule_unnamed_hash;
         // Here msk144code names the call again even without its '>'.
         h12 = call_hash(hashed.call, 12);
         remember_call(packed.known, hashed.call);
@@ -120,9 +118,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
 }
 
 // Two plain calls, one of them compound or with a suffix, that no standard
-// message takes: msk144code sends a nonstandard-call message with its
-// fields left empty (printed "<...>"). Some runs of it fill them with
-// leftovers instead; the empty form is what it sends most.
+// message takes: msk144code sends a nonstandard-call message whose fields it
+// never set (printed "<...>", or leftovers of other runs): rule U2.
 std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words)
 {
     if (words.size() < 2 || words.size() > 3)
@@ -151,12 +148,5 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
     }
     if (!slash)
         return std::nullopt;
-    Packed packed;
-    // With a third word after a second call of four characters the call
-    // field holds the same leftover in every run of msk144code: measured
-    // from "K1A/P W9XY Z" (and seen for "S0HE/P KT9J +", "JO/L0X C46J R").
-    if (words.size() == 3 && words[1].size() == 4)
-        put_field(packed.bits, 12, 58, leftover_call58);
-    put_field(packed.bits, i3_first, 3, 4);
-    return packed;
+    return packing_outcome(PackOutcome::undefined, rule_fields_left_empty);
 }

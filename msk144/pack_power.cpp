@@ -116,7 +116,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // "<K1AB/QRP> 7", "<K1AB/Q/P> 7"; not so after three or five).
     if (is_bracketed(before) && before.size() == 5 && passes_standard_test(before) &&
         after.size() == 4)
-        return packing_outcome(PackOutcome::stopped);
+        return packing_outcome(PackOutcome::stopped, rule_hashed_call_before_suffix);
     // After a prefix a call with its '/' second counts it -1 ("5/G/8HJ 68"
     // is 5/FZ8HJ), and so does a suffix ("X6EG/U/6 6" is X6EG/TZ6); any other
     // second '/' makes no such message.
@@ -133,7 +133,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     bool hashed_base = is_bracketed(before);
     if (hashed_base && is_standard_call(after))
         return after.size() == 3 ? std::nullopt
-                                 : std::optional<Packed>(packing_outcome(PackOutcome::stopped));
+                                 : std::optional<Packed>(
+                                       packing_outcome(PackOutcome::stopped, rule_hashed_prefix));
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it ("A/@M0D 0" is A/<...>).
     KnownCalls scratch;
@@ -148,7 +149,11 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // '+', '-', '.' or '?' makes it no compound call.
     if (before.size() == 4 && word.size() <= 10 && !holds_sign(word) && after.size() >= 4 &&
         (is_standard_call(after) || odd_first_base))
-        return packing_outcome(PackOutcome::stopped);
+        return packing_outcome(PackOutcome::stopped, rule_prefix_of_four);
+    // A suffix of four after a call of five stops msk144code (rule C17).
+    if (before.size() == 5 && after.size() == 4 && is_standard_call(before) &&
+        !holds_sign(after))
+        return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
     uint32_t c28 = 0;
     uint32_t field = 0;
     if (after.size() >= 4 && (is_standard_call(after) || slash_second || odd_first_base) &&
@@ -157,7 +162,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         if (!prefix)
             return std::nullopt;
         if (*prefix < 0)
-            return packing_outcome(PackOutcome::stopped);  // ")/K1AB 0": no number for it
+            return packing_outcome(PackOutcome::stopped, rule_prefix_below_zero);
         field = static_cast<uint32_t>(*prefix);
         c28 = odd_first_base ? odd_first_base->c28
                              : c28_standard_first + standard_call_number(after);

@@ -199,6 +199,11 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             first = slashed ? *slashed : cq_modifier_field(what, packed.known);
             at = 2;
         }
+    } else if (words.size() >= 2 && words[0].size() > 3 && words[0].rfind("CQ_", 0) == 0) {
+        // "CQ_" and a modifier as one word is that CQ token (rule C11).
+        first = cq_modifier_field(words[0].substr(3), packed.known);
+        packed.rule = rule_cq_underscore;
+        at = 1;
     } else {
         if (words.empty())
             return std::nullopt;
@@ -236,7 +241,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         if (!last)
             return std::nullopt;
         if (last->stops)
-            return packing_outcome(PackOutcome::stopped);
+            return packing_outcome(PackOutcome::stopped, rule_report_beyond_field);
         g15 = last->g15;
         r = r || last->r;
     } else if (rest > 1) {
@@ -244,6 +249,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     }
     if (r && (g15 == g15_rrr || g15 == g15_73 || g15 == g15_none))
         r = false;
+    if (!packed.rule)
+        packed.rule = first.rule ? first.rule : second.rule;
     put_field(packed.bits, 0, 28, first.c28);
     put_field(packed.bits, 28, 1, first.suffix ? 1 : 0);
     put_field(packed.bits, 29, 28, second.c28);

@@ -138,7 +138,9 @@ std::string without_compound_part(const std::string& call)
         return call;
     if (before.size() <= 3 && (passes_standard_test(after) || is_slash_second_call(after)))
         return after;
-    if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4))
+    // A suffix of four after a call of four makes none (rule C17).
+    if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4) &&
+        !(before.size() == 4 && after.size() == 4))
         return before;
     return call;
 }
@@ -296,6 +298,13 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
+    // Two suffixes, /R and /P in any order: the last one counts (rule C13).
+    std::size_t n = word.size();
+    if (n > 5 && word[n - 4] == '/' && word[n - 2] == '/' &&
+        (word[n - 3] == 'R' || word[n - 3] == 'P') && (word.back() == 'R' || word.back() == 'P')) {
+        call = word.substr(0, n - 4) + word.substr(n - 2);
+        field.rule = rule_two_suffixes;
+    }
     bool slash_second = is_slash_second_after_prefix(word, call);
     // A prefix may leave a call starting with '/' (16//W4M).
     if (call != word && call[0] == '/')
@@ -310,9 +319,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     return field;
 }
 
-Packed packing_outcome(PackOutcome outcome)
+Packed packing_outcome(PackOutcome outcome, const char* rule)
 {
     Packed packed;
     packed.outcome = outcome;
+    packed.rule = rule;
     return packed;
 }

@@ -85,6 +85,7 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
 struct CallField {
     uint32_t c28 = 0;
     char suffix = 0;  // 'R', 'P' or 0
+    const char* rule = nullptr;  // a compatibility rule that decided it
 };
 
 // A call of a standard message (standard, hashed, or with /R or /P); the
@@ -92,8 +93,9 @@ struct CallField {
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
                                              KnownCalls& known);
 
-// A packing with no bits: msk144code stops, or leaves its fields unset.
-Packed packing_outcome(PackOutcome outcome);
+// A packing with no bits: msk144code stops, or its answer is not defined;
+// rule names why.
+Packed packing_outcome(PackOutcome outcome, const char* rule);
 
 // The packers, each for the texts of its message type; std::nullopt for
 // other texts.

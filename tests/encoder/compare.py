@@ -8,29 +8,30 @@ free text, field day and RTTY exchanges, call-and-power forms, short
 forms), in upper and lower case, with blanks added, cut to 13 bytes as the tool cuts them; and random
 byte strings of 0 to 13 bytes over every byte value except NUL (an argument
 cannot hold a NUL). Each message goes to msk144code (in parallel) and to the
-built-in encoder (msk144_compare_driver, all in one run). Where msk144code's
-listing gives 144 symbols of 0 and 1, not all 0, they must agree on the
-symbols, the decoded text, its '*' flag and the message type; where the
-tool would refuse the listing, on the reason it refuses it (no symbol lines,
-the count of symbols, a symbol other than 0 and 1, all 0), the decoded text
-and the flag.
+built-in encoder (msk144_compare_driver, all in one run), with every
+named rule's own example besides. Where msk144code's listing gives 144
+symbols of 0 and 1, not all 0, they must agree on the symbols, the decoded
+text, its '*' flag and the message type; where the tool would refuse the
+listing, on the reason it refuses it (no symbol lines, the count of symbols,
+a symbol other than 0 and 1, all 0), the decoded text and the flag.
 
-Where the two disagree, msk144code runs 8 more times on the message: when
-its own result changes from run to run (it leaves a nonstandard-call
-message's fields unset for two plain calls one of which is compound, for
-instance) and the built-in result is one of its results, the message
-passes, and is counted apart.
+Texts for which msk144code's answer is not defined (the built-in encoder
+names the rule: it depends on memory msk144code never set, or would be a
+frame that decodes to nothing) are never compared with one machine's
+answer. They are counted by rule, and checked against the sound answer: the
+built-in encoder sends them as free text, or refuses them; and msk144code's
+answer must be one of the kinds measured for them (the same free text, no
+symbols, "failed unpack", a frame whose fields it never set).
 
-One class is compared more loosely, because msk144code's own result for it
-changes from run to run: a message whose first byte is '@' makes msk144code
-print symbols from memory it never set ('*' among 144 symbols, or a 40-symbol
-short form). For these both encoders must refuse the message (the symbols
-are not 144 of 0 and 1); the kind of refusal may differ.
+--generator boundary walks the grammar's boundaries field by field instead
+of drawing random texts; --observed FILE checks the built-in encoder against
+a table of texts msk144code was seen to send as free text.
 
 Exits 1 on any mismatch and prints the first ones. Python's standard library
 only.
 
 Usage: compare.py --driver PATH [--count N] [--seed S] [--jobs J] [--show K]
+                  [--generator random|boundary] [--observed FILE]
                   [--message TEXT]...
 """
 
@@ -48,7 +49,6 @@ DIGITS = "0123456789"
 HEX = "0123456789ABCDEF"
 FREE = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?"
 LIMIT = 13
-RERUNS = 8
 
 
 # ---- the grammar -----------------------------------------------------------
@@ -189,6 +189,107 @@ def make_messages(count, seed):
     return out
 
 
+# ---- the boundary generator ------------------------------------------------
+# Each message type as a sequence of fields; each field with its typical
+# values and the values at and just beyond its boundaries. A message takes
+# one field (or, now and then, two) at a boundary and the others typical, so
+# that every boundary meets every type it can stand in.
+
+def _call(rng):
+    return rng.choice(["K1ABC", "W9XYZ", "K1A", "G4ABC", "PA3XYZ", "VK2AB", "JA1Z", "2E0AB"])
+
+
+def _short_call(rng):
+    return rng.choice(["K1A", "W9X", "G4B", "N0C", "AA1B", "K1AB"])
+
+
+def _odd_char(rng):
+    return rng.choice(",;:!#&*()_=<>'[]~^@$%\"\x7f\xa0\xc4\xe9\x01\x09")
+
+
+FIELDS = {
+    "call": (_call, lambda rng: rng.choice([
+        "A1B", "Q1ABC", "1A1B", "11A", "A11A", "AB1CD", "AB1CDE", "AB1CDEF", "A1", "1A", "ABC", "A1BCDE",
+        "AA11A", "K" + _odd_char(rng) + "1AB", _odd_char(rng) + "K1AB", "K1A" + _odd_char(rng), "/K1AB",
+        "K/1AB", "ZZ9ZZZ", "A0A", "9A9A", "K1ABC/", "<K1ABC>", "<K1A", "<...>", "<A>", "<AB>",
+        "<K1ABC/P>", "<PJ4/K1ABC>", "<ABCDEFGHIJK>", "<K1A>>", "<<K1A>"])),
+    "suffix": (lambda rng: "", lambda rng: rng.choice([
+        "/R", "/P", "/P/R", "/R/P", "/QRP", "/QRPP", "/MM", "/7", "/", "//", "/A", "/AB", "/ABC", "/R/", "/+", "/?"])),
+    "prefix": (lambda rng: "", lambda rng: rng.choice([
+        "A/", "PJ4/", "VP2E/", "3DA0/", "ABCDE/", "/", "+/", "?/", "1/", "9Z/", _odd_char(rng) + "/", "<AB/"])),
+    "cq": (lambda rng: rng.choice(["CQ", "CQ DX", "QRZ", "DE"]), lambda rng: rng.choice([
+        "CQ 000", "CQ 999", "CQ 1000", "CQ 99", "CQ A", "CQ ZZZZ", "CQ ABCDE", "CQ_TEST", "CQ_DX", "CQ +340",
+        "CQ ?427", "CQ A1", "CQ 1A", "CQ /K1A", "CQ /ABC", "CQ A.B", "CQ <K0>", "CQ_", "CQ " + _odd_char(rng),
+        "CQ DX;", "CQ O"])),
+    "grid": (lambda rng: rng.choice(["FN42", "JO22", "AA00", "RR99"]), lambda rng: rng.choice([
+        "AA00", "RR99", "SA00", "AS00", "RS99", "RR73", "AA0", "FN42AB", "FN42X", "FN4", "R FN42", "R RR99", "R SA00"])),
+    "report": (lambda rng: rng.choice(["-10", "+05", "R-12", "RRR", "RR73", "73"]), lambda rng: rng.choice([
+        "-50", "-51", "-31", "-30", "-32", "+49", "+50", "+51", "-99", "-100", "+100", "+333", "-01", "+00", "-0",
+        "R+50", "R-50", "R-31", "R-30", "R+16", "R", "R R", "RR", "R 73", "R RRR", "-5", "+5", "-9/5", "+1,", "R+5;A"])),
+    "fd_count": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "00", "01", "99"])),
+    "fd_class": (lambda rng: rng.choice("ABCDEF"), lambda rng: rng.choice(["A", "H", "I", "Z", "", "AA"])),
+    "section": (lambda rng: rng.choice(["WI", "EMA", "NTX", "DX", "AB"]), lambda rng: rng.choice(["XX", "E", "EMAX", "WMA", "AK", "NL", "MA"])),
+    "rr_report": (lambda rng: rng.choice(["579", "599", "529"]), lambda rng: rng.choice(["519", "528", "530", "609", "5", "55", "R", "5X9", "579/", "TU"])),
+    "rr_exch": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234"]), lambda rng: rng.choice(["0", "1", "7999", "8000", "9999", "DX", "NWT", "AA", "+1", "R+", "/", "1/", "WI"])),
+    "hex": (lambda rng: "".join(rng.choice(HEX) for _ in range(rng.randint(1, 12))), lambda rng: rng.choice([
+        "0", "7" + "F" * 12, "8" + "0" * 12, "F" * 13, "+ABC", "-0", "-1", "+CCC097", "-056803E", "DE", "   5CCB",
+        "0123456789ABC"])),
+    "free": (lambda rng: "".join(rng.choice(FREE) for _ in range(rng.randint(1, 12))).strip() or "A",
+             lambda rng: rng.choice(["".join(rng.choice(FREE) for _ in range(13)), "A" * 13, "?" * 13, "+-./?",
+                                     "A" + _odd_char(rng) + "B", "TNX 73 GL"])),
+    "power": (lambda rng: str(rng.randint(0, 60)), lambda rng: rng.choice(["0", "1", "2", "3", "59", "60", "61", "99", "100", "", "-1"])),
+    "dx": (lambda rng: "", lambda rng: rng.choice(["$DX ", " $DX ", "$dx ", "$DX", "$D ", "#DX "])),
+    "lead": (lambda rng: "", lambda rng: rng.choice([" ", "  ", "   "])),
+    "bracket_pair": (lambda rng: "<K1A W9X>", lambda rng: rng.choice(["<K1ABC W9XYZ>", "<A B>", "<K1A/P W9X>", "<K1A  W9X>"])),
+    "short_end": (lambda rng: rng.choice(["RRR", "73"]), lambda rng: rng.choice([f"{s}{n:02d}" for s in "+-" for n in range(0, 40)] + ["", "RR73", "R"])),
+}
+
+TEMPLATES = [
+    ("standard", ["lead", "dx", "prefix", "call", "suffix", " ", "prefix", "call", "suffix", " ", "report"]),
+    ("grid", ["lead", "call", "suffix", " ", "call", "suffix", " ", "grid"]),
+    ("cq", ["lead", "cq", " ", "prefix", "call", "suffix", " ", "grid"]),
+    ("field day", ["lead", "call", " ", "call", " ", "R?", "fd_count", "fd_class", " ", "section"]),
+    ("roundup", ["lead", "TU?", "call", " ", "call", " ", "R?", "rr_report", " ", "rr_exch"]),
+    ("telemetry", ["lead", "dx", "hex"]),
+    ("free text", ["lead", "dx", "free"]),
+    ("call grid power", ["lead", "call", " ", "grid", " ", "power"]),
+    ("compound power", ["lead", "prefix", "call", "suffix", " ", "power"]),
+    ("nonstandard", ["lead", "call", " ", "<", "call", ">", " ", "report"]),
+    ("short form", ["lead", "bracket_pair", " ", "short_end"]),
+]
+
+
+def boundary_message(rng):
+    name, fields = TEMPLATES[rng.randrange(len(TEMPLATES))]
+    named = [f for f in fields if f in FIELDS]
+    at = {rng.choice(named)}
+    if rng.random() < 0.3:
+        at.add(rng.choice(named))
+    parts = []
+    for f in fields:
+        if f in FIELDS:
+            typical, edge = FIELDS[f]
+            parts.append(edge(rng) if f in at else typical(rng))
+        elif f == "R?":
+            parts.append("R " if rng.random() < 0.3 else "")
+        elif f == "TU?":
+            parts.append("TU; " if rng.random() < 0.2 else "")
+        elif f in ("<", ">"):
+            parts.append(f if rng.random() < 0.8 else "")
+        else:
+            parts.append(f)
+    text = "".join(parts)
+    if rng.random() < 0.1:
+        text = text.lower()
+    # The argument the tool passes: 13 characters, an odd character as one byte.
+    return text.encode("latin-1")[:LIMIT]
+
+
+def boundary_messages(count, seed):
+    rng = random.Random(seed)
+    return [boundary_message(rng) for _ in range(count)]
+
+
 # ---- the two encoders ------------------------------------------------------
 
 def reference(message):
@@ -216,13 +317,26 @@ def reference_chunk(messages):
 
 
 def builtin(driver, messages):
+    """The built-in encoder's results: (symbols, flag, type, type name,
+    decoded text) and, apart, (rule, refused)."""
     data = "".join(m.hex() + "\n" for m in messages).encode()
     out = subprocess.run([driver], input=data, capture_output=True, check=True).stdout
     rows = []
     for line in out.decode("latin-1").split("\n")[:len(messages)]:
-        symbols, flag, typ, name, text = line.split("\t", 4)
-        rows.append((symbols, flag, typ, name, bytes.fromhex(text).decode("latin-1")))
+        symbols, flag, typ, name, rule, refusal, text = line.split("\t", 6)
+        rows.append(((symbols, flag, typ, name, bytes.fromhex(text).decode("latin-1")),
+                     (rule, refusal == "R")))
     return rows
+
+
+def rule_table(driver):
+    """The encoder's named rules: {identifier: (kind, example)}."""
+    out = subprocess.run([driver, "--rules"], capture_output=True, check=True, text=True).stdout
+    table = {}
+    for line in out.splitlines():
+        ident, kind, example = line.split("\t", 2)
+        table[ident] = (kind, example)
+    return table
 
 
 def verdict(result):
@@ -245,6 +359,85 @@ def refused(symbols):
     return len(symbols) != 144 or set(symbols) - set("01") or "1" not in symbols
 
 
+def free_text_form(message):
+    """The text as free text carries it: upper case, runs of blanks made one
+    and none at either end, then a blank for each character outside the
+    alphabet."""
+    text = " ".join(w for w in message[:LIMIT].decode("latin-1").upper().split(" ") if w)
+    return "".join(c if c in FREE else " " for c in text).rstrip(" ")
+
+
+def undefined_fault(message, mine, rule, ref):
+    """For a text of an undefined class: None when the built-in encoder gave
+    the sound answer and msk144code's answer is one of the kinds measured for
+    the class; else what is wrong."""
+    refusal = rule[1]
+    if refusal:
+        if not refused(mine[0]) and mine[0] != "(none)":
+            return "refuses, but gives symbols"
+    else:
+        if mine[2] != "0.0" or refused(mine[0]):
+            return "not sent as free text"
+        if set(mine[4]) - set(FREE):
+            return "free text outside the alphabet"
+    # msk144code: the same free text, no symbols, a refusal, a payload of 0
+    # ("failed unpack", or free text of blanks alone), or (fields never set)
+    # a nonstandard-call frame.
+    if (ref[0] in (mine[0], EMPTY_FRAME[0]) or refused(ref[0]) or ref[0] == "(none)"
+            or ref[4] == "failed unpack"):
+        return None
+    if rule[0].startswith("U2-") and ref[2] == "4.":
+        return None
+    # Refused for a character outside the alphabet: msk144code may send the
+    # free text with a blank in its place.
+    if refusal and ref[4] == free_text_form(message):
+        return None
+    return "msk144code answers in a way not measured for this class"
+
+
+def compare(messages, ours, theirs):
+    """(mismatches, counts by undefined rule)."""
+    mismatches = []
+    by_rule = {}
+    for message, (mine, rule), ref in zip(messages, ours, theirs):
+        if rule[0] in UNDEFINED:
+            by_rule[rule[0]] = by_rule.get(rule[0], 0) + 1
+            fault = undefined_fault(message, mine, rule, ref)
+            if fault:
+                mismatches.append((message, mine, ref, fault))
+        elif verdict(mine) != verdict(ref):
+            # The same free text, which msk144code's listing labels with the
+            # roundup it tried first: its label for an unfilled exchange.
+            if mine[:2] == ref[:2] and mine[4] == ref[4] and mine[2] == "0.0" and ref[2] == "3.":
+                by_rule["roundup label on free text"] = by_rule.get("roundup label on free text", 0) + 1
+                continue
+            mismatches.append((message, mine, ref, ""))
+    return mismatches, by_rule
+
+
+def observed_faults(driver, path):
+    """The texts msk144code was seen to send as free text where its answer is
+    not defined: the built-in encoder must send each of them so, symbol for
+    symbol."""
+    rows = []
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            text, symbols = line.rstrip("\n").split("\t")
+            rows.append((text.encode("latin-1"), symbols))
+    results = builtin(driver, [text for text, _ in rows])
+    faults = []
+    for (text, symbols), (mine, rule) in zip(rows, results):
+        if mine[0] != symbols or mine[2] != "0.0" or rule[0] not in UNDEFINED:
+            faults.append((text, mine, rule))
+    return len(rows), faults
+
+
+UNDEFINED = set()
+EMPTY_FRAME = [""]  # the symbols of a payload of 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--driver", required=True)
@@ -252,6 +445,9 @@ def main():
     parser.add_argument("--seed", type=int, default=11)
     parser.add_argument("--jobs", type=int, default=min(14, os.cpu_count() or 1))
     parser.add_argument("--show", type=int, default=20)
+    parser.add_argument("--generator", choices=["random", "boundary"], default="random")
+    parser.add_argument("--observed", help="a table of texts msk144code sent as free text")
+    parser.add_argument("--golden", help="the encoder's measured table: its messages too")
     parser.add_argument("--message", action="append", default=[],
                         help="compare this message instead of generated ones (repeatable)")
     args = parser.parse_args()
@@ -263,10 +459,21 @@ def main():
         return 0
 
     started = time.monotonic()
+    table = rule_table(args.driver)
+    UNDEFINED.update(ident for ident, (kind, _) in table.items() if kind == "undefined")
+    EMPTY_FRAME[0] = subprocess.run([args.driver, "--empty-frame"], capture_output=True, check=True,
+                                    text=True).stdout.strip()
     if args.message:
         messages = [m.encode("latin-1") for m in args.message]
     else:
-        messages = make_messages(args.count, args.seed)
+        make = boundary_messages if args.generator == "boundary" else make_messages
+        messages = make(args.count, args.seed)
+        # Every rule's own example, each time: the rule still holds.
+        messages += [example.encode("latin-1") for _, example in table.values()]
+    if args.golden:
+        with open(args.golden, encoding="latin-1") as f:
+            messages += [line.split("\t", 1)[0].encode("latin-1") for line in f
+                         if line.strip() and not line.startswith("#")]
     clock = time.perf_counter()
     ours = builtin(args.driver, messages)
     builtin_seconds = time.perf_counter() - clock
@@ -274,34 +481,26 @@ def main():
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         theirs = [r for part in pool.map(reference_chunk, [messages[i:i + chunk] for i in range(0, len(messages), chunk)]) for r in part]
 
-    mismatches = []
-    loose = 0
-    varying = 0
-    for message, mine, ref in zip(messages, ours, theirs):
-        if message.startswith(b"@"):
-            loose += 1
-            if not (refused(mine[0]) and refused(ref[0])):
-                mismatches.append((message, mine, ref))
-        elif verdict(mine) != verdict(ref):
-            # msk144code leaves some fields unset for a few messages, and its
-            # result then changes from run to run: the built-in result passes
-            # when it is one that msk144code gives too.
-            others = {verdict(reference(message)) for _ in range(RERUNS)} | {verdict(ref)}
-            if len(others) > 1 and verdict(mine) in others:
-                varying += 1
-            else:
-                mismatches.append((message, mine, ref))
-    for message, mine, ref in mismatches[:args.show]:
-        print(f"MISMATCH {message!r}")
+    mismatches, by_rule = compare(messages, ours, theirs)
+    for message, mine, ref, fault in mismatches[:args.show]:
+        print(f"MISMATCH {message!r} {fault}")
         print(f"  msk144code: {ref[1]} {ref[2]:4} {ref[3]:20} {ref[4]!r} {len(ref[0])} {ref[0]}")
         print(f"  built-in:   {mine[1]} {mine[2]:4} {mine[3]:20} {mine[4]!r} {len(mine[0])} {mine[0]}")
+    failed = bool(mismatches)
+    if args.observed:
+        count, faults = observed_faults(args.driver, args.observed)
+        for text, mine, rule in faults[:args.show]:
+            print(f"OBSERVED {text!r}: built-in {mine[2]} {mine[4]!r} rule {rule[0]}, not the free text seen")
+        print(f"compare: {count - len(faults)} of {count} texts of {args.observed} sent as the free text seen")
+        failed = failed or bool(faults)
     seconds = time.monotonic() - started
     print(f"compare: the built-in encoder took {builtin_seconds:.2f} s for {len(messages)} messages "
           f"({1e6 * builtin_seconds / max(1, len(messages)):.2f} us each, with the driver's reading and printing)")
-    print(f"compare: seed {args.seed}, {len(messages)} messages ({loose} starting with '@', compared as refusals), "
-          f"{varying} where msk144code varies and the built-in result is one of its results, "
+    undefined = ", ".join(f"{ident} {n}" for ident, n in sorted(by_rule.items())) or "none"
+    print(f"compare: {args.generator} generator, seed {args.seed}, {len(messages)} messages; "
+          f"undefined answers, checked against the sound answer: {undefined}; "
           f"{len(mismatches)} mismatches, {seconds:.1f} s")
-    return 1 if mismatches else 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,102 @@
+#include "rules.h"
+
+namespace {
+
+// Where each rule was measured. The comparison (tests/encoder/compare.py
+// --rules) runs every example through msk144code again on each test run.
+constexpr const char* here =
+    "msk144code EXAMPLE, wsjtx 2.6.1+repack-1, Debian 12, Linux 7.3.0, AMD EPYC, 2026-12-24";
+constexpr const char* here_valgrind =
+    "msk144code EXAMPLE, plain and under valgrind --tool=memcheck (the answers differ), wsjtx "
+    "2.6.1+repack-1, Debian 12, Linux 7.3.0 and 6.18.44, AMD EPYC, 2026-12-24";
+constexpr const char* earlier =
+    "msk144code EXAMPLE and ft8code EXAMPLE, wsjtx 2.6.1+repack-1, Debian 12, Linux 6.18.44, "
+    "AMD EPYC; again on Linux 7.3.0, 2026-12-24";
+
+}  // namespace
+
+const Rule rules[] = {
+    {rule_roundup_unfilled, RuleKind::undefined, "K1A W9X R AA",
+     "A roundup-shaped exchange msk144code cannot fill: by machine it sends free text, a "
+     "payload of 0 or no symbols. Sent as free text.",
+     here_valgrind},
+    {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
+     "Two plain calls, one compound, that no standard message takes: msk144code sends a "
+     "nonstandard-call frame whose fields it never set (\"<...>\", or leftovers). Sent as free "
+     "text.",
+     here_valgrind},
+    {rule_at_sign_first, RuleKind::undefined, "@1000",
+     "A text that starts with '@': msk144code prints symbols from unset memory ('*' among "
+     "them, or 40), different from run to run. Refused.",
+     here},
+    {rule_payload_zero, RuleKind::undefined, "!!!",
+     "A packing that would leave the payload 0, which decodes to nothing (msk144code sends "
+     "free text of blanks alone, or \"failed unpack\"). Refused.",
+     here},
+    {rule_dx_word_dropped, RuleKind::compatible, " $DX K1A W9X",
+     "A first word \"$DX\" (any case, after any blanks) is dropped before the text is cut to "
+     "13 characters; after blanks the listing names the type \"0.0 Free text\", whatever "
+     "was packed.",
+     here},
+    {rule_option_word, RuleKind::compatible, "-t",
+     "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
+     "symbols. Refused.",
+     earlier},
+    {rule_short_form, RuleKind::compatible, "<K1A W9X> RRR",
+     "Two calls in one pair of brackets, then RRR, 73 or one of a few reports: msk144code "
+     "sends a 40-symbol short form. Refused.",
+     earlier},
+    {rule_short_form_broken, RuleKind::compatible, "<K1A W9X> -05",
+     "Two calls in one pair of brackets and anything else: \"*** bad message ***\", 144 "
+     "symbols of 0. Refused.",
+     earlier},
+    {rule_report_beyond_field, RuleKind::compatible, "K1A W9X +333",
+     "A report beyond the 15-bit field: msk144code stops. Refused.", earlier},
+    {rule_field_day_class, RuleKind::compatible, "K1A W9X 6I WI",
+     "A field-day class after H: msk144code stops. Refused.", earlier},
+    {rule_section_after_two_digits, RuleKind::compatible, "K1A W9X 55 AK",
+     "A field-day section after a number of 10 to 99: msk144code stops. Refused.", earlier},
+    {rule_prefix_of_four, RuleKind::compatible, "ABCD/L6UP 0",
+     "A prefix of four characters before a call of four or more and a power: msk144code "
+     "stops. Refused.",
+     earlier},
+    {rule_hashed_call_before_suffix, RuleKind::compatible, "<K1AB/QRP> 7",
+     "A hashed call of four, its digit second, before a suffix of four and a power: "
+     "msk144code stops. Refused.",
+     earlier},
+    {rule_prefix_below_zero, RuleKind::compatible, ")/K1AB 0",
+     "A prefix whose base-36 number falls below 0 (a character outside the alphabet counting "
+     "-1) before a power: msk144code stops. Refused.",
+     earlier},
+    {rule_hashed_prefix, RuleKind::compatible, "<AB/K1AB 5",
+     "A bracket cut before its '>' as the prefix of a call of four or more and a power: "
+     "msk144code stops. Refused.",
+     earlier},
+    {rule_cq_underscore, RuleKind::compatible, "CQ_TEST K1ABC",
+     "A first word \"CQ_\" and more is read as CQ and a modifier.", here},
+    {rule_signed_telemetry, RuleKind::compatible, "-056803E",
+     "A sign before hex digits: read right-aligned in 18 places as three signed numbers of "
+     "six places; a sign alone in its six, or a number below 0, makes free text (\"+CCC097\", "
+     "\"-1\"), else telemetry of the digits.",
+     here},
+    {rule_two_suffixes, RuleKind::compatible, "8R1A/R/P FY5A",
+     "A call with two suffixes of /R and /P: the last one counts.", here},
+    {rule_unnamed_hash, RuleKind::compatible, "AB1CD <...> R",
+     "The call \"<...>\" (what a listing prints for a hash it cannot name) is the hash 0.",
+     here},
+    {rule_suffix_of_four, RuleKind::compatible, "W9XYZ/QRPP 5",
+     "A suffix of four characters: after a call of five before a power msk144code stops "
+     "(refused); after a call of four it makes no compound call (\"JA1Z/QRPP K1A\" is free "
+     "text).",
+     here},
+};
+
+const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);
+
+const Rule* rule_named(const std::string& id)
+{
+    for (const Rule& rule : rules)
+        if (id == rule.id)
+            return &rule;
+    return nullptr;
+}

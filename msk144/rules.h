@@ -1,0 +1,52 @@
+// The rules the encoder keeps beside the protocol: each behaviour that exists
+// only to answer as msk144code answers, and each class of texts for which
+// msk144code's answer is not defined (it depends on memory it never set, or
+// is a frame that decodes to nothing), where the encoder gives the sound
+// answer instead. Each rule has an identifier, an example and how it was
+// measured; the packers name the rule that decided a message's answer.
+#pragma once
+
+#include <string>
+
+enum class RuleKind {
+    compatible,  // msk144code's defined answer, kept as it is
+    undefined,  // msk144code's answer is not defined: the sound answer instead
+};
+
+struct Rule {
+    const char* id;
+    RuleKind kind;
+    const char* example;
+    const char* behaviour;
+    const char* measured;
+};
+
+extern const Rule rules[];
+extern const int rule_count;
+
+// The rule with this identifier, or nullptr.
+const Rule* rule_named(const std::string& id);
+
+// Undefined answers: the sound answer is the text as free text, or a refusal.
+inline constexpr const char* rule_roundup_unfilled = "U1-roundup-unfilled";
+inline constexpr const char* rule_fields_left_empty = "U2-fields-left-empty";
+inline constexpr const char* rule_at_sign_first = "U3-at-sign-first";
+inline constexpr const char* rule_payload_zero = "U4-payload-zero";
+
+// Compatibility rules.
+inline constexpr const char* rule_dx_word_dropped = "C1-dx-word-dropped";
+inline constexpr const char* rule_option_word = "C2-option-word";
+inline constexpr const char* rule_short_form = "C3-short-form";
+inline constexpr const char* rule_short_form_broken = "C4-short-form-broken";
+inline constexpr const char* rule_report_beyond_field = "C5-report-beyond-field";
+inline constexpr const char* rule_field_day_class = "C6-field-day-class";
+inline constexpr const char* rule_section_after_two_digits = "C7-section-after-two-digits";
+inline constexpr const char* rule_prefix_of_four = "C8-prefix-of-four";
+inline constexpr const char* rule_hashed_call_before_suffix = "C9-hashed-call-before-suffix";
+inline constexpr const char* rule_prefix_below_zero = "C10-prefix-below-zero";
+inline constexpr const char* rule_hashed_prefix = "C15-hashed-prefix";
+inline constexpr const char* rule_cq_underscore = "C11-cq-underscore";
+inline constexpr const char* rule_signed_telemetry = "C12-signed-telemetry";
+inline constexpr const char* rule_two_suffixes = "C13-two-suffixes";
+inline constexpr const char* rule_unnamed_hash = "C16-unnamed-hash";
+inline constexpr const char* rule_suffix_of_four = "C17-suffix-of-four";

@@ -189,10 +189,12 @@ Msk144Encoding msk144_encode(const std::string& argument)
     out.type = unpacked.type;
     out.type_name = unpacked.type_name;
     if (out.rule == rule_dx_word_dropped && leading_blank) {
-        // After blanks msk144code's listing names the type "Free text",
-        // whatever it packed.
-        out.type = "0.0";
-        out.type_name = "Free text";
+        // After blanks msk144code's listing names the type of the text with
+        // its "$DX" word, whatever it packed.
+        Packed labelled = pack_message(text);
+        Unpacked label = unpack_message(labelled.bits, labelled.known);
+        out.type = label.type;
+        out.type_name = label.type_name;
     }
     return out;
 }

@@ -112,6 +112,14 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
     return field;
 }
 
+// A CQ modifier of a sign (or another character that is neither letter,
+// digit nor '/') and three digits.
+bool is_signed_number_modifier(const std::string& what)
+{
+    return what.size() == 4 && !is_letter(what[0]) && !is_digit(what[0]) && what[0] != '/' &&
+           is_digit(what[1]) && is_digit(what[2]) && is_digit(what[3]);
+}
+
 // The word after the calls: a grid, RRR, 73, a report, or R and a report.
 struct LastWord {
     uint32_t g15 = 0;
@@ -154,6 +162,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     Packed packed;
     std::size_t at = 0;
     CallField first;
+    bool modifier_stops = false;  // once the rest of the message packs
     bool any_bracketed = false;
     bool any_slash = false;
     for (std::size_t i = 0; i < words.size() && i < 2; ++i) {
@@ -195,8 +204,19 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
                 return std::nullopt;
             if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
                 return std::nullopt;
-            std::optional<CallField> slashed = slash_modifier_field(what, packed.known);
-            first = slashed ? *slashed : cq_modifier_field(what, packed.known);
+            if (is_signed_number_modifier(what)) {
+                // msk144code reads the first three characters as a number
+                // (rule C14): "+340" is 34, "-340" -34, below the CQ numbers;
+                // any other sign stops it, where the rest is a standard message.
+                modifier_stops = what[0] != '+' && what[0] != '-';
+                int number = (what[1] - '0') * 10 + (what[2] - '0');
+                int64_t c28 = static_cast<int64_t>(c28_cq_number) + (what[0] == '-' ? -number : number);
+                first.c28 = static_cast<uint32_t>(c28 & ((1 << 28) - 1));
+                packed.rule = rule_cq_sign_modifier;
+            } else {
+                std::optional<CallField> slashed = slash_modifier_field(what, packed.known);
+                first = slashed ? *slashed : cq_modifier_field(what, packed.known);
+            }
             at = 2;
         }
     } else if (words.size() >= 2 && words[0].size() > 3 && words[0].rfind("CQ_", 0) == 0) {
@@ -249,6 +269,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     }
     if (r && (g15 == g15_rrr || g15 == g15_73 || g15 == g15_none))
         r = false;
+    if (modifier_stops)
+        return packing_outcome(PackOutcome::stopped, rule_cq_sign_modifier);
     if (!packed.rule)
         packed.rule = first.rule ? first.rule : second.rule;
     put_field(packed.bits, 0, 28, first.c28);

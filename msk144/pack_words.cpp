@@ -298,9 +298,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
-    // Two suffixes, /R and /P in any order: the last one counts (rule C13).
+    // Two suffixes, /R and /P in any order, after a call of four or more: the
+    // last one counts (rule C13).
     std::size_t n = word.size();
-    if (n > 5 && word[n - 4] == '/' && word[n - 2] == '/' &&
+    if (n > 7 && word[n - 4] == '/' && word[n - 2] == '/' &&
         (word[n - 3] == 'R' || word[n - 3] == 'P') && (word.back() == 'R' || word.back() == 'P')) {
         call = word.substr(0, n - 4) + word.substr(n - 2);
         field.rule = rule_two_suffixes;

@@ -35,8 +35,8 @@ const Rule rules[] = {
      here},
     {rule_dx_word_dropped, RuleKind::compatible, " $DX K1A W9X",
      "A first word \"$DX\" (any case, after any blanks) is dropped before the text is cut to "
-     "13 characters; after blanks the listing names the type \"0.0 Free text\", whatever "
-     "was packed.",
+     "13 characters; after blanks the listing names the type of the text with the word, "
+     "whatever was packed.",
      here},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
@@ -88,6 +88,12 @@ const Rule rules[] = {
      "A suffix of four characters: after a call of five before a power msk144code stops "
      "(refused); after a call of four it makes no compound call (\"JA1Z/QRPP K1A\" is free "
      "text).",
+     here},
+    {rule_cq_sign_modifier, RuleKind::compatible, "CQ +340 K1A",
+     "A CQ modifier of a sign and three digits: its first three characters read as a number "
+     "(\"CQ 034 K1A\"; \"-340\" lands below the CQ numbers, among the standard calls); any "
+     "other character than '+', '-' or '/' before the digits stops msk144code (\"CQ ?427 "
+     "A61A\").",
      here},
 };
 

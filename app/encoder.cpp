@@ -70,5 +70,11 @@ BuiltinEncoding encode_builtin(const std::string& message)
     result.sent.text = sys_argument_text(encoding.sent_text);
     result.sent.changed = encoding.changed;
     result.sent.type = encoding.type + " " + encoding.type_name;
+    result.refusal = encoding.refusal;
     return result;
+}
+
+bool is_empty_answer(const Listing& listing, const SentMessage& sent)
+{
+    return (sent.known && sent.text == "failed unpack") || listing.symbols == msk144_empty_frame();
 }

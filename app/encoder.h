@@ -51,6 +51,12 @@ EncoderChoice choose_encoder();
 struct BuiltinEncoding {
     Listing listing;
     SentMessage sent;
+    std::string refusal;  // not empty: it cannot send the message, and why
 };
 
 BuiltinEncoding encode_builtin(const std::string& message);
+
+// An outside encoder's answer that is no message at all: its listing says it
+// could not unpack what it packed, or its symbols are those of a payload of
+// 0, which decode to nothing.
+bool is_empty_answer(const Listing& listing, const SentMessage& sent);

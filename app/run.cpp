@@ -157,23 +157,41 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
     if (choice.kind == EncoderKind::builtin) {
         con_new_line();
         BuiltinEncoding encoding = encode_builtin(message);
+        if (!encoding.refusal.empty()) {
+            show_failure("The built-in encoder cannot send this message", encoding.refusal,
+                         "No include file written");
+            return false;
+        }
         encoded->listing = encoding.listing;
         encoded->sent = encoding.sent;
-    } else {
-        if (!run_outside_encoder(choice.outside, message, &encoded->listing))
-            return false;
-        encoded->sent = read_message_line(encoded->listing.lines_before_marker);
-        encoded->encoders_disagree =
-            !choice.forced && encode_builtin(message).listing.symbols != encoded->listing.symbols;
+        return true;
+    }
+    if (!run_outside_encoder(choice.outside, message, &encoded->listing))
+        return false;
+    encoded->sent = read_message_line(encoded->listing.lines_before_marker);
+    BuiltinEncoding builtin = encode_builtin(message);
+    std::string kept = "No include file written; the listing is kept in " + listing_file_name;
+    // What the built-in encoder would do instead, for a listing that is refused.
+    std::string builtin_hint =
+        builtin.refusal.empty()
+            ? "The built-in encoder sends it as \"" + builtin.sent.text + "\" (" +
+                  encoder_choice_variable + "=builtin)"
+            : "The built-in encoder cannot send it either: " + builtin.refusal;
+    if (is_empty_answer(encoded->listing, encoded->sent)) {
+        show_failure("msk144code could not pack this text: its frame would decode to nothing",
+                     builtin_hint, kept);
+        return false;
     }
     ListingFault fault = check_listing(encoded->listing);
-    if (fault == ListingFault::none)
-        return true;
-    show_failure(describe_fault(fault, encoded->listing), encoded->listing.reason,
-                 choice.kind == EncoderKind::builtin
-                     ? "No include file written"
-                     : "No include file written; the listing is kept in " + listing_file_name);
-    return false;
+    if (fault != ListingFault::none) {
+        show_failure(describe_fault(fault, encoded->listing), encoded->listing.reason, kept);
+        if (!choice.forced)
+            line(builtin_hint);  // the cross-check, where the outside encoder gave nothing
+        return false;
+    }
+    encoded->encoders_disagree =
+        !choice.forced && builtin.listing.symbols != encoded->listing.symbols;
+    return true;
 }
 
 }  // namespace

@@ -218,19 +218,19 @@ TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)
     Packed packed = pack_message("K1A W9X FN42");
     EXPECT_EQ(payload_text(packed.bits),
               "00001001101111011101111111000000011000010100100001111101100010100001100110001");
-    EXPECT_EQ(get_field(packed.bits, 59, 15), 10342u);  // FN42
-    EXPECT_EQ(get_field(packed.bits, 0, 28), c28_standard_first + standard_call_number("K1A"));
-    EXPECT_EQ(get_field(pack_message("CQ K1ABC FN42").bits, 0, 28), c28_cq);
-    EXPECT_EQ(get_field(pack_message("<K1ABC> W9XYZ").bits, 0, 28),
+    EXPECT_EQ(get_field(packed.bits, standard::g15), 10342u);  // FN42
+    EXPECT_EQ(get_field(packed.bits, standard::first_call), c28_standard_first + standard_call_number("K1A"));
+    EXPECT_EQ(get_field(pack_message("CQ K1ABC FN42").bits, standard::first_call), c28_cq);
+    EXPECT_EQ(get_field(pack_message("<K1ABC> W9XYZ").bits, standard::first_call),
               c28_token_count + call_hash("K1ABC", 22));
 }
 
 TEST(Packing, AfterCqTheHashIsOfTheCallUpToItsClosingBracket)
 {
     // ft8code: "CQ /,U2L>^?83" sends the 12-bit hash of "/,U2L".
-    EXPECT_EQ(get_field(pack_message("CQ /,U2L>^?83").bits, 0, 12), call_hash("/,U2L", 12));
-    EXPECT_EQ(get_field(pack_message("CQ AB>CDEFG").bits, 0, 12), 0u);  // under 3 characters
-    EXPECT_EQ(get_field(pack_message("CQ ABCDEFG").bits, 0, 12), call_hash("ABCDEFG", 12));
+    EXPECT_EQ(get_field(pack_message("CQ /,U2L>^?83").bits, nonstandard::hash), call_hash("/,U2L", 12));
+    EXPECT_EQ(get_field(pack_message("CQ AB>CDEFG").bits, nonstandard::hash), 0u);  // under 3 characters
+    EXPECT_EQ(get_field(pack_message("CQ ABCDEFG").bits, nonstandard::hash), call_hash("ABCDEFG", 12));
 }
 
 TEST(Packing, FreeTextIsABase42NumberAndTelemetryHex)
@@ -271,8 +271,8 @@ TEST(Payload, WideNumbersSurviveTheRoundTrip)
     for (int i = 0; i < 13; ++i)
         value = wide_multiply_add(value, 42, 41);  // 42^13 - 1, just under 2^71
     PayloadBits bits{};
-    put_wide_field(bits, 0, 71, value);
-    Wide back = get_wide_field(bits, 0, 71);
+    put_wide_field(bits, field_text71, value);
+    Wide back = get_wide_field(bits, field_text71);
     EXPECT_EQ(back.high, value.high);
     EXPECT_EQ(back.low, value.low);
     uint32_t rest = 0;

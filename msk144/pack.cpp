@@ -55,8 +55,8 @@ std::optional<Packed> pack_telemetry(const std::string& text)
     if (signed_text && !signs_read(text))
         return std::nullopt;
     Packed packed;
-    put_wide_field(packed.bits, 0, 71, value);
-    put_field(packed.bits, n3_first, 3, 5);
+    put_wide_field(packed.bits, field_text71, value);
+    put_field(packed.bits, field_n3, 5);
     if (signed_text)
         packed.rule = rule_signed_telemetry;
     return packed;
@@ -90,7 +90,7 @@ Packed pack_free_text(const std::string& text)
             place = 0;
         value = wide_multiply_add(value, 42, static_cast<uint32_t>(place));
     }
-    put_wide_field(packed.bits, 0, 71, value);
+    put_wide_field(packed.bits, field_text71, value);
     return packed;
 }
 

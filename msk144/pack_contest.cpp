@@ -71,12 +71,16 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     if (report.find_first_of("+-") != std::string::npos || signed_exchange)
         return std::nullopt;
     bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
-                      report[2] == '9';
+                      report[1] <= '9' && report[2] == '9';
     std::optional<uint32_t> state = state_number(exchange);
     uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
     // msk144code reads the report as a number up to a '/', ',' or ';' too.
     bool numeric_report = all_digits(report) || reads_as_cut_number(report);
     uint32_t value = 0;
+    // A report with no digit before its '/', ',' or ';' is a number
+    // msk144code never set: 529 or 599 from run to run.
+    if (number_end(report) == 0)
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     // After a number of two digits, 10 to 99, a field-day section stops
     // msk144code, a state among them (AK, WI).
     if (section_number(exchange) && report.size() == 2 && all_digits(report) &&
@@ -95,12 +99,12 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     }
     uint32_t heard = numeric_report ? digits_value(report.substr(0, number_end(report))) : 0;
     uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
-    put_field(packed.bits, 1, 28, first.c28);
-    put_field(packed.bits, 29, 28, second.c28);
-    put_field(packed.bits, 57, 1, r ? 1 : 0);
-    put_field(packed.bits, 58, 3, static_cast<uint64_t>(step > 7 ? 7 : step));
-    put_field(packed.bits, 61, 13, value);
-    put_field(packed.bits, i3_first, 3, 3);
+    put_field(packed.bits, roundup::first_call, first.c28);
+    put_field(packed.bits, roundup::second_call, second.c28);
+    put_field(packed.bits, roundup::r, r ? 1 : 0);
+    put_field(packed.bits, roundup::report, static_cast<uint64_t>(step > 7 ? 7 : step));
+    put_field(packed.bits, roundup::exchange, value);
+    put_field(packed.bits, field_i3, 3);
     return packed;
 }
 
@@ -136,12 +140,12 @@ std::optional<Packed> pack_field_day(const CallField& first, const CallField& se
     if (exchange.back() > 'H')
         return packing_outcome(PackOutcome::stopped, rule_field_day_class);
     Packed packed;
-    put_field(packed.bits, 0, 28, first.c28);
-    put_field(packed.bits, 28, 28, second.c28);
-    put_field(packed.bits, 57, 4, static_cast<uint64_t>((count - 1) % 16));
-    put_field(packed.bits, 61, 3, static_cast<uint64_t>(exchange.back() - 'A'));
-    put_field(packed.bits, 64, 7, *section);
-    put_field(packed.bits, n3_first, 3, count <= 16 ? 3 : 4);
+    put_field(packed.bits, field_day::first_call, first.c28);
+    put_field(packed.bits, field_day::second_call, second.c28);
+    put_field(packed.bits, field_day::count, static_cast<uint64_t>((count - 1) % 16));
+    put_field(packed.bits, field_day::category, static_cast<uint64_t>(exchange.back() - 'A'));
+    put_field(packed.bits, field_day::section, *section);
+    put_field(packed.bits, field_n3, count <= 16 ? 3 : 4);
     return packed;
 }
 

@@ -108,12 +108,12 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         h12 = call_hash(hashed.call, 12);
         remember_call(packed.known, hashed.call);
     }
-    put_field(packed.bits, 0, 12, h12);
-    put_field(packed.bits, 12, 58, nonstandard_call_number(plain));
-    put_field(packed.bits, 70, 1, hashed_second ? 1 : 0);
-    put_field(packed.bits, 71, 2, r2);
-    put_field(packed.bits, 73, 1, cq ? 1 : 0);
-    put_field(packed.bits, i3_first, 3, 4);
+    put_field(packed.bits, nonstandard::hash, h12);
+    put_field(packed.bits, nonstandard::call, nonstandard_call_number(plain));
+    put_field(packed.bits, nonstandard::hashed_second, hashed_second ? 1 : 0);
+    put_field(packed.bits, nonstandard::ending, r2);
+    put_field(packed.bits, nonstandard::cq, cq ? 1 : 0);
+    put_field(packed.bits, field_i3, 4);
     return packed;
 }
 

@@ -89,10 +89,10 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
         c28 = c28_token_count + call_hash(word, 22);
         remember_if_nameable(packed.known, word);
     }
-    put_field(packed.bits, 0, 28, c28);
-    put_field(packed.bits, 28, 15, *grid);
-    put_field(packed.bits, 43, 5, *level);
-    put_field(packed.bits, n3_first, 3, 6);
+    put_field(packed.bits, call_power::call, c28);
+    put_field(packed.bits, call_power::grid, *grid);
+    put_field(packed.bits, call_power::grid_power, *level);
+    put_field(packed.bits, field_n3, 6);
     return packed;
 }
 
@@ -180,10 +180,10 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (hashed_base)
         c28 = c28_token_count;
     Packed packed;
-    put_field(packed.bits, 0, 28, c28);
-    put_field(packed.bits, 28, 16, field);
-    put_field(packed.bits, 44, 5, *level);
-    put_field(packed.bits, 49, 1, 1);
-    put_field(packed.bits, n3_first, 3, 6);
+    put_field(packed.bits, call_power::call, c28);
+    put_field(packed.bits, call_power::part, field);
+    put_field(packed.bits, call_power::part_power, *level);
+    put_field(packed.bits, call_power::with_part, 1);
+    put_field(packed.bits, field_n3, 6);
     return packed;
 }

@@ -273,12 +273,12 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         return packing_outcome(PackOutcome::stopped, rule_cq_sign_modifier);
     if (!packed.rule)
         packed.rule = first.rule ? first.rule : second.rule;
-    put_field(packed.bits, 0, 28, first.c28);
-    put_field(packed.bits, 28, 1, first.suffix ? 1 : 0);
-    put_field(packed.bits, 29, 28, second.c28);
-    put_field(packed.bits, 57, 1, second.suffix ? 1 : 0);
-    put_field(packed.bits, 58, 1, r ? 1 : 0);
-    put_field(packed.bits, 59, 15, g15 & 0x7fff);
-    put_field(packed.bits, i3_first, 3, suffix == 'P' ? 2 : 1);
+    put_field(packed.bits, standard::first_call, first.c28);
+    put_field(packed.bits, standard::first_suffix, first.suffix ? 1 : 0);
+    put_field(packed.bits, standard::second_call, second.c28);
+    put_field(packed.bits, standard::second_suffix, second.suffix ? 1 : 0);
+    put_field(packed.bits, standard::r, r ? 1 : 0);
+    put_field(packed.bits, standard::g15, g15 & 0x7fff);
+    put_field(packed.bits, field_i3, suffix == 'P' ? 2 : 1);
     return packed;
 }

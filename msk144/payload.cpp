@@ -33,30 +33,34 @@ bool wide_is_zero(Wide value)
     return value.high == 0 && value.low == 0;
 }
 
-void put_field(PayloadBits& bits, int first, int width, uint64_t value)
+void put_field(PayloadBits& bits, Field field, uint64_t value)
 {
+    auto [first, width] = field;
     for (int i = 0; i < width; ++i)
         bits[first + width - 1 - i] = (value >> i & 1) != 0;
 }
 
-uint64_t get_field(const PayloadBits& bits, int first, int width)
+uint64_t get_field(const PayloadBits& bits, Field field)
 {
+    auto [first, width] = field;
     uint64_t value = 0;
     for (int i = 0; i < width; ++i)
         value = value << 1 | (bits[first + i] ? 1 : 0);
     return value;
 }
 
-void put_wide_field(PayloadBits& bits, int first, int width, Wide value)
+void put_wide_field(PayloadBits& bits, Field field, Wide value)
 {
+    auto [first, width] = field;
     for (int i = 0; i < width; ++i) {
         uint64_t bit = i < 64 ? value.low >> i : value.high >> (i - 64);
         bits[first + width - 1 - i] = (bit & 1) != 0;
     }
 }
 
-Wide get_wide_field(const PayloadBits& bits, int first, int width)
+Wide get_wide_field(const PayloadBits& bits, Field field)
 {
+    auto [first, width] = field;
     Wide value;
     for (int i = 0; i < width; ++i) {
         value.high = value.high << 1 | value.low >> 63;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "channel.h"
+#include "layout.h"
 
 // An unsigned number of up to 128 bits, enough for the 71-bit fields.
 struct Wide {
@@ -20,16 +21,12 @@ Wide wide_multiply_add(Wide value, uint32_t factor, uint32_t addend);
 Wide wide_divide(Wide value, uint32_t divisor, uint32_t* remainder);
 bool wide_is_zero(Wide value);
 
-// Bits first .. first+width-1 of the payload, the first bit the most
-// significant; width up to 64 for the plain forms, up to 71 for the wide ones.
-void put_field(PayloadBits& bits, int first, int width, uint64_t value);
-uint64_t get_field(const PayloadBits& bits, int first, int width);
-void put_wide_field(PayloadBits& bits, int first, int width, Wide value);
-Wide get_wide_field(const PayloadBits& bits, int first, int width);
-
-// The message type fields: i3 in bits 74-76, and n3 in bits 71-73 when i3 is 0.
-inline constexpr int i3_first = 74;
-inline constexpr int n3_first = 71;
+// A field of the payload (layout.h), its first bit the most significant;
+// up to 64 bits for the plain forms, up to 71 for the wide ones.
+void put_field(PayloadBits& bits, Field field, uint64_t value);
+uint64_t get_field(const PayloadBits& bits, Field field);
+void put_wide_field(PayloadBits& bits, Field field, Wide value);
+Wide get_wide_field(const PayloadBits& bits, Field field);
 
 // Alphabets of the payload's text fields.
 inline constexpr std::string_view free_text_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";

@@ -27,7 +27,7 @@ std::string trimmed(const std::string& text)
 
 std::string free_text(const PayloadBits& bits)
 {
-    Wide value = get_wide_field(bits, 0, 71);
+    Wide value = get_wide_field(bits, field_text71);
     std::string text(13, ' ');
     for (int i = 12; i >= 0; --i) {
         uint32_t digit = 0;
@@ -39,7 +39,7 @@ std::string free_text(const PayloadBits& bits)
 
 std::string telemetry(const PayloadBits& bits)
 {
-    Wide value = get_wide_field(bits, 0, 71);
+    Wide value = get_wide_field(bits, field_text71);
     std::string text;
     while (!wide_is_zero(value)) {
         uint32_t digit = 0;
@@ -85,34 +85,35 @@ std::string call28(uint32_t c28, const KnownCalls& known)
     return call.find(' ') == std::string::npos ? call : unreadable_call;
 }
 
-std::string field_day(const PayloadBits& bits, uint32_t n3)
+std::string field_day_text(const PayloadBits& bits, uint32_t n3)
 {
-    std::string first = call28(static_cast<uint32_t>(get_field(bits, 0, 28)), {});
-    std::string second = call28(static_cast<uint32_t>(get_field(bits, 28, 28)), {});
-    uint32_t count = static_cast<uint32_t>(get_field(bits, 57, 4)) + (n3 == 4 ? 17 : 1);
-    char category = static_cast<char>('A' + get_field(bits, 61, 3));
-    uint32_t number = static_cast<uint32_t>(get_field(bits, 64, 7));
+    std::string first = call28(static_cast<uint32_t>(get_field(bits, field_day::first_call)), {});
+    std::string second = call28(static_cast<uint32_t>(get_field(bits, field_day::second_call)), {});
+    uint32_t count =
+        static_cast<uint32_t>(get_field(bits, field_day::count)) + (n3 == 4 ? 17 : 1);
+    char category = static_cast<char>('A' + get_field(bits, field_day::category));
+    uint32_t number = static_cast<uint32_t>(get_field(bits, field_day::section));
     std::string section = "??";
     for (int i = 0; i < section_count; ++i)
         if (sections[i].number == number)
             section = sections[i].name;
-    std::string r = get_field(bits, 56, 1) ? " R" : "";
+    std::string r = get_field(bits, field_day::r) ? " R" : "";
     return first + " " + second + r + " " + std::to_string(count) + category + " " + section;
 }
 
-std::string roundup(const PayloadBits& bits)
+std::string roundup_text(const PayloadBits& bits)
 {
-    std::string first = call28(static_cast<uint32_t>(get_field(bits, 1, 28)), {});
-    std::string second = call28(static_cast<uint32_t>(get_field(bits, 29, 28)), {});
-    char report[4] = {'5', static_cast<char>('2' + get_field(bits, 58, 3)), '9', 0};
-    uint32_t value = static_cast<uint32_t>(get_field(bits, 61, 13));
+    std::string first = call28(static_cast<uint32_t>(get_field(bits, roundup::first_call)), {});
+    std::string second = call28(static_cast<uint32_t>(get_field(bits, roundup::second_call)), {});
+    char report[4] = {'5', static_cast<char>('2' + get_field(bits, roundup::report)), '9', 0};
+    uint32_t value = static_cast<uint32_t>(get_field(bits, roundup::exchange));
     char serial[16];
     std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(value));
     std::string exchange = serial;
     for (int i = 0; i < state_count; ++i)
         if (states[i].number == value)
             exchange = states[i].name;
-    std::string r = get_field(bits, 57, 1) ? " R" : "";
+    std::string r = get_field(bits, roundup::r) ? " R" : "";
     return first + " " + second + r + " " + report + " " + exchange;
 }
 
@@ -123,20 +124,20 @@ std::string grid_text(uint32_t g15)
     return grid;
 }
 
-std::string standard(const PayloadBits& bits, uint32_t i3, const KnownCalls& known)
+std::string standard_text(const PayloadBits& bits, uint32_t i3, const KnownCalls& known)
 {
     const char* suffix = i3 == 2 ? "/P" : "/R";
     // A /R or /P shows after a standard call only.
-    uint32_t first_c28 = static_cast<uint32_t>(get_field(bits, 0, 28));
-    uint32_t second_c28 = static_cast<uint32_t>(get_field(bits, 29, 28));
+    uint32_t first_c28 = static_cast<uint32_t>(get_field(bits, standard::first_call));
+    uint32_t second_c28 = static_cast<uint32_t>(get_field(bits, standard::second_call));
     std::string first = call28(first_c28, known);
-    if (get_field(bits, 28, 1) && first_c28 >= c28_standard_first)
+    if (get_field(bits, standard::first_suffix) && first_c28 >= c28_standard_first)
         first += suffix;
     std::string second = call28(second_c28, known);
-    if (get_field(bits, 57, 1) && second_c28 >= c28_standard_first)
+    if (get_field(bits, standard::second_suffix) && second_c28 >= c28_standard_first)
         second += suffix;
-    bool r = get_field(bits, 58, 1) != 0;
-    uint32_t g15 = static_cast<uint32_t>(get_field(bits, 59, 15));
+    bool r = get_field(bits, standard::r) != 0;
+    uint32_t g15 = static_cast<uint32_t>(get_field(bits, standard::g15));
     std::string text = first + " " + second;
     if (g15 < 32400) {
         text += r ? " R " : " ";
@@ -173,11 +174,11 @@ std::string power_text(uint32_t level)
 
 std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
 {
-    uint32_t c28 = static_cast<uint32_t>(get_field(bits, 0, 28));
+    uint32_t c28 = static_cast<uint32_t>(get_field(bits, call_power::call));
     std::string call = call28(c28, known);
-    if (get_field(bits, 49, 1)) {
-        uint32_t part = static_cast<uint32_t>(get_field(bits, 28, 16));
-        uint32_t level = static_cast<uint32_t>(get_field(bits, 44, 5));
+    if (get_field(bits, call_power::with_part)) {
+        uint32_t part = static_cast<uint32_t>(get_field(bits, call_power::part));
+        uint32_t level = static_cast<uint32_t>(get_field(bits, call_power::part_power));
         constexpr uint32_t suffix_first = 36 * 36 * 36;
         std::string compound = base36_text(part) + "/" + call;
         if (part >= suffix_first) {
@@ -190,18 +191,18 @@ std::string call_grid_power(const PayloadBits& bits, const KnownCalls& known)
         }
         return compound + " " + power_text(level);
     }
-    uint32_t g15 = static_cast<uint32_t>(get_field(bits, 28, 15));
-    uint32_t level = static_cast<uint32_t>(get_field(bits, 43, 5));
+    uint32_t g15 = static_cast<uint32_t>(get_field(bits, call_power::grid));
+    uint32_t level = static_cast<uint32_t>(get_field(bits, call_power::grid_power));
     return call + " " + grid_text(g15) + " " + power_text(level);
 }
 
-std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
+std::string nonstandard_text(const PayloadBits& bits, const KnownCalls& known)
 {
-    uint32_t h12 = static_cast<uint32_t>(get_field(bits, 0, 12));
-    std::string plain = call58_text(get_field(bits, 12, 58));
-    bool hashed_second = get_field(bits, 70, 1) != 0;
-    uint32_t r2 = static_cast<uint32_t>(get_field(bits, 71, 2));
-    bool cq = get_field(bits, 73, 1) != 0;
+    uint32_t h12 = static_cast<uint32_t>(get_field(bits, nonstandard::hash));
+    std::string plain = call58_text(get_field(bits, nonstandard::call));
+    bool hashed_second = get_field(bits, nonstandard::hashed_second) != 0;
+    uint32_t r2 = static_cast<uint32_t>(get_field(bits, nonstandard::ending));
+    bool cq = get_field(bits, nonstandard::cq) != 0;
     std::string text;
     if (cq) {
         text = std::string("CQ ").append(plain);
@@ -222,8 +223,8 @@ std::string nonstandard(const PayloadBits& bits, const KnownCalls& known)
 
 Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
 {
-    uint32_t i3 = static_cast<uint32_t>(get_field(bits, i3_first, 3));
-    uint32_t n3 = static_cast<uint32_t>(get_field(bits, n3_first, 3));
+    uint32_t i3 = static_cast<uint32_t>(get_field(bits, field_i3));
+    uint32_t n3 = static_cast<uint32_t>(get_field(bits, field_n3));
     Unpacked out;
     switch (i3) {
     case 0:
@@ -235,7 +236,7 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
             out.text = telemetry(bits);
             out.type_name = "Telemetry";
         } else if (n3 == 3 || n3 == 4) {
-            out.text = field_day(bits, n3);
+            out.text = field_day_text(bits, n3);
             out.type_name = "ARRL Field Day";
         } else if (n3 == 6) {
             // msk144code's listing has no name for the type it packs here.
@@ -246,17 +247,17 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
     case 1:
     case 2:
         out.type = std::to_string(i3) + ".";
-        out.text = standard(bits, i3, known);
+        out.text = standard_text(bits, i3, known);
         out.type_name = i3 == 1 ? "Standard msg" : "EU VHF Contest";
         break;
     case 3:
         out.type = "3.";
-        out.text = roundup(bits);
+        out.text = roundup_text(bits);
         out.type_name = "ARRL RTTY Roundup";
         break;
     case 4:
         out.type = "4.";
-        out.text = nonstandard(bits, known);
+        out.text = nonstandard_text(bits, known);
         out.type_name = "Nonstandard calls";
         break;
     default: out.type = std::to_string(i3) + "."; break;

@@ -382,11 +382,14 @@ def undefined_fault(message, mine, rule, ref):
             return "free text outside the alphabet"
     # msk144code: the same free text, no symbols, a refusal, a payload of 0
     # ("failed unpack", or free text of blanks alone), or (fields never set)
-    # a nonstandard-call frame.
+    # a nonstandard-call or roundup frame.
     if (ref[0] in (mine[0], EMPTY_FRAME[0]) or refused(ref[0]) or ref[0] == "(none)"
             or ref[4] == "failed unpack"):
         return None
     if rule[0].startswith("U2-") and ref[2] == "4.":
+        return None
+    # Or, an exchange it could not fill, a roundup frame of unset fields.
+    if rule[0].startswith("U1-") and ref[2] == "3.":
         return None
     # Refused for a character outside the alphabet: msk144code may send the
     # free text with a blank in its place.

@@ -76,5 +76,7 @@ BuiltinEncoding encode_builtin(const std::string& message)
 
 bool is_empty_answer(const Listing& listing, const SentMessage& sent)
 {
-    return (sent.known && sent.text == "failed unpack") || listing.symbols == msk144_empty_frame();
+    // "<...>" alone: a nonstandard-call frame whose fields were never set.
+    bool nothing = sent.known && (sent.text == "failed unpack" || sent.text == "<...>");
+    return nothing || listing.symbols == msk144_empty_frame();
 }

@@ -57,6 +57,7 @@ struct BuiltinEncoding {
 BuiltinEncoding encode_builtin(const std::string& message);
 
 // An outside encoder's answer that is no message at all: its listing says it
-// could not unpack what it packed, or its symbols are those of a payload of
-// 0, which decode to nothing.
+// could not unpack what it packed, or that it sends "<...>" alone (fields it
+// never set), or its symbols are those of a payload of 0, which decode to
+// nothing.
 bool is_empty_answer(const Listing& listing, const SentMessage& sent);

@@ -151,7 +151,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         (is_standard_call(after) || odd_first_base))
         return packing_outcome(PackOutcome::stopped, rule_prefix_of_four);
     // A suffix of four after a call of five stops msk144code (rule C17).
-    if (before.size() == 5 && after.size() == 4 && is_standard_call(before) &&
+    if (before.size() == 5 && after.size() == 4 && passes_standard_test(before) &&
         !holds_sign(after))
         return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
     uint32_t c28 = 0;

@@ -219,7 +219,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             }
             at = 2;
         }
-    } else if (words.size() >= 2 && words[0].size() > 3 && words[0].rfind("CQ_", 0) == 0) {
+    } else if (words.size() >= 2 && words[0].rfind("CQ_", 0) == 0) {
         // "CQ_" and a modifier as one word is that CQ token (rule C11).
         first = cq_modifier_field(words[0].substr(3), packed.known);
         packed.rule = rule_cq_underscore;
@@ -231,6 +231,14 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         if (!call)
             return std::nullopt;
         first = *call;
+        // A /R or /P after the brackets of a first hashed call is its suffix
+        // (rule C18).
+        std::size_t n = words[0].size();
+        if (is_bracketed(words[0]) && n > 3 && words[0].compare(n - 3, 2, ">/") == 0 &&
+            rover_or_portable(words[0])) {
+            first.suffix = words[0].back();
+            packed.rule = rule_suffix_after_brackets;
+        }
         at = 1;
     }
     if (at >= words.size())

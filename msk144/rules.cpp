@@ -73,7 +73,9 @@ const Rule rules[] = {
      "msk144code stops. Refused.",
      earlier},
     {rule_cq_underscore, RuleKind::compatible, "CQ_TEST K1ABC",
-     "A first word \"CQ_\" and more is read as CQ and a modifier.", here},
+     "A first word \"CQ_\" and a modifier is read as CQ and that modifier (\"CQ_\" alone as "
+     "an empty one: the hashed call <CQ_>).",
+     here},
     {rule_signed_telemetry, RuleKind::compatible, "-056803E",
      "A sign before hex digits: read right-aligned in 18 places as three signed numbers of "
      "six places; a sign alone in its six, or a number below 0, makes free text (\"+CCC097\", "
@@ -95,6 +97,8 @@ const Rule rules[] = {
      "other character than '+', '-' or '/' before the digits stops msk144code (\"CQ ?427 "
      "A61A\").",
      here},
+    {rule_suffix_after_brackets, RuleKind::compatible, "<K1ABC>/P A0A",
+     "A /R or /P after the brackets of a first hashed call is its suffix.", here},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -408,6 +408,11 @@ def compare(messages, ours, theirs):
             fault = undefined_fault(message, mine, rule, ref)
             if fault:
                 mismatches.append((message, mine, ref, fault))
+        elif ref[4] == "<...>" and ref[2] == "4." and (mine[2] == "0.0" or rule[1]):
+            # msk144code sends a frame of fields it never set, which decodes
+            # to nothing; the built-in encoder's free text (or refusal) is
+            # the sound answer, and the tool refuses msk144code's frame.
+            by_rule["nothing sent by msk144code"] = by_rule.get("nothing sent by msk144code", 0) + 1
         elif verdict(mine) != verdict(ref):
             # The same free text, which msk144code's listing labels with the
             # roundup it tried first: its label for an unfilled exchange.

@@ -45,7 +45,13 @@ uint32_t sign_off_field(const std::string& word)
 // of another kind is dropped.
 std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
 {
-    if (words.size() < 2 || words.size() > 3)
+    // "CQ", a modifier, a bracket left open and one word more: msk144code
+    // reads that word as the suffix of a compound call (rule C19).
+    bool open_bracket_runs_on = words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
+                                !hashed_call(words[2]).closed &&
+                                is_hashable_after_cq_modifier(
+                                    words[2].substr(1) + "/" + words[3], false);
+    if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on))
         return std::nullopt;
     Packed packed;
     uint32_t r2 = words.size() == 3 ? sign_off_field(words[2]) : 0;
@@ -54,8 +60,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     std::string plain;
     std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
-    if (cq && words.size() == 3 && is_bracketed(words[2]) &&
-        is_hashed_after_cq_modifier(hashed_call(words[2]))) {
+    if (open_bracket_runs_on || (cq && words.size() == 3 && is_bracketed(words[2]) &&
+                                 is_hashed_after_cq_modifier(hashed_call(words[2])))) {
         // CQ and a modifier before a compound call in brackets: msk144code
         // sends "CQ_" and the modifier as the plain call (the '_' counts as
         // -1), the hashed call after it.
@@ -65,6 +71,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         hashed = hashed_call(bracketed);
         hashed_second = true;
         r2 = 0;
+        if (open_bracket_runs_on)
+            packed.rule = rule_open_bracket_runs_on;
     } else if (cq) {
         // CQ with a call in brackets sends the call itself.
         plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];

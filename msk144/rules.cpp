@@ -99,6 +99,11 @@ const Rule rules[] = {
      here},
     {rule_suffix_after_brackets, RuleKind::compatible, "<K1ABC>/P A0A",
      "A /R or /P after the brackets of a first hashed call is its suffix.", here},
+    {rule_open_bracket_runs_on, RuleKind::compatible, "CQ DX <K1A X",
+     "CQ, a modifier, a bracket left open and one word more: the word is read as the suffix "
+     "of a compound call (\"CP/DX <K1A>\"), where a call with its digit second stands in the "
+     "bracket.",
+     here},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

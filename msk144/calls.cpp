@@ -81,10 +81,6 @@ std::string standard_call_text(uint32_t number)
 
 uint32_t call_hash(const std::string& call, int bits)
 {
-    // "<...>", what a listing prints for a hash it cannot name, is the
-    // 12-bit hash 0 (rule C16).
-    if (call == "..." && bits == 12)
-        return 0;
     uint64_t n = 0;
     for (std::size_t i = 0; i < 11; ++i) {
         char c = i < call.size() ? call[i] : ' ';

@@ -109,9 +109,11 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
                                                          : plain.substr(0, plain.find('>'));
         if (hashed_part.size() >= 3)
             h12 = call_hash(hashed_part, 12);
+    } else if (hashed.closed && hashed.call == "...") {
+        // "<...>", what a listing prints for a hash it cannot name, is the
+        // hash 0 (rule C16).
+        packed.rule = rule_unnamed_hash;
     } else if (hashed.usable) {
-        if (hashed.call == "...")
-            packed.rule = rule_unnamed_hash;
         // Here msk144code names the call again even without its '>'.
         h12 = call_hash(hashed.call, 12);
         remember_call(packed.known, hashed.call);

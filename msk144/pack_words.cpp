@@ -283,8 +283,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
                                              KnownCalls& known)
 {
     CallField field;
-    // Any character outside the free-text alphabet counts as the '/' does.
-    if (!word.empty() && word[0] != '<' &&
+    // Any character outside the free-text alphabet counts as the '/' does;
+    // before a '/' it is a prefix like any other (rule C20: ",/K1A" is K1A).
+    bool odd_prefix = word.size() > 2 && word[1] == '/' && word[0] != '/';
+    if (!word.empty() && word[0] != '<' && !odd_prefix &&
         (word[0] == '/' || free_text_alphabet.find(word[0]) == std::string_view::npos))
         return slash_call_field(word);
     if (is_bracketed(word)) {
@@ -298,6 +300,8 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
+    if (odd_prefix && free_text_alphabet.find(word[0]) == std::string_view::npos)
+        field.rule = rule_odd_prefix;
     // Two suffixes, /R and /P in any order, after a call of four or more: the
     // last one counts (rule C13).
     std::size_t n = word.size();

@@ -84,7 +84,8 @@ const Rule rules[] = {
     {rule_two_suffixes, RuleKind::compatible, "8R1A/R/P FY5A",
      "A call with two suffixes of /R and /P: the last one counts.", here},
     {rule_unnamed_hash, RuleKind::compatible, "AB1CD <...> R",
-     "The call \"<...>\" (what a listing prints for a hash it cannot name) is the hash 0.",
+     "The call \"<...>\" (what a listing prints for a hash it cannot name) beside a "
+     "nonstandard call is the hash 0; cut before its '>' it is hashed as it stands.",
      here},
     {rule_suffix_of_four, RuleKind::compatible, "W9XYZ/QRPP 5",
      "A suffix of four characters: after a call of five before a power msk144code stops "
@@ -103,6 +104,11 @@ const Rule rules[] = {
      "CQ, a modifier, a bracket left open and one word more: the word is read as the suffix "
      "of a compound call (\"CP/DX <K1A>\"), where a call with its digit second stands in the "
      "bracket.",
+     here},
+    {rule_odd_prefix, RuleKind::compatible, "DE ,/K1A FN42",
+     "A character outside the free-text alphabet before a '/' is a prefix like any other, "
+     "dropped before a standard call (elsewhere such a character first makes the call a "
+     "number of its own, counting -1).",
      here},
 };
 

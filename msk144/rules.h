@@ -53,3 +53,4 @@ inline constexpr const char* rule_suffix_of_four = "C17-suffix-of-four";
 inline constexpr const char* rule_cq_sign_modifier = "C14-cq-sign-modifier";
 inline constexpr const char* rule_suffix_after_brackets = "C18-suffix-after-brackets";
 inline constexpr const char* rule_open_bracket_runs_on = "C19-open-bracket-runs-on";
+inline constexpr const char* rule_odd_prefix = "C20-odd-prefix";

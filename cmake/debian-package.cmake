@@ -42,8 +42,15 @@ install(FILES ${SYMPACKER_DOC_BUILD}/copyright ${SYMPACKER_DOC_BUILD}/changelog.
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/beacon.asm ${PROJECT_SOURCE_DIR}/examples/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME sympacker)
+if(SYMPACKER_LINKED_STATICALLY)
+  # The program needs no other package to run; lintian's check for static
+  # programs is answered, with the reason, in the override.
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME sympacker)
+else()
+  # Linked dynamically (the sanitizer builds): the libraries it was linked with.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -58,7 +65,6 @@ declared with the de directive as binary literals, which gpasm and MPASM
 accept.
 .
 An example beacon for the PIC16F628A comes with it.]=])
-# Linked statically: the program needs no other package to run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wsjtx")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gputils")
 set(CPACK_STRIP_FILES ON)

@@ -39,9 +39,14 @@ function(sympacker_firmware_layout source out_file out_roff)
   endif()
   file(WRITE "${out_file}" "${layout}")
 
-  # roff: a backslash is \e; a line that starts with . or ' would be a request.
+  # roff: a backslash is \e; - ' ` are the ASCII characters only as \- \(aq
+  # \(ga (a renderer may draw the plain ones as a hyphen and quotes); a line
+  # that starts with a dot would be a request.
   string(REPLACE "\\" "\\e" roff "${layout}")
-  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" roff "${roff}")
+  string(REPLACE "-" "\\-" roff "${roff}")
+  string(REPLACE "'" "\\(aq" roff "${roff}")
+  string(REPLACE "`" "\\(ga" roff "${roff}")
+  string(REGEX REPLACE "(^|\n)\\." "\\1\\\\&." roff "${roff}")
   string(REGEX REPLACE "\n$" "" roff "${roff}")
   set(${out_roff} "${roff}" PARENT_SCOPE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")

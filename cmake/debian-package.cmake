@@ -27,6 +27,7 @@ add_custom_target(compressed_documents ALL DEPENDS ${compressed})
 # The licence's notice in the copyright file, below its copyright line: each
 # line indented by a blank, an empty line as " .".
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission.*)")
   message(FATAL_ERROR "LICENSE: no copyright line and permission notice")
 endif()

@@ -16,10 +16,15 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
 from pathlib import Path
+
+# The end-to-end suites' rule for a tool a case needs.
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from harness import in_ci, require_tool  # noqa: E402
 
 BUILD = Path(os.environ.get("SYMPACKER_BUILD_DIR", Path(__file__).resolve().parents[2] / "build"))
 VERSION = os.environ.get("SYMPACKER_VERSION", "")
@@ -30,23 +35,9 @@ ROOT = Path(__file__).resolve().parents[2]
 LICENSE = ROOT / "LICENSE"
 
 
-def in_ci():
-    return os.environ.get("CI", "").lower() == "true"
-
-
 def run(*args, **options):
     return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                           timeout=300, **options)
-
-
-def require_tool(test, name):
-    """The path of a tool the case needs; fails in CI, skips elsewhere."""
-    path = shutil.which(name)
-    if path is None:
-        if in_ci():
-            test.fail(f"{name} is needed and not installed")
-        test.skipTest(f"{name} is not installed")
-    return path
 
 
 def roff_sections(source):

@@ -2,8 +2,7 @@
 symbols that the encoder's own listing shows, and gpasm turns the firmware
 texts of the README and the manual page, with that file beside them, into
 the EEPROM bytes those symbols make, 8 per byte, MSB first, and code in
-program memory. Runs
-without a terminal (the program's plain-line mode)."""
+program memory. Runs without a terminal (the program's plain-line mode)."""
 
 import subprocess
 import unittest

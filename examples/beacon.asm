@@ -16,8 +16,9 @@
 ;
 ; Build: put MSK144SYMBS.INC beside this file, then  gpasm beacon.asm
 ; Pin, clock and part: see README.md beside this file. The lines between the
-; README markers are the project README's firmware snippet; its tests keep
-; the two the same.
+; README markers are the firmware layout that the project's README and its
+; manual page show: the build cuts it from here, the tests keep the README's
+; copy the same.
 
 ; README >>>
         list    p=16f628a, r=dec    ; plain numbers are decimal

@@ -805,11 +805,12 @@ class Terminal:
 
 EXAMPLE = ROOT / "examples" / "beacon.asm"
 README = ROOT / "README.md"
-
-# The lines of the example that the README shows lie between these markers;
-# the README joins the marked regions with ELISION lines.
-SNIPPET_BEGIN = "; README >>>"
-SNIPPET_END = "; <<< README"
+# The example's firmware layout as the build cuts it from the example, and
+# the manual page that shows it.
+FIRMWARE_LAYOUT = Path(os.environ.get("SYMPACKER_FIRMWARE_LAYOUT",
+                                      ROOT / "build" / "firmware-layout.asm"))
+MAN_PAGE = Path(os.environ.get("SYMPACKER_MAN_PAGE", ROOT / "build" / "sympacker.1"))
+# The line that stands for the example's lines left out of the layout.
 ELISION = "        ; ..."
 
 # Where gpasm's hex file puts the words of a mid-range PIC (two bytes a word,
@@ -819,24 +820,34 @@ PROGRAM_WORDS = 0x800
 EEPROM = 0x4200
 
 
-def example_snippet():
-    """The marked regions of the example, joined as the README shows them."""
-    regions, region = [], None
-    for line in EXAMPLE.read_text().splitlines():
-        if line == SNIPPET_BEGIN:
-            region = []
-        elif line == SNIPPET_END:
-            regions.append("\n".join(region))
-            region = None
-        elif region is not None:
-            region.append(line)
-    assert regions and region is None, "unbalanced README markers in the example"
-    return ("\n" + ELISION + "\n").join(regions) + "\n"
+def firmware_layout():
+    return FIRMWARE_LAYOUT.read_text()
 
 
 def readme_snippets():
     """The text of each asm block of the README."""
     return re.findall(r"^```asm\n(.*?)^```$", README.read_text(), re.M | re.S)
+
+
+def manual_page_text(page=MAN_PAGE):
+    """The manual page as man shows it at 80 columns, without overstrikes."""
+    shown = subprocess.run(["man", "-l", "-P", "cat", str(page)], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, timeout=60,
+                           env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="0",
+                                    LC_ALL="C.UTF-8"))
+    assert shown.returncode == 0 and not shown.stderr, shown.stderr
+    return re.sub(".\b", "", shown.stdout)
+
+
+def manual_page_firmware(text):
+    """The firmware text of the manual page's EXAMPLE: its last block, after
+    the paragraph that ends "cut from it:", set in as far as the commands
+    of the example's first block."""
+    example = re.search(r"^EXAMPLE\n(.*?)^\S", text, re.M | re.S).group(1)
+    indent = re.search(r"^( +)\$ sympacker ", example, re.M).group(1)
+    block = example.split("cut from it:\n", 1)[1].strip("\n").splitlines()
+    assert all(line.startswith(indent) or not line for line in block), block
+    return "".join(line[len(indent):] + "\n" for line in block)
 
 
 def hex_bytes(path):

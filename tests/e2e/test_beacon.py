@@ -1,7 +1,8 @@
 """The example beacon (examples/beacon.asm), built by gpasm from the include
 file the tool writes for a message and run in the simulator gpsim: RB0 sends
 the symbols of the encoder's own listing at 2000 symbols a second, frame
-after frame. And the README's firmware snippet is the example's own text."""
+after frame. And the firmware layout that the README and the manual page
+show is the example's own text."""
 
 import re
 import shutil
@@ -9,8 +10,9 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (EXAMPLE, INCLUDE, E2ECase, encoder_argument, example_snippet,
-                     listing_symbols, readme_snippets, require_posix, require_tool)
+from harness import (ELISION, EXAMPLE, INCLUDE, E2ECase, encoder_argument, firmware_layout,
+                     listing_symbols, manual_page_firmware, manual_page_text,
+                     readme_snippets, require_posix, require_tool)
 
 # Entered at the prompt, one of each kind of message.
 MESSAGES = [
@@ -60,8 +62,19 @@ def pin(value, number):
 
 class Beacon(E2ECase):
 
-    def test_readme_snippet_is_the_examples(self):
-        self.assertEqual(readme_snippets(), [example_snippet()])
+    def test_firmware_layout_is_cut_from_the_example(self):
+        layout = firmware_layout().splitlines()
+        self.assertIn(ELISION, layout)
+        # Its lines, but for the elisions, in the example's order.
+        remaining = iter(EXAMPLE.read_text().splitlines())
+        for line in layout:
+            if line != ELISION:
+                self.assertIn(line, remaining, "not the example's next line")
+
+    def test_readme_and_manual_page_show_the_examples_layout(self):
+        require_tool(self, "man")
+        self.assertEqual(readme_snippets(), [firmware_layout()])
+        self.assertEqual(manual_page_firmware(manual_page_text()), firmware_layout())
 
     def test_example_sends_the_encoders_symbols(self):
         encoder = require_tool(self, "msk144code")

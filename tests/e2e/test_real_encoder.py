@@ -1,16 +1,16 @@
 """The real encoder and a real assembler: the include file holds exactly the
-symbols that the encoder's own listing shows, and gpasm turns the README's
-firmware snippet, with that file beside it, into the EEPROM bytes those
-symbols make, 8 per byte, MSB first, and code in program memory. Runs
-without a terminal (the program's plain-line mode)."""
+symbols that the encoder's own listing shows, and gpasm turns the firmware
+texts of the README and the manual page, with that file beside them, into
+the EEPROM bytes those symbols make, 8 per byte, MSB first, and code in
+program memory. Runs without a terminal (the program's plain-line mode)."""
 
 import subprocess
 import unittest
 from pathlib import Path
 
 from harness import (INCLUDE, LISTING, E2ECase, encoder_argument, include_bytes,
-                     listing_symbols, mentions_count, message_of, readme_snippets,
-                     require_posix, require_tool)
+                     listing_symbols, manual_page_firmware, manual_page_text, mentions_count,
+                     message_of, readme_snippets, require_posix, require_tool)
 
 # raw message, given as the command tail (True) or on standard input (False)
 MESSAGES = [
@@ -50,8 +50,12 @@ class RealEncoder(E2ECase):
                               check=True, timeout=60).stdout
 
     def test_messages(self):
-        # The README's one asm block is the firmware that includes the file.
+        # The firmware that includes the file: the README's one asm block and
+        # the manual page's example.
+        require_tool(self, "man")
         [readme_snippet] = readme_snippets()
+        firmware = {"readme.asm": readme_snippet,
+                    "manual.asm": manual_page_firmware(manual_page_text())}
         for raw, as_tail in MESSAGES:
             with self.subTest(raw=raw, tail=as_tail):
                 argument = encoder_argument(raw)
@@ -70,9 +74,9 @@ class RealEncoder(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
                 self.assertIsNone(case.get(LISTING))
 
-                (case.work / "readme.asm").write_text(readme_snippet)
-                self.assert_firmware(*self.assemble(self.gpasm, case.work, "readme.asm"),
-                                     symbols)
+                for name, text in firmware.items():
+                    (case.work / name).write_text(text)
+                    self.assert_firmware(*self.assemble(self.gpasm, case.work, name), symbols)
 
     def test_unencodable_messages(self):
         for raw in UNENCODABLE:

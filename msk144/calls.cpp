@@ -39,7 +39,7 @@ bool is_standard_call(const std::string& call)
     // Second before the digit, a character outside the free-text alphabet
     // msk144code takes after a letter, counting it -1 (K'1AB is JZ1AB).
     bool odd_second = digit == 2 && is_letter(call[0]) &&
-                      free_text_alphabet.find(call[1]) == std::string_view::npos;
+                      outside_free_text(call[1]);
     for (std::size_t i = 0; i < digit; ++i)
         if (!is_letter(call[i]) && !is_digit(call[i]) && !(i == 1 && odd_second))
             return false;
@@ -74,9 +74,7 @@ std::string standard_call_text(uint32_t number)
     six[1] = second_place[number % 36];
     number /= 36;
     six[0] = first_place[number % 37];
-    std::size_t first = six.find_first_not_of(' ');
-    std::size_t last = six.find_last_not_of(' ');
-    return six.substr(first, last - first + 1);
+    return trimmed(six);
 }
 
 uint32_t call_hash(const std::string& call, int bits)
@@ -116,9 +114,7 @@ std::string call58_text(uint64_t number)
         text.insert(text.begin(), call_alphabet[number % 38]);
         number /= 38;
     }
-    std::size_t first = text.find_first_not_of(' ');
-    std::size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    return trimmed(text);
 }
 
 void remember_call(KnownCalls& known, const std::string& call)

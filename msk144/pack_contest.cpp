@@ -113,11 +113,10 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
 // (measured; not so for W9/6 or KW9/6, which are no standard calls).
 bool is_compound_of_standard(const std::string& word)
 {
-    std::size_t slash = word.find('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == word.size() ||
-        word.find('/', slash + 1) != std::string::npos)
+    auto [split, before, after] = split_compound(word);
+    if (!split || before.empty() || after.empty() || after.find('/') != std::string::npos)
         return false;
-    return is_standard_call(word.substr(0, slash)) || is_standard_call(word.substr(slash + 1));
+    return is_standard_call(before) || is_standard_call(after);
 }
 
 // The ARRL field day (0.3 and 0.4): a transmitter count of 1 to 32 and a

@@ -27,7 +27,7 @@ std::optional<int64_t> base36_value(const std::string& part)
 {
     int64_t n = 0;
     for (char c : part) {
-        bool odd = c == '/' || free_text_alphabet.find(c) == std::string_view::npos;
+        bool odd = c == '/' || outside_free_text(c);
         if (!is_digit(c) && !is_letter(c) && !odd)
             return std::nullopt;
         n = n * 36 + (odd ? -1 : is_digit(c) ? c - '0' : c - 'A' + 10);
@@ -106,11 +106,9 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (!level)
         return std::nullopt;
     const std::string& word = words[0];
-    std::size_t slash = word.find('/');
-    if (slash == std::string::npos)
+    auto [split, before, after] = split_compound(word);
+    if (!split)
         return std::nullopt;
-    std::string before = word.substr(0, slash);
-    std::string after = word.substr(slash + 1);
     // After a hashed call of four characters, its digit second, a suffix of
     // four characters (with its '>' or any '/') stops msk144code (measured:
     // "<K1AB/QRP> 7", "<K1AB/Q/P> 7"; not so after three or five).
@@ -124,7 +122,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     bool suffix_after_call =
         is_standard_call(before) && after.size() <= (before.size() == 3 ? 2u : 3u);
     bool slash_first_base = !after.empty() && after[0] == '/';  // "B//K1A 5" is B/<...>
-    if (word.find('/', slash + 1) != std::string::npos && !slash_second && !suffix_after_call &&
+    if (after.find('/') != std::string::npos && !slash_second && !suffix_after_call &&
         !slash_first_base)
         return std::nullopt;
     // A call cut short before its '>' goes as the hash 0 (printed <...>); as
@@ -140,7 +138,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     KnownCalls scratch;
     std::optional<CallField> odd_first_base;
     if (slash_first_base || (!after.empty() &&
-                             free_text_alphabet.find(after[0]) == std::string_view::npos &&
+                             outside_free_text(after[0]) &&
                              after[0] != '<' && after[0] != '>'))
         odd_first_base = standard_call_field(after, false, scratch);
 

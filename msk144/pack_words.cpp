@@ -92,8 +92,7 @@ bool passes_standard_test(const std::string& call)
         return true;
     // Measured: "K1ABC #A1BC" and "K1ABC /A1BC" are standard messages,
     // "K1ABC .A1BC" is free text.
-    bool odd_first = !call.empty() && (call[0] == '/' || free_text_alphabet.find(call[0]) ==
-                                                             std::string_view::npos);
+    bool odd_first = !call.empty() && (call[0] == '/' || outside_free_text(call[0]));
     if (!odd_first || call.size() < 2 || !is_letter(call[1]))
         return false;
     std::string with_letter_first = call;
@@ -120,13 +119,23 @@ bool is_slash_second_after_prefix(const std::string& word, const std::string& ca
     return prefix_dropped && is_slash_second_call(call);
 }
 
-std::string without_compound_part(const std::string& call)
+CompoundParts split_compound(const std::string& call)
 {
+    CompoundParts parts;
     std::size_t slash = call.find('/');
     if (slash == std::string::npos)
+        return parts;
+    parts.split = true;
+    parts.before = call.substr(0, slash);
+    parts.after = call.substr(slash + 1);
+    return parts;
+}
+
+std::string without_compound_part(const std::string& call)
+{
+    auto [split, before, after] = split_compound(call);
+    if (!split)
         return call;
-    std::string before = call.substr(0, slash);
-    std::string after = call.substr(slash + 1);
     // A lone '/' after a call of six characters is dropped.
     if (after.empty() && before.size() == 6 && is_standard_call(before))
         return before;
@@ -194,11 +203,9 @@ std::optional<uint32_t> standard_field_c28(const std::string& call)
 
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
 {
-    std::size_t slash = call.find('/');
-    if (slash == std::string::npos)
+    auto [split, before, after] = split_compound(call);
+    if (!split)
         return false;
-    std::string before = call.substr(0, slash);
-    std::string after = call.substr(slash + 1);
     if (before.size() >= 1 && before.size() <= 2 && is_standard_call(after))
         return call.size() >= 6;
     // Here a Q may stand first in the call before the '/' (measured:
@@ -227,10 +234,7 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     // A compound call with a standard part passes too: a prefix of one or
     // two characters before a standard call (of any length before one of
     // four characters or more), or a suffix as without_compound_part drops it.
-    std::size_t slash = call.find('/');
-    if (slash != std::string::npos) {
-        std::string before = call.substr(0, slash);
-        std::string after = call.substr(slash + 1);
+    if (auto [split, before, after] = split_compound(call); split) {
         if (!after.empty() && is_standard_call(after) &&
             (before.size() <= 3 || after.size() >= 4))
             return field;
@@ -287,7 +291,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // before a '/' it is a prefix like any other (rule C20: ",/K1A" is K1A).
     bool odd_prefix = word.size() > 2 && word[1] == '/' && word[0] != '/';
     if (!word.empty() && word[0] != '<' && !odd_prefix &&
-        (word[0] == '/' || free_text_alphabet.find(word[0]) == std::string_view::npos))
+        (word[0] == '/' || outside_free_text(word[0])))
         return slash_call_field(word);
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
@@ -300,7 +304,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
-    if (odd_prefix && free_text_alphabet.find(word[0]) == std::string_view::npos)
+    if (odd_prefix && outside_free_text(word[0]))
         field.rule = rule_odd_prefix;
     // Two suffixes, /R and /P in any order, after a call of four or more: the
     // last one counts (rule C13).

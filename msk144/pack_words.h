@@ -64,6 +64,14 @@ bool passes_standard_test(const std::string& call);
 // what without_compound_part returned for the word.
 bool is_slash_second_after_prefix(const std::string& word, const std::string& call);
 
+// A call split at its first '/': the part before and the part after.
+struct CompoundParts {
+    bool split = false;  // false: no '/' in it
+    std::string before;
+    std::string after;
+};
+CompoundParts split_compound(const std::string& call);
+
 // A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
 // and /P (K1ABC/7) when the rest is a standard call.
 std::string without_compound_part(const std::string& call);

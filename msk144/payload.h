@@ -28,6 +28,15 @@ uint64_t get_field(const PayloadBits& bits, Field field);
 void put_wide_field(PayloadBits& bits, Field field, Wide value);
 Wide get_wide_field(const PayloadBits& bits, Field field);
 
+// Text without the blanks at either end.
+std::string trimmed(const std::string& text);
+
 // Alphabets of the payload's text fields.
 inline constexpr std::string_view free_text_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
 inline constexpr std::string_view call_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";
+
+// A character the free-text alphabet has no place for.
+inline bool outside_free_text(char c)
+{
+    return free_text_alphabet.find(c) == std::string_view::npos;
+}

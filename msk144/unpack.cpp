@@ -16,15 +16,6 @@ std::string in_brackets(const std::string& call)
     return text;
 }
 
-std::string trimmed(const std::string& text)
-{
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 std::string free_text(const PayloadBits& bits)
 {
     Wide value = get_wide_field(bits, field_text71);

@@ -68,14 +68,15 @@ class Planted:
         elif kind == "directory":
             path.mkdir()
             (path / "kept").write_bytes(b"kept")
-        elif kind == "symlink to /dev/null":
-            os.symlink("/dev/null", path)
+        elif kind == "symlink to a fifo outside":
+            os.mkfifo(self.outside / "pipe")
+            os.symlink(self.outside / "pipe", path)
         else:
             raise ValueError(kind)
 
 
 KINDS = ["symlink inside", "symlink outside", "dangling symlink", "hard link", "fifo",
-         "directory", "symlink to /dev/null"]
+         "directory", "symlink to a fifo outside"]
 
 
 class PlantedEntries(E2ECase):
@@ -107,7 +108,7 @@ class PlantedEntries(E2ECase):
         """(exit code, what the include file's name leads to afterwards:
         "new", "earlier" or None for the planted entry left as it was)."""
         if name == INCLUDE:
-            if kind in ("dangling symlink", "fifo", "directory", "symlink to /dev/null"):
+            if kind in ("dangling symlink", "fifo", "directory", "symlink to a fifo outside"):
                 return 1, None
             if kind == "symlink outside" and unprivileged:
                 return 1, None  # its directory is not the user's to write

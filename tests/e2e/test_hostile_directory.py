@@ -299,7 +299,8 @@ class Reasons(E2ECase):
 
 class StandardDescriptors(E2ECase):
     """Started with standard input, output or error closed, the run still
-    gives the encoder a standard output of its own."""
+    gives the encoder a standard output of its own, and a standard input and
+    error open, as no file of the run's own lands on them."""
 
     def test_closed_descriptors(self):
         require_posix(self)
@@ -308,6 +309,7 @@ class StandardDescriptors(E2ECase):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(GOOD))
+                case.env["SYMPACKER_FAKE_DESCRIPTORS"] = str(case.rec / "descriptors")
                 env = dict(os.environ)
                 env.update(case.program_env())
                 command = " ".join(f"'{w}'" for w in case.command)
@@ -318,6 +320,8 @@ class StandardDescriptors(E2ECase):
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
                 self.assertIsNone(case.get(LISTING))
+                self.assertEqual((case.rec / "descriptors").read_text().split(),
+                                 ["open"] * 3, "the encoder's standard input, output, error")
 
 
 class Concurrency(E2ECase):

@@ -423,13 +423,14 @@ class PlainTerminals(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC", symbols))
 
     def test_no_color_gives_the_same_screen_without_colours(self):
+        # Set and empty, it counts as not set.
         require_posix(self)
         screens = {}
-        for no_color in (None, "1"):
+        for no_color in (None, "", "1"):
             case = self.new_case()
             case.install_encoder()
             case.listing(PATTERN)
-            if no_color:
+            if no_color is not None:
                 case.env["NO_COLOR"] = no_color
             term = self.terminal(case)
             term.start(args=["test"], pre_lines=3)
@@ -442,6 +443,9 @@ class PlainTerminals(E2ECase):
         self.assertTrue(all(c.fg is None and c.bg is None for row in plain.cells for c in row),
                         plain.dump())
         self.assertTrue(any(c.fg is not None for row in coloured.cells for c in row))
+        cells = {key: [[(c.char, c.fg, c.bg) for c in row] for row in screen.cells]
+                 for key, screen in screens.items()}
+        self.assertEqual(cells[""], cells[None], screens[""].dump())
 
 
 class LateCursorAnswer(E2ECase):

@@ -22,14 +22,18 @@ PATTERN = "pattern-crlf.txt"
 # A shell with job control around the program: it records the terminal's
 # mode before the run, when the program stops, and after the shell changed
 # it as shells do (their own settings back while a job is stopped); it
-# resumes the job with fg when the case asks, and records the end.
+# resumes the job with fg when the case asks, and records the end. The job
+# records the mode the program left before the shell puts back its own, as
+# bash does when a job that it resumed ends; rec/pid is the job's process
+# group.
 JOB_SCRIPT = r"""#!/bin/bash
 unset ${!SYMPACKER_FAKE_@}
 cd %(work)s || exit 99
 set -m
 rec=%(rec)s
 stty -g > $rec/stty.before 2>&1
-%(env)s /bin/bash -c 'echo $$ > "$0"; exec "$@"' $rec/pid %(command)s
+%(env)s /bin/bash -c 'echo $$ > "$0"; "${@:3}"; code=$?; "$1" -g > "$2"; exit $code' \
+  $rec/pid "$(command -v stty)" $rec/stty.left %(command)s
 code=$?
 while [ "$code" = 148 ]; do
   stty -g > $rec/stty.stopped
@@ -108,7 +112,7 @@ class JobControl(E2ECase):
 
     def stop_and_resume(self, term):
         case = term.case
-        os.kill(term.pid(), signal.SIGTSTP)
+        os.killpg(term.pid(), signal.SIGTSTP)  # the whole job, as Ctrl+Z stops it
         wait_file(self, case.rec / "stopped", "the stop")
         before = (case.rec / "stty.before").read_text()
         self.assertEqual((case.rec / "stty.stopped").read_text(), before,
@@ -148,7 +152,7 @@ class JobControl(E2ECase):
                     message = "TEST"
                 term.type("q")  # one key, no Enter
                 self.assertEqual(term.wait_end(), 0, term.screen().dump())
-                self.assertEqual((case.rec / "stty.after").read_text(), changed,
+                self.assertEqual((case.rec / "stty.left").read_text(), changed,
                                  "the mode at the end is not the one the shell left")
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 

@@ -26,10 +26,11 @@
 //                               the whole listing
 //   SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
 //                               before it waits or writes anything
-//   SYMPACKER_FAKE_DESCRIPTORS  file that gets, for its standard input,
-//                               output and error in turn, "open" when it is
-//                               open for reading (input) or writing, else
-//                               "closed", a word a line
+//   SYMPACKER_FAKE_DESCRIPTORS  file that gets, as it starts, a line for
+//                               each of its standard input, output and
+//                               error: "open" when it is open for reading
+//                               (input) or writing (the others), else
+//                               "closed"
 //
 // Exit code 0 unless it crashed.
 #include <chrono>

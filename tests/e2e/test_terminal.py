@@ -24,8 +24,8 @@ PATTERN = "pattern-crlf.txt"
 # it as shells do (their own settings back while a job is stopped); it
 # resumes the job with fg when the case asks, and records the end. The job
 # records the mode the program left before the shell puts back its own, as
-# bash does when a job that it resumed ends; rec/pid is the job's process
-# group.
+# bash does when a job that it resumed ends; rec/pid is the job's first
+# process, the program its child.
 JOB_SCRIPT = r"""#!/bin/bash
 unset ${!SYMPACKER_FAKE_@}
 cd %(work)s || exit 99
@@ -105,14 +105,44 @@ def wait_file(test, path, what, timeout=10):
         time.sleep(0.05)
 
 
+def process_fields(pid):
+    """The fields of /proc/PID/stat after the command's name: state, parent,
+    ...; None once the process is gone."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
+def wait_process(test, what, found, timeout=10):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = found()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            test.fail(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
 class JobControl(E2ECase):
     """A stop and fg at the prompt and at the key wait: the user's mode while
     stopped, the run's raw mode again afterwards (Enter and a single key
     work), the mode the shell left at the end."""
 
     def stop_and_resume(self, term):
+        # The program first, its parent once it has stopped: the shell sees
+        # the job stop only after the program gave the terminal back.
         case = term.case
-        os.killpg(term.pid(), signal.SIGTSTP)  # the whole job, as Ctrl+Z stops it
+        job = term.pid()
+
+        def program():
+            return [int(p) for p in os.listdir("/proc") if p.isdigit()
+                    and (process_fields(p) or ["", ""])[1] == str(job)]
+        pid = wait_process(self, "the program's start", program)[0]
+        os.kill(pid, signal.SIGTSTP)
+        wait_process(self, "the program's stop", lambda: (process_fields(pid) or [""])[0] == "T")
+        os.kill(job, signal.SIGTSTP)
         wait_file(self, case.rec / "stopped", "the stop")
         before = (case.rec / "stty.before").read_text()
         self.assertEqual((case.rec / "stty.stopped").read_text(), before,

@@ -97,12 +97,20 @@ def peak_memory_kib(pid):
     raise AssertionError("no VmHWM in /proc")
 
 
-def wait_file(test, path, what, timeout=10):
+def wait_until(test, what, found, timeout=10):
+    """What found() gives once it is true; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
-    while not path.exists():
+    while True:
+        result = found()
+        if result:
+            return result
         if time.monotonic() > deadline:
             test.fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
+        time.sleep(0.02)
+
+
+def wait_file(test, path, what, timeout=10):
+    wait_until(test, what, path.exists, timeout)
 
 
 def process_fields(pid):
@@ -112,17 +120,6 @@ def process_fields(pid):
         return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
     except OSError:
         return None
-
-
-def wait_process(test, what, found, timeout=10):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = found()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            test.fail(f"timed out waiting for {what}")
-        time.sleep(0.02)
 
 
 class JobControl(E2ECase):
@@ -139,9 +136,9 @@ class JobControl(E2ECase):
         def program():
             return [int(p) for p in os.listdir("/proc") if p.isdigit()
                     and (process_fields(p) or ["", ""])[1] == str(job)]
-        pid = wait_process(self, "the program's start", program)[0]
+        pid = wait_until(self, "the program's start", program)[0]
         os.kill(pid, signal.SIGTSTP)
-        wait_process(self, "the program's stop", lambda: (process_fields(pid) or [""])[0] == "T")
+        wait_until(self, "the program's stop", lambda: (process_fields(pid) or [""])[0] == "T")
         os.kill(job, signal.SIGTSTP)
         wait_file(self, case.rec / "stopped", "the stop")
         before = (case.rec / "stty.before").read_text()

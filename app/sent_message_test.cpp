@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "signs removed; leading blanks dropped; characters the encoder cannot send "
                    "became blanks)"},
         NoticeCase{"no_reason_that_can_be_told", "0123456789ABC", "0123456789ABC", "123456789ABC",
-                   "Will be sent as \"123456789ABC\""}),
+                   "Will be sent as \"123456789ABC\""},
+        // Only a character that free text lacks counts as one it cannot send.
+        NoticeCase{"a_sendable_character_sent_as_a_blank", "CQ K1ABC/P", "CQ K1ABC/P",
+                   "CQ K1ABC P", "Will be sent as \"CQ K1ABC P\""},
+        NoticeCase{"an_unsendable_character_sent_as_another", "HELLO@WORLD", "HELLO@WORLD",
+                   "HELLO?WORLD", "Will be sent as \"HELLO?WORLD\""}),
     NamedByTheRow());
 
 TEST(Notice, IsNeverShownWhenNothingIsKnown)

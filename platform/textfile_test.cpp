@@ -159,9 +159,10 @@ TEST_F(TextFiles, NothingIsOpenedThatCouldBlockOrLeadElsewhere)
     EXPECT_EQ(open("fifo.txt"), no_text_input);
     EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
     EXPECT_FALSE(file_store(name("fifo.txt"), "new", reason));
-    fs::create_symlink("/dev/null", dir / "null.inc");
-    EXPECT_FALSE(file_store(name("null.inc"), "new", reason));
+    fs::create_symlink(dir / "fifo.txt", dir / "pipe.inc");
+    EXPECT_FALSE(file_store(name("pipe.inc"), "new", reason));
     EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.txt"));
     fs::create_symlink(dir / "nowhere", dir / "dangling.inc");
     EXPECT_FALSE(file_store(name("dangling.inc"), "new", reason));
     EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;

@@ -1,9 +1,14 @@
 #include "platform/posix/temporary_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "platform/textfile.h"
 #include "tests/support/test_directory.h"
 
 namespace {
@@ -26,6 +31,65 @@ TEST_F(TemporaryFiles, RemovedNowWhenRememberedAndKeptOnceForgotten)
     EXPECT_TRUE(fs::exists(kept));
     remove_temporary_files_now();  // nothing left to remove
     EXPECT_TRUE(fs::exists(kept));
+}
+
+// The names a store tries, made known in advance: fixed randomness.
+class KnownTemporaryNames : public TestDirectory {
+  protected:
+    void SetUp() override
+    {
+        TestDirectory::SetUp();
+        target = (dir / "MSK144SYMBS.INC").string();
+        temporary_name_randomness = [] { return 144ul; };
+    }
+    void TearDown() override
+    {
+        temporary_name_randomness = previous;
+        TestDirectory::TearDown();
+    }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    unsigned long (*previous)() = temporary_name_randomness;
+    std::string target;
+    std::string reason;
+};
+
+TEST_F(KnownTemporaryNames, AFilePlantedUnderTheFirstNameIsNeitherWrittenNorMoved)
+{
+    put(target, "earlier");
+    std::string planted = temporary_name(target, 0);
+    ASSERT_NE(planted, temporary_name(target, 1));
+    put(planted, "planted");
+    EXPECT_TRUE(file_store(target, "new", reason)) << reason;
+    EXPECT_EQ(get(target), "new");
+    EXPECT_EQ(get(planted), "planted");
+    EXPECT_EQ(entries(), std::vector<std::string>({target, planted}));
+}
+
+// A signal that arrives while the store has begun is taken once the new file
+// is in place, never with a temporary file left or the earlier one kept.
+TEST_F(KnownTemporaryNames, ASignalDuringTheStoreIsTakenOnceTheFileIsInPlace)
+{
+    put(target, "earlier");
+    EXPECT_EXIT(
+        {
+            // The name is chosen after the store has begun: the signal comes then.
+            temporary_name_randomness = [] {
+                raise(SIGTERM);
+                return 144ul;
+            };
+            file_store(target, "new", reason);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(get(target), "new");
+    EXPECT_EQ(entries(), std::vector<std::string>({target}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -146,21 +145,6 @@ bool examine(const std::string& shown, const std::string& path, Replaced& replac
         return false;
     }
     return true;
-}
-
-// A name beside path that no one else can have chosen: the process id, a
-// count and the clock; the exclusive create settles any clash.
-std::string temporary_name(const std::string& path, unsigned attempt)
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
-                        (static_cast<unsigned long>(getpid()) << 12) ^ (attempt * 2654435761u);
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 8; ++i, mix /= 36)
-        suffix.push_back(digits[mix % 36]);
-    return path + "." + suffix + ".tmp";
 }
 
 }  // namespace

@@ -68,14 +68,15 @@ class Planted:
         elif kind == "directory":
             path.mkdir()
             (path / "kept").write_bytes(b"kept")
-        elif kind == "symlink to /dev/null":
-            os.symlink("/dev/null", path)
+        elif kind == "symlink to a fifo outside":
+            os.mkfifo(self.outside / "pipe")
+            os.symlink(self.outside / "pipe", path)
         else:
             raise ValueError(kind)
 
 
 KINDS = ["symlink inside", "symlink outside", "dangling symlink", "hard link", "fifo",
-         "directory", "symlink to /dev/null"]
+         "directory", "symlink to a fifo outside"]
 
 
 class PlantedEntries(E2ECase):
@@ -107,7 +108,7 @@ class PlantedEntries(E2ECase):
         """(exit code, what the include file's name leads to afterwards:
         "new", "earlier" or None for the planted entry left as it was)."""
         if name == INCLUDE:
-            if kind in ("dangling symlink", "fifo", "directory", "symlink to /dev/null"):
+            if kind in ("dangling symlink", "fifo", "directory", "symlink to a fifo outside"):
                 return 1, None
             if kind == "symlink outside" and unprivileged:
                 return 1, None  # its directory is not the user's to write
@@ -298,7 +299,8 @@ class Reasons(E2ECase):
 
 class StandardDescriptors(E2ECase):
     """Started with standard input, output or error closed, the run still
-    gives the encoder a standard output of its own."""
+    gives the encoder a standard output of its own, and a standard input and
+    error open, as no file of the run's own lands on them."""
 
     def test_closed_descriptors(self):
         require_posix(self)
@@ -307,6 +309,7 @@ class StandardDescriptors(E2ECase):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(GOOD))
+                case.env["SYMPACKER_FAKE_DESCRIPTORS"] = str(case.rec / "descriptors")
                 env = dict(os.environ)
                 env.update(case.program_env())
                 command = " ".join(f"'{w}'" for w in case.command)
@@ -317,6 +320,8 @@ class StandardDescriptors(E2ECase):
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
                 self.assertIsNone(case.get(LISTING))
+                self.assertEqual((case.rec / "descriptors").read_text().split(),
+                                 ["open"] * 3, "the encoder's standard input, output, error")
 
 
 class Concurrency(E2ECase):

@@ -22,14 +22,18 @@ PATTERN = "pattern-crlf.txt"
 # A shell with job control around the program: it records the terminal's
 # mode before the run, when the program stops, and after the shell changed
 # it as shells do (their own settings back while a job is stopped); it
-# resumes the job with fg when the case asks, and records the end.
+# resumes the job with fg when the case asks, and records the end. The job
+# records the mode the program left before the shell puts back its own, as
+# bash does when a job that it resumed ends; rec/pid is the job's first
+# process, the program its child.
 JOB_SCRIPT = r"""#!/bin/bash
 unset ${!SYMPACKER_FAKE_@}
 cd %(work)s || exit 99
 set -m
 rec=%(rec)s
 stty -g > $rec/stty.before 2>&1
-%(env)s /bin/bash -c 'echo $$ > "$0"; exec "$@"' $rec/pid %(command)s
+%(env)s /bin/bash -c 'echo $$ > "$0"; "${@:3}"; code=$?; "$1" -g > "$2"; exit $code' \
+  $rec/pid "$(command -v stty)" $rec/stty.left %(command)s
 code=$?
 while [ "$code" = 148 ]; do
   stty -g > $rec/stty.stopped
@@ -93,12 +97,29 @@ def peak_memory_kib(pid):
     raise AssertionError("no VmHWM in /proc")
 
 
-def wait_file(test, path, what, timeout=10):
+def wait_until(test, what, found, timeout=10):
+    """What found() gives once it is true; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
-    while not path.exists():
+    while True:
+        result = found()
+        if result:
+            return result
         if time.monotonic() > deadline:
             test.fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
+        time.sleep(0.02)
+
+
+def wait_file(test, path, what, timeout=10):
+    wait_until(test, what, path.exists, timeout)
+
+
+def process_fields(pid):
+    """The fields of /proc/PID/stat after the command's name: state, parent,
+    ...; None once the process is gone."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
 
 
 class JobControl(E2ECase):
@@ -107,8 +128,18 @@ class JobControl(E2ECase):
     work), the mode the shell left at the end."""
 
     def stop_and_resume(self, term):
+        # The program first, its parent once it has stopped: the shell sees
+        # the job stop only after the program gave the terminal back.
         case = term.case
-        os.kill(term.pid(), signal.SIGTSTP)
+        job = term.pid()
+
+        def program():
+            return [int(p) for p in os.listdir("/proc") if p.isdigit()
+                    and (process_fields(p) or ["", ""])[1] == str(job)]
+        pid = wait_until(self, "the program's start", program)[0]
+        os.kill(pid, signal.SIGTSTP)
+        wait_until(self, "the program's stop", lambda: (process_fields(pid) or [""])[0] == "T")
+        os.kill(job, signal.SIGTSTP)
         wait_file(self, case.rec / "stopped", "the stop")
         before = (case.rec / "stty.before").read_text()
         self.assertEqual((case.rec / "stty.stopped").read_text(), before,
@@ -148,7 +179,7 @@ class JobControl(E2ECase):
                     message = "TEST"
                 term.type("q")  # one key, no Enter
                 self.assertEqual(term.wait_end(), 0, term.screen().dump())
-                self.assertEqual((case.rec / "stty.after").read_text(), changed,
+                self.assertEqual((case.rec / "stty.left").read_text(), changed,
                                  "the mode at the end is not the one the shell left")
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
@@ -423,13 +454,14 @@ class PlainTerminals(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC", symbols))
 
     def test_no_color_gives_the_same_screen_without_colours(self):
+        # Set and empty, it counts as not set.
         require_posix(self)
         screens = {}
-        for no_color in (None, "1"):
+        for no_color in (None, "", "1"):
             case = self.new_case()
             case.install_encoder()
             case.listing(PATTERN)
-            if no_color:
+            if no_color is not None:
                 case.env["NO_COLOR"] = no_color
             term = self.terminal(case)
             term.start(args=["test"], pre_lines=3)
@@ -442,6 +474,9 @@ class PlainTerminals(E2ECase):
         self.assertTrue(all(c.fg is None and c.bg is None for row in plain.cells for c in row),
                         plain.dump())
         self.assertTrue(any(c.fg is not None for row in coloured.cells for c in row))
+        cells = {key: [[(c.char, c.fg, c.bg) for c in row] for row in screen.cells]
+                 for key, screen in screens.items()}
+        self.assertEqual(cells[""], cells[None], screens[""].dump())
 
 
 class LateCursorAnswer(E2ECase):

@@ -36,8 +36,8 @@ LICENSE = ROOT / "LICENSE"
 
 
 def run(*args, **options):
-    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          timeout=300, **options)
+    return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=300, **options)
 
 
 def roff_sections(source):
@@ -85,6 +85,9 @@ class Packaging(unittest.TestCase):
         self.assertTrue(VERSION, "SYMPACKER_VERSION is not set")
         self.temp = Path(tempfile.mkdtemp(prefix="sympacker-package-"))
         self.addCleanup(shutil.rmtree, self.temp, True)
+        # Whatever a program run here writes lands in the test's own directory.
+        self.addCleanup(os.chdir, os.getcwd())
+        os.chdir(self.temp)
 
     def package(self, generator):
         done = run("cpack", "-G", generator, "--config", str(BUILD / "CPackConfig.cmake"),

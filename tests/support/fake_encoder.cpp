@@ -26,6 +26,11 @@
 //                               the whole listing
 //   SYMPACKER_FAKE_PID          file that gets its process id, in decimal,
 //                               before it waits or writes anything
+//   SYMPACKER_FAKE_DESCRIPTORS  file that gets, as it starts, a line for
+//                               each of its standard input, output and
+//                               error: "open" when it is open for reading
+//                               (input) or writing (the others), else
+//                               "closed"
 //
 // Exit code 0 unless it crashed.
 #include <chrono>
@@ -43,6 +48,7 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -90,6 +96,17 @@ long current_process_id()
     std::abort();
 }
 
+#ifndef _WIN32
+bool open_for(int fd, bool writing)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    int mode = flags & O_ACCMODE;
+    return mode == O_RDWR || mode == (writing ? O_WRONLY : O_RDONLY);
+}
+#endif
+
 void remove_listing_file()
 {
     std::error_code error;
@@ -107,6 +124,14 @@ int main(int argc, char** argv)
 {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // Before any file of its own could take a closed one's number.
+    if (const char* path = setting("SYMPACKER_FAKE_DESCRIPTORS")) {
+        std::string states;
+        for (int fd = 0; fd <= 2; ++fd)
+            states += open_for(fd, fd > 0) ? "open\n" : "closed\n";
+        std::ofstream(path, std::ios::binary) << states;
+    }
 #endif
     if (const char* path = setting("SYMPACKER_FAKE_ARGV")) {
         std::ofstream record(path, std::ios::binary);

@@ -3,8 +3,9 @@
 // tests/support/fake_encoder.cpp, with these differences:
 //
 // - SYMPACKER_FAKE_CRASH_AFTER ends it abruptly with the access-violation
-//   code, as a crash would (no debugger dialog); SYMPACKER_FAKE_SIGNAL and
-//   SYMPACKER_FAKE_PID are the POSIX target's and not read here.
+//   code, as a crash would (no debugger dialog); SYMPACKER_FAKE_SIGNAL,
+//   SYMPACKER_FAKE_PID and SYMPACKER_FAKE_DESCRIPTORS are the POSIX target's
+//   and not read here.
 // - The encoder's Windows build ends its lines with CR LF, so a lone LF of
 //   the listing fixture is written as CR LF, and so is the line end after
 //   SYMPACKER_FAKE_STDERR; SYMPACKER_FAKE_RAW set writes the fixture's bytes

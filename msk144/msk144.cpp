@@ -34,9 +34,8 @@ ShortForm short_form_of(const std::string& text)
     std::string second = text.substr(blank + 1, close - blank - 1);
     std::string rest = after < text.size() ? text.substr(after) : std::string();
     // msk144code takes the form when the text in the brackets has at least 7
-    // characters.
-    bool calls = close >= 8 && !first.empty() && !second.empty() && fits_call58(first) &&
-                 fits_call58(second);
+    // characters, whatever they are ("<K1A #BCD> 73").
+    bool calls = close >= 8 && !first.empty() && !second.empty();
     // Besides RRR and 73 it takes a few reports (measured over -39 .. +39).
     static const char* const endings[] = {" RRR", " 73",  " +00", " +03", " +06",
                                           " +10", " +13", " +16", " -03"};

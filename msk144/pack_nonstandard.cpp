@@ -107,7 +107,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         // characters the hash is 0.
         std::string hashed_part = is_bracketed(words[1]) ? hashed_call(words[1]).call
                                                          : plain.substr(0, plain.find('>'));
-        if (hashed_part.size() >= 3)
+        // "<...>" is the hash 0 here too (rule C16).
+        if (hashed_part.size() >= 3 && hashed_part != "...")
             h12 = call_hash(hashed_part, 12);
     } else if (hashed.closed && hashed.call == "...") {
         // "<...>", what a listing prints for a hash it cannot name, is the

@@ -119,8 +119,14 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // is 5/FZ8HJ), and so does a suffix ("X6EG/U/6 6" is X6EG/TZ6); any other
     // second '/' makes no such message.
     bool slash_second = is_slash_second_after_prefix(word, after);
+    KnownCalls scratch;
+    // A call with a character outside the free-text alphabet first, as a
+    // standard message takes it, before a suffix (rule C21: "~K1AB/R 1").
+    std::optional<CallField> odd_first_call;
+    if (!before.empty() && outside_free_text(before[0]) && before[0] != '<' && before[0] != '>')
+        odd_first_call = standard_call_field(before, false, scratch);
     bool suffix_after_call =
-        is_standard_call(before) && after.size() <= (before.size() == 3 ? 2u : 3u);
+        (is_standard_call(before) || odd_first_call) && after.size() <= (before.size() == 3 ? 2u : 3u);
     bool slash_first_base = !after.empty() && after[0] == '/';  // "B//K1A 5" is B/<...>
     if (after.find('/') != std::string::npos && !slash_second && !suffix_after_call &&
         !slash_first_base)
@@ -135,7 +141,6 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
                                        packing_outcome(PackOutcome::stopped, rule_hashed_prefix));
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it ("A/@M0D 0" is A/<...>).
-    KnownCalls scratch;
     std::optional<CallField> odd_first_base;
     if (slash_first_base || (!after.empty() &&
                              outside_free_text(after[0]) &&
@@ -152,9 +157,15 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (before.size() == 5 && after.size() == 4 && passes_standard_test(before) &&
         !holds_sign(after))
         return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
+    // After a prefix, a call cut before its '>' goes as the hash 0 (printed
+    // <...>; rule C22: "PJ4/<K1A 32").
+    bool open_bracket_after = after.size() >= 4 && after[0] == '<' &&
+                              after.find('>') == std::string::npos;
+    Packed packed;
     uint32_t c28 = 0;
     uint32_t field = 0;
-    if (after.size() >= 4 && (is_standard_call(after) || slash_second || odd_first_base) &&
+    if (after.size() >= 4 &&
+        (is_standard_call(after) || slash_second || odd_first_base || open_bracket_after) &&
         !before.empty() && before.size() <= 3) {
         std::optional<int64_t> prefix = base36_value(before);
         if (!prefix)
@@ -162,8 +173,11 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         if (*prefix < 0)
             return packing_outcome(PackOutcome::stopped, rule_prefix_below_zero);
         field = static_cast<uint32_t>(*prefix);
-        c28 = odd_first_base ? odd_first_base->c28
-                             : c28_standard_first + standard_call_number(after);
+        c28 = odd_first_base       ? odd_first_base->c28
+              : open_bracket_after ? c28_token_count
+                                   : c28_standard_first + standard_call_number(after);
+        if (open_bracket_after)
+            packed.rule = rule_prefix_before_open_bracket;
     } else if (before.size() >= 3 &&
                (is_standard_call(before) || (hashed_base && passes_standard_test(before))) &&
                !after.empty() && after.size() <= (before.size() == 3 ? 2u : 3u)) {
@@ -172,12 +186,17 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
             return std::nullopt;
         field = *suffix;
         c28 = c28_standard_first + standard_call_number(before);
+    } else if (odd_first_call && after.size() <= 3) {
+        std::optional<uint32_t> suffix = suffix_field(before, after);
+        if (!suffix)
+            return std::nullopt;
+        field = *suffix;
+        c28 = odd_first_call->c28;
     } else {
         return std::nullopt;
     }
     if (hashed_base)
         c28 = c28_token_count;
-    Packed packed;
     put_field(packed.bits, call_power::call, c28);
     put_field(packed.bits, call_power::part, field);
     put_field(packed.bits, call_power::part_power, *level);

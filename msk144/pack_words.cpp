@@ -291,8 +291,24 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // before a '/' it is a prefix like any other (rule C20: ",/K1A" is K1A).
     bool odd_prefix = word.size() > 2 && word[1] == '/' && word[0] != '/';
     if (!word.empty() && word[0] != '<' && !odd_prefix &&
-        (word[0] == '/' || outside_free_text(word[0])))
-        return slash_call_field(word);
+        (word[0] == '/' || outside_free_text(word[0]))) {
+        // Such a call may have a suffix after a '/' of its own: /R or /P
+        // counts (the last of two), anything else is dropped (rule C21:
+        // "]K1AB/ABC" is the call "]K1AB").
+        std::size_t slash = word[0] == '/' ? std::string::npos : word.find('/', 4);
+        if (slash == std::string::npos)
+            return slash_call_field(word);
+        std::optional<CallField> head = slash_call_field(word.substr(0, slash));
+        std::string rest = word.substr(slash + 1);
+        if (head) {
+            head->rule = rule_odd_call_suffix;
+            if (rest == "R" || rest == "P")
+                head->suffix = rest[0];
+            else if (rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest))
+                head->suffix = rest.back();
+        }
+        return head;
+    }
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
         if (!hashed.closed)

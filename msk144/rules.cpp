@@ -110,6 +110,15 @@ const Rule rules[] = {
      "dropped before a standard call (elsewhere such a character first makes the call a "
      "number of its own, counting -1).",
      here},
+    {rule_odd_call_suffix, RuleKind::compatible, "]K1AB/ABC A1B",
+     "A call that starts with a character outside the free-text alphabet (a number of its "
+     "own, counting it -1) may have a suffix after a '/': /R or /P counts, the last of two, "
+     "anything else is dropped; before a power, the suffix goes in the suffix field.",
+     here},
+    {rule_prefix_before_open_bracket, RuleKind::compatible, "PJ4/<K1A 32",
+     "A prefix before a call cut before its '>', and a power: the call goes as the hash 0 "
+     "(printed <...>).",
+     here},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -54,3 +54,5 @@ inline constexpr const char* rule_cq_sign_modifier = "C14-cq-sign-modifier";
 inline constexpr const char* rule_suffix_after_brackets = "C18-suffix-after-brackets";
 inline constexpr const char* rule_open_bracket_runs_on = "C19-open-bracket-runs-on";
 inline constexpr const char* rule_odd_prefix = "C20-odd-prefix";
+inline constexpr const char* rule_odd_call_suffix = "C21-odd-call-suffix";
+inline constexpr const char* rule_prefix_before_open_bracket = "C22-prefix-before-open-bracket";

@@ -38,8 +38,7 @@ bool is_standard_call(const std::string& call)
         return false;
     // Second before the digit, a character outside the free-text alphabet
     // msk144code takes after a letter, counting it -1 (K'1AB is JZ1AB).
-    bool odd_second = digit == 2 && is_letter(call[0]) &&
-                      outside_free_text(call[1]);
+    bool odd_second = digit == 2 && is_letter(call[0]) && outside_free_text(call[1]);
     for (std::size_t i = 0; i < digit; ++i)
         if (!is_letter(call[i]) && !is_digit(call[i]) && !(i == 1 && odd_second))
             return false;

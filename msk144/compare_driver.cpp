@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--rules") {
         for (int i = 0; i < rule_count; ++i)
             std::cout << rules[i].id << '\t'
-                      << (rules[i].kind == RuleKind::undefined ? "undefined" : "compatible")
-                      << '\t' << rules[i].example << '\n';
+                      << (rules[i].kind == RuleKind::undefined ? "undefined" : "compatible") << '\t'
+                      << rules[i].example << '\n';
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "--empty-frame") {

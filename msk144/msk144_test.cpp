@@ -219,7 +219,8 @@ TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)
     EXPECT_EQ(payload_text(packed.bits),
               "00001001101111011101111111000000011000010100100001111101100010100001100110001");
     EXPECT_EQ(get_field(packed.bits, standard::g15), 10342u);  // FN42
-    EXPECT_EQ(get_field(packed.bits, standard::first_call), c28_standard_first + standard_call_number("K1A"));
+    EXPECT_EQ(get_field(packed.bits, standard::first_call),
+              c28_standard_first + standard_call_number("K1A"));
     EXPECT_EQ(get_field(pack_message("CQ K1ABC FN42").bits, standard::first_call), c28_cq);
     EXPECT_EQ(get_field(pack_message("<K1ABC> W9XYZ").bits, standard::first_call),
               c28_token_count + call_hash("K1ABC", 22));
@@ -228,9 +229,12 @@ TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)
 TEST(Packing, AfterCqTheHashIsOfTheCallUpToItsClosingBracket)
 {
     // ft8code: "CQ /,U2L>^?83" sends the 12-bit hash of "/,U2L".
-    EXPECT_EQ(get_field(pack_message("CQ /,U2L>^?83").bits, nonstandard::hash), call_hash("/,U2L", 12));
-    EXPECT_EQ(get_field(pack_message("CQ AB>CDEFG").bits, nonstandard::hash), 0u);  // under 3 characters
-    EXPECT_EQ(get_field(pack_message("CQ ABCDEFG").bits, nonstandard::hash), call_hash("ABCDEFG", 12));
+    EXPECT_EQ(get_field(pack_message("CQ /,U2L>^?83").bits, nonstandard::hash),
+              call_hash("/,U2L", 12));
+    EXPECT_EQ(get_field(pack_message("CQ AB>CDEFG").bits, nonstandard::hash),
+              0u);  // under 3 characters
+    EXPECT_EQ(get_field(pack_message("CQ ABCDEFG").bits, nonstandard::hash),
+              call_hash("ABCDEFG", 12));
 }
 
 TEST(Packing, FreeTextIsABase42NumberAndTelemetryHex)

@@ -65,9 +65,9 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
                                    const std::string& report, const std::string& exchange)
 {
     Packed packed;
-    bool signed_exchange = exchange[0] == '+' || exchange[0] == '-' ||
-                           (exchange.size() > 1 && exchange[0] == 'R' &&
-                            (exchange[1] == '+' || exchange[1] == '-'));
+    bool signed_exchange =
+        exchange[0] == '+' || exchange[0] == '-' ||
+        (exchange.size() > 1 && exchange[0] == 'R' && (exchange[1] == '+' || exchange[1] == '-'));
     if (report.find_first_of("+-") != std::string::npos || signed_exchange)
         return std::nullopt;
     bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
@@ -83,8 +83,7 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     // After a number of two digits, 10 to 99, a field-day section stops
     // msk144code, a state among them (AK, WI).
-    if (section_number(exchange) && report.size() == 2 && all_digits(report) &&
-        report[0] != '0')
+    if (section_number(exchange) && report.size() == 2 && all_digits(report) && report[0] != '0')
         return packing_outcome(PackOutcome::stopped, rule_section_after_two_digits);
     if (state && numeric_report) {
         value = *state;

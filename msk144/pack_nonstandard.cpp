@@ -47,10 +47,10 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
 {
     // "CQ", a modifier, a bracket left open and one word more: msk144code
     // reads that word as the suffix of a compound call (rule C19).
-    bool open_bracket_runs_on = words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
-                                !hashed_call(words[2]).closed &&
-                                is_hashable_after_cq_modifier(
-                                    words[2].substr(1) + "/" + words[3], false);
+    bool open_bracket_runs_on =
+        words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
+        !hashed_call(words[2]).closed &&
+        is_hashable_after_cq_modifier(words[2].substr(1) + "/" + words[3], false);
     if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on))
         return std::nullopt;
     Packed packed;
@@ -105,8 +105,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         // The hash is of the call up to its '>' (also in a call without
         // brackets), though the call sent is cut to its inner part; under 3
         // characters the hash is 0.
-        std::string hashed_part = is_bracketed(words[1]) ? hashed_call(words[1]).call
-                                                         : plain.substr(0, plain.find('>'));
+        std::string hashed_part =
+            is_bracketed(words[1]) ? hashed_call(words[1]).call : plain.substr(0, plain.find('>'));
         // "<...>" is the hash 0 here too (rule C16).
         if (hashed_part.size() >= 3 && hashed_part != "...")
             h12 = call_hash(hashed_part, 12);

@@ -40,8 +40,7 @@ std::optional<int64_t> base36_value(const std::string& part)
 // characters msk144code sends the call itself as the prefix instead.
 std::optional<uint32_t> suffix_field(const std::string& call, const std::string& suffix)
 {
-    std::optional<int64_t> value =
-        base36_value(suffix.size() == 3 ? suffix.substr(0, 2) : suffix);
+    std::optional<int64_t> value = base36_value(suffix.size() == 3 ? suffix.substr(0, 2) : suffix);
     if (!value || (suffix.size() == 3 && !is_digit(suffix[2])))
         return std::nullopt;
     if (suffix.size() == 3)
@@ -125,8 +124,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     std::optional<CallField> odd_first_call;
     if (!before.empty() && outside_free_text(before[0]) && before[0] != '<' && before[0] != '>')
         odd_first_call = standard_call_field(before, false, scratch);
-    bool suffix_after_call =
-        (is_standard_call(before) || odd_first_call) && after.size() <= (before.size() == 3 ? 2u : 3u);
+    bool suffix_after_call = (is_standard_call(before) || odd_first_call) &&
+                             after.size() <= (before.size() == 3 ? 2u : 3u);
     bool slash_first_base = !after.empty() && after[0] == '/';  // "B//K1A 5" is B/<...>
     if (after.find('/') != std::string::npos && !slash_second && !suffix_after_call &&
         !slash_first_base)
@@ -142,9 +141,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it ("A/@M0D 0" is A/<...>).
     std::optional<CallField> odd_first_base;
-    if (slash_first_base || (!after.empty() &&
-                             outside_free_text(after[0]) &&
-                             after[0] != '<' && after[0] != '>'))
+    if (slash_first_base ||
+        (!after.empty() && outside_free_text(after[0]) && after[0] != '<' && after[0] != '>'))
         odd_first_base = standard_call_field(after, false, scratch);
 
     // A prefix of four before a call of four or more stops msk144code (a
@@ -159,8 +157,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
     // After a prefix, a call cut before its '>' goes as the hash 0 (printed
     // <...>; rule C22: "PJ4/<K1A 32").
-    bool open_bracket_after = after.size() >= 4 && after[0] == '<' &&
-                              after.find('>') == std::string::npos;
+    bool open_bracket_after =
+        after.size() >= 4 && after[0] == '<' && after.find('>') == std::string::npos;
     Packed packed;
     uint32_t c28 = 0;
     uint32_t field = 0;

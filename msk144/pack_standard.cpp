@@ -173,8 +173,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     // Beside a hashed call msk144code sends a compound or /R, /P call as a
     // nonstandard one; so too when both calls are hashed and one has a '/'.
     bool both_bracketed = words.size() >= 2 && is_bracketed(words[0]) && is_bracketed(words[1]);
-    if (both_bracketed && (words[0].find('/') != std::string::npos ||
-                           words[1].find('/') != std::string::npos))
+    if (both_bracketed &&
+        (words[0].find('/') != std::string::npos || words[1].find('/') != std::string::npos))
         return std::nullopt;
     if (any_bracketed && any_slash)
         return std::nullopt;
@@ -210,7 +210,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
                 // any other sign stops it, where the rest is a standard message.
                 modifier_stops = what[0] != '+' && what[0] != '-';
                 int number = (what[1] - '0') * 10 + (what[2] - '0');
-                int64_t c28 = static_cast<int64_t>(c28_cq_number) + (what[0] == '-' ? -number : number);
+                int64_t c28 =
+                    static_cast<int64_t>(c28_cq_number) + (what[0] == '-' ? -number : number);
                 first.c28 = static_cast<uint32_t>(c28 & ((1 << 28) - 1));
                 packed.rule = rule_cq_sign_modifier;
             } else {

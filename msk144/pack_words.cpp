@@ -113,9 +113,9 @@ bool is_slash_second_call(const std::string& call)
 
 bool is_slash_second_after_prefix(const std::string& word, const std::string& call)
 {
-    bool prefix_dropped = call.size() < word.size() &&
-                          word.compare(word.size() - call.size() - 1, std::string::npos,
-                                       "/" + call) == 0;
+    bool prefix_dropped =
+        call.size() < word.size() &&
+        word.compare(word.size() - call.size() - 1, std::string::npos, "/" + call) == 0;
     return prefix_dropped && is_slash_second_call(call);
 }
 
@@ -235,8 +235,7 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     // two characters before a standard call (of any length before one of
     // four characters or more), or a suffix as without_compound_part drops it.
     if (auto [split, before, after] = split_compound(call); split) {
-        if (!after.empty() && is_standard_call(after) &&
-            (before.size() <= 3 || after.size() >= 4))
+        if (!after.empty() && is_standard_call(after) && (before.size() <= 3 || after.size() >= 4))
             return field;
         // A lone '/' after six characters, the '<' among them, is dropped.
         if (after.empty() && before.size() == 6 && passes_standard_test(before))

@@ -80,8 +80,7 @@ std::string field_day_text(const PayloadBits& bits, uint32_t n3)
 {
     std::string first = call28(static_cast<uint32_t>(get_field(bits, field_day::first_call)), {});
     std::string second = call28(static_cast<uint32_t>(get_field(bits, field_day::second_call)), {});
-    uint32_t count =
-        static_cast<uint32_t>(get_field(bits, field_day::count)) + (n3 == 4 ? 17 : 1);
+    uint32_t count = static_cast<uint32_t>(get_field(bits, field_day::count)) + (n3 == 4 ? 17 : 1);
     char category = static_cast<char>('A' + get_field(bits, field_day::category));
     uint32_t number = static_cast<uint32_t>(get_field(bits, field_day::section));
     std::string section = "??";

@@ -101,14 +101,17 @@ void sound_answer(const std::string& text, bool leading_blank, const char* rule,
                   Msk144Encoding& out)
 {
     out.rule = rule;
-    if (text.find_first_not_of(free_text_alphabet) != std::string::npos) {
-        out.refusal = "this text has no defined packing, and as free text it would lose the "
-                      "characters outside A-Z, 0-9, blank and + - . / ?";
+    bool sendable = false;
+    for (char c : text)
+        sendable = sendable || (c != ' ' && !outside_free_text(c));
+    if (!sendable) {
+        out.refusal = "nothing of this text can be sent";
         out.changed = true;
         return;
     }
-    if (text.empty()) {
-        out.refusal = "nothing of this text can be sent";
+    if (text.find_first_not_of(free_text_alphabet) != std::string::npos) {
+        out.refusal = "no packing of this text is defined, and free text carries only A-Z, 0-9, "
+                      "blank and + - . / ?";
         out.changed = true;
         return;
     }

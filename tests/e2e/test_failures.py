@@ -98,6 +98,33 @@ class EarlyEnds(E2ECase):
                 self.assert_listing_rejected(screen, end, count)
                 self.assertEqual(case.get(LISTING), listing, "the listing was not kept")
 
+    def test_frame_that_decodes_to_nothing(self):
+        # msk144code's own listings of texts it answers with no message: the
+        # tool never writes such a frame, and says what the built-in encoder
+        # would send instead.
+        cases = [
+            # fixture, the message, what the built-in encoder would do
+            ("failed-unpack.txt", "K1A W9X 0A WI",
+             'The built-in encoder sends it as "K1A W9X 0A WI" (SYMPACKER_ENCODER=builtin)'),
+            ("fields-never-set.txt", "K1A W9X/R",
+             'The built-in encoder sends it as "K1A W9X/R" (SYMPACKER_ENCODER=builtin)'),
+            ("blank-free-text.txt", "!!!",
+             "The built-in encoder cannot send it either: nothing of this text can be sent"),
+        ]
+        for fixture, message, hint in cases:
+            with self.subTest(fixture):
+                case = self.new_case()
+                case.install_encoder()
+                listing = case.listing(fixture)
+                term = self.start(case, args=message.split(" "))
+                screen = self.assert_early_end(case, term)
+                end = self.assert_start(screen, PRE, banner_lines() + [[]])
+                self.assertEqual(screen.text(end), "msk144code could not pack this text: its "
+                                 "frame would decode to nothing", screen.dump())
+                self.assert_row_colour(screen, end, LIGHT_RED)
+                self.assertEqual(screen.text(end + 1), hint, screen.dump())
+                self.assertEqual(case.get(LISTING), listing, "the listing was not kept")
+
     def test_encoder_crashes_half_way(self):
         case = self.new_case()
         case.install_encoder()

@@ -67,8 +67,7 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
 {
     if (!given.empty() && given[0] == '@') {
         out.rule = rule_at_sign_first;
-        out.refusal = "a message that starts with '@' cannot be sent (the '@' is outside the "
-                      "free-text alphabet)";
+        out.refusal = "a message that starts with '@' cannot be sent";
         out.changed = true;
         return true;
     }

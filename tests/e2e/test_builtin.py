@@ -7,7 +7,8 @@ msk144code, run by the test itself."""
 import subprocess
 import unittest
 
-from harness import (BUILTIN_CHOSEN, BUILTIN_USED, ENCODERS_DISAGREE, INCLUDE, LISTING, TARGET,
+from harness import (BUILTIN_CHOSEN, BUILTIN_USED, EARLIER_INCLUDE, ENCODERS_DISAGREE, INCLUDE,
+                     LISTING, TARGET,
                      DARK_YELLOW, LIGHT_RED, E2ECase, closing_lines, encoder_argument,
                      include_bytes, listing_symbols, message_of, require_tool, run_lines)
 
@@ -80,6 +81,28 @@ class BuiltInEncoder(E2ECase):
         self.assert_row_colour(screen, row, LIGHT_RED)
         self.assertIsNone(case.encoder_args())
         self.assertEqual(case.files(), [TARGET.encoder_name])
+
+    def test_a_text_it_cannot_send_is_refused_with_its_reason(self):
+        cases = [
+            # message, the reason
+            ("@1000", "a message that starts with '@' cannot be sent"),
+            ("!!!", "nothing of this text can be sent"),
+        ]
+        for raw, reason in cases:
+            with self.subTest(raw):
+                case = self.new_case()
+                case.env["SYMPACKER_ENCODER"] = "builtin"
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                term = self.terminal(case)
+                term.start(args=[raw])
+                self.assertEqual(term.wait_end(), 1)
+                screen = term.screen()
+                row = screen.find("The built-in encoder cannot send this message")
+                self.assertIsNotNone(row, screen.dump())
+                self.assert_row_colour(screen, row, LIGHT_RED)
+                self.assertEqual(screen.text(row + 1), reason, screen.dump())
+                self.assert_earlier_include_kept(case)
+                self.assertIsNone(case.get(LISTING))
 
     def test_outside_encoder_that_disagrees_is_named_and_its_symbols_are_written(self):
         raw = "CQ K1ABC FN42"

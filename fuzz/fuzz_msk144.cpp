@@ -1,7 +1,9 @@
 // The built-in encoder over arbitrary bytes: every argument gives 144
-// symbols of 0 and 1 with a known message type, or a result the listing
-// check refuses (40 symbols, 144 zeros, '*' symbols, no symbol lines at
-// all); and nothing after the 13th byte (or after a NUL) makes a difference.
+// symbols of 0 and 1 with a known message type and never the frame of a
+// payload of 0, or a refusal with its reason (and then, if any, a result the
+// listing check refuses: 40 symbols, 144 zeros, no symbol lines at all); and
+// nothing after the 13th byte (or after a NUL) makes a difference, unless
+// the message starts with a "$DX" word, which is dropped before the cut.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,8 @@ namespace {
 bool same(const Msk144Encoding& a, const Msk144Encoding& b)
 {
     return a.symbols == b.symbols && a.sent_text == b.sent_text && a.changed == b.changed &&
-           a.type == b.type && a.type_name == b.type_name && a.no_symbol_lines == b.no_symbol_lines;
+           a.type == b.type && a.type_name == b.type_name &&
+           a.no_symbol_lines == b.no_symbol_lines && a.refusal == b.refusal && a.rule == b.rule;
 }
 
 }  // namespace
@@ -24,19 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     Msk144Encoding e = msk144_encode(argument);
 
     bool binary = e.symbols.find_first_not_of("01") == std::string::npos;
-    bool sendable = e.symbols.size() == 144 && binary && e.symbols.find('1') != std::string::npos;
-    if (sendable) {
+    if (e.refusal.empty()) {
+        FUZZ_CHECK(e.symbols.size() == 144 && binary && e.symbols.find('1') != std::string::npos);
+        FUZZ_CHECK(e.symbols != msk144_empty_frame());
         FUZZ_CHECK(!e.type.empty() && !e.type_name.empty());
     } else {
         bool short_form = e.symbols.size() == 40 && binary;
         bool unpackable = e.symbols == std::string(144, '0');
-        bool unset = e.symbols == std::string(144, '*');
-        bool none = e.no_symbol_lines && e.symbols.empty();
-        FUZZ_CHECK(short_form || unpackable || unset || none);
+        bool none = e.symbols.empty();
+        FUZZ_CHECK(short_form || unpackable || none);
     }
     FUZZ_CHECK(e.sent_text.empty() || e.sent_text.back() != ' ');
 
     // Only the first 13 bytes, up to a NUL, are read.
+    std::size_t first = argument.find_first_not_of(' ');
+    bool dx_word = first != std::string::npos && argument.size() >= first + 3 &&
+                   argument[first] == '$' && (argument[first + 1] | 0x20) == 'd' &&
+                   (argument[first + 2] | 0x20) == 'x';
+    if (dx_word)
+        return 0;
     std::size_t read = 0;
     while (read < size && read < 13 && argument[read] != '\0')
         ++read;

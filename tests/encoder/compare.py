@@ -213,6 +213,9 @@ FIELDS = {
         "AA11A", "K" + _odd_char(rng) + "1AB", _odd_char(rng) + "K1AB", "K1A" + _odd_char(rng), "/K1AB",
         "K/1AB", "ZZ9ZZZ", "A0A", "9A9A", "K1ABC/", "<K1ABC>", "<K1A", "<...>", "<A>", "<AB>",
         "<K1ABC/P>", "<PJ4/K1ABC>", "<ABCDEFGHIJK>", "<K1A>>", "<<K1A>"])),
+    "short_call": (lambda rng: rng.choice(["K1A", "W9X", "G4B", "N0C", "A1B", "9A9"]), lambda rng: rng.choice([
+        "Q1A", "1A1", "11A", "A1", "K1AB", "KA1B", "A0A", "K1" + _odd_char(rng), _odd_char(rng) + "1A", "<K1>",
+        "K1/", "K/1", "<..."])),
     "suffix": (lambda rng: "", lambda rng: rng.choice([
         "/R", "/P", "/P/R", "/R/P", "/QRP", "/QRPP", "/MM", "/7", "/", "//", "/A", "/AB", "/ABC", "/R/", "/+", "/?"])),
     "prefix": (lambda rng: "", lambda rng: rng.choice([
@@ -226,9 +229,9 @@ FIELDS = {
     "report": (lambda rng: rng.choice(["-10", "+05", "R-12", "RRR", "RR73", "73"]), lambda rng: rng.choice([
         "-50", "-51", "-31", "-30", "-32", "+49", "+50", "+51", "-99", "-100", "+100", "+333", "-01", "+00", "-0",
         "R+50", "R-50", "R-31", "R-30", "R+16", "R", "R R", "RR", "R 73", "R RRR", "-5", "+5", "-9/5", "+1,", "R+5;A"])),
-    "fd_count": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "00", "01", "99"])),
-    "fd_class": (lambda rng: rng.choice("ABCDEF"), lambda rng: rng.choice(["A", "H", "I", "Z", "", "AA"])),
-    "section": (lambda rng: rng.choice(["WI", "EMA", "NTX", "DX", "AB"]), lambda rng: rng.choice(["XX", "E", "EMAX", "WMA", "AK", "NL", "MA"])),
+    "fd_count": (lambda rng: str(rng.randint(1, 9)), lambda rng: rng.choice(["0", "1", "9", "10", "16", "17", "32", "33", "00", "01"])),
+    "fd_class": (lambda rng: rng.choice("ABCDEFGH"), lambda rng: rng.choice(["A", "H", "I", "Z", "", "AA"])),
+    "section": (lambda rng: rng.choice(["WI", "DX", "AB", "AK", "NL", "PE", "VI"]), lambda rng: rng.choice(["XX", "E", "EMA", "WMA", "MA", "NY", "DE"])),
     "rr_report": (lambda rng: rng.choice(["579", "599", "529"]), lambda rng: rng.choice(["519", "528", "530", "609", "5", "55", "R", "5X9", "579/", "TU"])),
     "rr_exch": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234"]), lambda rng: rng.choice(["0", "1", "7999", "8000", "9999", "DX", "NWT", "AA", "+1", "R+", "/", "1/", "WI"])),
     "hex": (lambda rng: "".join(rng.choice(HEX) for _ in range(rng.randint(1, 12))), lambda rng: rng.choice([
@@ -248,8 +251,8 @@ TEMPLATES = [
     ("standard", ["lead", "dx", "prefix", "call", "suffix", " ", "prefix", "call", "suffix", " ", "report"]),
     ("grid", ["lead", "call", "suffix", " ", "call", "suffix", " ", "grid"]),
     ("cq", ["lead", "cq", " ", "prefix", "call", "suffix", " ", "grid"]),
-    ("field day", ["lead", "call", " ", "call", " ", "R?", "fd_count", "fd_class", " ", "section"]),
-    ("roundup", ["lead", "TU?", "call", " ", "call", " ", "R?", "rr_report", " ", "rr_exch"]),
+    ("field day", ["lead", "short_call", " ", "short_call", " ", "R?", "fd_count", "fd_class", " ", "section"]),
+    ("roundup", ["lead", "TU?", "short_call", " ", "short_call", " ", "R?", "rr_report", " ", "rr_exch"]),
     ("telemetry", ["lead", "dx", "hex"]),
     ("free text", ["lead", "dx", "free"]),
     ("call grid power", ["lead", "call", " ", "grid", " ", "power"]),

@@ -272,7 +272,7 @@ class RunScript(unittest.TestCase):
         work = self.temp / "work"
         work.mkdir()
         script = str(self.sources / "run.sh")
-        first = run(script, "CQ", "K1ABC", "FN42", cwd=work, stdin=subprocess.DEVNULL)
+        first = run(script, "CQ", "K1ABC", "FN42", cwd=work)
         self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
         # CMake's and ninja's own progress, on standard error only.
         self.assertIn("-- Build files have been written to", first.stderr)
@@ -287,7 +287,7 @@ class RunScript(unittest.TestCase):
         self.assertNotRegex((built / "CMakeCache.txt").read_text(), r"(?m)^GTest_DIR")
 
         # The second run: no configure, nothing to build.
-        second = run(script, "--version", cwd=work, stdin=subprocess.DEVNULL)
+        second = run(script, "--version", cwd=work)
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertEqual(second.stdout, f"sympacker {VERSION}\n")
         self.assertNotIn("Configuring", second.stderr)

@@ -61,7 +61,10 @@ struct Messages {
         case 2: return call() + " " + call() + (next(2) ? " RRR" : " 73");
         case 3: return call() + "/P " + call() + " " + grid();
         case 4: return call() + "/R " + call();
-        case 5: return "<" + call() + "> " + call();
+        case 5: {
+            std::string hashed = call();
+            return "<" + hashed + "> " + call();
+        }
         case 6: {
             std::string prefix = "CQ ";
             prefix += letter();

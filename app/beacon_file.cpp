@@ -133,7 +133,8 @@ bool is_data_directive(const std::string& word)
 }
 
 // The header's message: after the tool's own header text as it stands, or
-// else after the word "Message" in a comment, without the blanks around it.
+// else after the word "Message" (and a ':' or '=') in a comment, without the
+// blanks around it.
 bool header_message(const std::string& line, std::string* message)
 {
     if (line.compare(0, include_header_text.size(), include_header_text) == 0) {
@@ -144,7 +145,10 @@ bool header_message(const std::string& line, std::string* message)
     std::size_t word = comment == std::string::npos ? comment : line.find("Message", comment);
     if (word == std::string::npos)
         return false;
-    *message = trimmed(line.substr(word + 7));
+    std::string rest = trimmed(line.substr(word + 7));
+    if (!rest.empty() && (rest[0] == ':' || rest[0] == '='))
+        rest = trimmed(rest.substr(1));
+    *message = rest;
     return true;
 }
 

@@ -47,7 +47,9 @@ std::string type_line(const Msk144Frame& frame)
 std::string sends_line(const Msk144Frame& frame, bool nearest)
 {
     std::string text = frame.text;
-    if (text.empty())
+    if (frame.symbols == msk144_empty_frame())
+        text = "nothing (a payload of 0, which decodes to no message)";
+    else if (text.empty())
         text = frame.type == "0.0" ? "(blanks only)" : "(nothing this tool can read)";
     std::string line = "Sends: " + shown(text) + (nearest ? "  (the nearest valid frame)" : "") + "\n";
     if (frame.text.find("<...>") != std::string::npos)
@@ -75,6 +77,8 @@ std::string header_line(const BeaconFile& file, const Msk144Frame& frame, bool n
     std::string line = "The header's message \"" + shown(file.message) + "\" ";
     if (frame.sends_known && encoding.listing.symbols == frame.symbols)
         return line + (nearest ? "agrees with the nearest valid frame.\n" : "agrees with the symbols.\n");
+    if (!encoding.refusal.empty())
+        return line + "does not agree: it cannot be sent (" + shown(encoding.refusal) + ").\n";
     if (check_listing(encoding.listing) != ListingFault::none)
         return line + "does not agree: it gives no frame of 144 symbols.\n";
     return line + "does not agree: it would send \"" + shown(encoding.sent.text) + "\" (" +

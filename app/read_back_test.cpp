@@ -6,6 +6,7 @@
 #include "encoder.h"
 #include "include_file.h"
 #include "listing.h"
+#include "msk144/msk144.h"
 #include "tests/support/test_directory.h"
 
 namespace {
@@ -139,6 +140,12 @@ TEST_F(ReadBackFiles, TellsHowFarAFrameIsWhenTooManySymbolsDiffer)
     EXPECT_NE(read.report.find("more than 4 symbols from any valid frame"), std::string::npos)
         << read.report;
     EXPECT_NE(read.report.find("\"CQ K1ABC FN42\" does not agree"), std::string::npos);
+    // The frame of a payload of 0 is valid, but sends no message.
+    put_include("empty.inc", "@", msk144_empty_frame());
+    read = read_back(name("empty.inc"));
+    EXPECT_NE(read.report.find("Sends: nothing (a payload of 0"), std::string::npos) << read.report;
+    EXPECT_NE(read.report.find("\"@\" does not agree: it cannot be sent ("), std::string::npos)
+        << read.report;
 }
 
 TEST_F(ReadBackFiles, RefusesFilesWithoutAFrameWithTheReason)

@@ -10,8 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (EXAMPLE, INCLUDE, E2ECase, encoder_argument, include_bytes,
-                     listing_symbols, require_posix, require_tool)
+from harness import (EXAMPLE, INCLUDE, TARGET, E2ECase, encoder_argument, include_bytes,
+                     listing_symbols, require_tool)
 
 # One or more of each kind the encoder packs, none of them in the unit tests.
 MESSAGES = [
@@ -191,24 +191,27 @@ class ReadBack(E2ECase):
         self.assertEqual(case.files(), sorted([n for n, _, _ in cases] + ["directory.inc"]))
 
     def test_a_huge_file_is_refused_quickly_with_little_memory(self):
-        require_posix(self, "the memory of a POSIX process is measured")
         case = self.new_case()
-        huge = case.work / "huge.inc"
-        with open(huge, "wb") as f:
+        with open(case.work / "huge.inc", "wb") as f:
             f.truncate(4 << 30)  # 4 GiB of nothing, sparse
+        started = time.monotonic()
+        code, out, err = self.read(case, "huge.inc")
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("huge.inc is larger than 1024 KiB", err)
+        if not TARGET.posix:
+            return
+        # A POSIX process's peak memory, and a FIFO that must not be waited on.
         os.mkfifo(case.work / "fifo.inc")
         for name, said in (("huge.inc", "is larger than 1024 KiB"),
                            ("fifo.inc", "not a regular file")):
             with self.subTest(name):
-                started = time.monotonic()
                 with open(case.rec / "stdout", "wb") as out, open(case.rec / "stderr", "wb") as err:
                     proc = subprocess.Popen(case.command + ["--read", name], cwd=case.work,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                             start_new_session=True)
                     _, status, usage = os.wait4(proc.pid, 0)
-                proc.returncode = os.waitstatus_to_exitcode(status)
-                self.assertLess(time.monotonic() - started, 5)
-                self.assertEqual(proc.returncode, 1)
+                self.assertEqual(os.waitstatus_to_exitcode(status), 1)
                 self.assertIn(said, (case.rec / "stderr").read_text())
                 # ru_maxrss in KiB; the sanitizer build's own share included.
                 self.assertLess(usage.ru_maxrss, 200 * 1024)

@@ -277,7 +277,11 @@ void read_hex(const std::vector<Line>& lines, BeaconFile* file)
             ended = true;
             break;
         }
-        if ((record.type == 2 || record.type == 4) && record.data.size() == 2) {
+        if (record.type == 2 || record.type == 4) {
+            if (record.data.size() != 2) {
+                file->fault = at_line(line.number) + "an address record not of two bytes";
+                return;
+            }
             uint32_t value = record.data[0] << 8 | record.data[1];
             base = record.type == 2 ? value << 4 : value << 16;
             continue;

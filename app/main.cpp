@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/system.h"
+#include "read_back.h"
 #include "run.h"
 #include "usage.h"
 
@@ -15,6 +16,16 @@ int main(int argc, char** argv)
         std::fputs(answer.c_str(), stdout);
         std::fflush(stdout);
         sys_end(exit_success);
+    }
+    // A beacon read back answers on the standard streams too: nothing else happens.
+    std::string read_file;
+    if (read_request(sys_command_tail(), &read_file)) {
+        ReadBack read = read_back(read_file);
+        std::fputs(read.report.c_str(), stdout);
+        std::fflush(stdout);
+        std::fputs(read.refusal.c_str(), stderr);
+        std::fflush(stderr);
+        sys_end(static_cast<uint32_t>(read.exit_code));
     }
     con_start();
     sys_end(static_cast<uint32_t>(run()));

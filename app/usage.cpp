@@ -6,6 +6,7 @@ namespace {
 
 const char usage_text[] =
     "Usage: sympacker [MESSAGE]\n"
+    "       sympacker --read [FILE]       what a beacon's file sends (below)\n"
     "       sympacker -h | --help | /?    this text\n"
     "       sympacker --version           the version\n"
     "\n"
@@ -21,6 +22,14 @@ const char usage_text[] =
     "empty, it becomes \"MSK144 TEST  \". To send one of the words above as the\n"
     "message, put -- before it: sympacker -- -h. Ctrl+C at the prompt leaves\n"
     "without writing anything.\n"
+    "\n"
+    "--read reads the 144 symbols back from FILE (MSK144SYMBS.INC when none is\n"
+    "named): an include file (de or dw lines, bytes in binary, hex or decimal)\n"
+    "or an Intel HEX file, whose data EEPROM at 0x2100 holds them. It says\n"
+    "whether they are a valid MSK144 frame, the text and type they send, and\n"
+    "whether the include file's header agrees; for a frame that is not valid,\n"
+    "how many symbols it is from the nearest valid one and, for one or two,\n"
+    "which (symbols 0-143, bytes 0-17, bit 7 the first). Nothing is written.\n"
     "\n"
     "Files, in the current directory:\n"
     "  MSK144SYMBS.INC  written; an earlier one is replaced only by a complete file\n"
@@ -39,8 +48,8 @@ const char usage_text[] =
     "  COMSPEC            the command interpreter that runs the encoder (Windows)\n"
     "\n"
     "Exit codes:\n"
-    "  0    the include file was written\n"
-    "  1    it was not; the screen says why\n"
+    "  0    the include file was written (--read: a valid frame)\n"
+    "  1    it was not; the screen says why (--read: no valid frame)\n"
     "  130  Ctrl+C at the prompt (POSIX; 1 on Windows)\n";
 
 }  // namespace

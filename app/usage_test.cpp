@@ -13,6 +13,7 @@ TEST(CommandLineAnswer, OnlyTheWholeTailAsksForHelpOrTheVersion)
         std::string answer = command_line_answer(tail);
         EXPECT_NE(answer.find("Usage: sympacker"), std::string::npos) << tail;
         EXPECT_NE(answer.find("SYMPACKER_ENCODER"), std::string::npos) << tail;
+        EXPECT_NE(answer.find("sympacker --read [FILE]"), std::string::npos) << tail;
         EXPECT_NE(answer.find(sympacker_version), std::string::npos) << tail;
     }
     EXPECT_EQ(command_line_answer("--version"),

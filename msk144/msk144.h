@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Msk144Encoding {
     // The channel symbols as msk144code's listing prints them under "Channel
@@ -32,3 +33,35 @@ Msk144Encoding msk144_encode(const std::string& argument);
 // The 144 symbols of a payload of 0: a frame that decodes to nothing anyone
 // typed, which an encoder's listing must never be taken for.
 std::string msk144_empty_frame();
+
+// Reading 144 channel symbols back. The channel map is affine over GF(2),
+// so the symbols are a valid frame exactly when they are in its image, and
+// then they give back the payload, and with it the text. Distinct valid
+// frames differ in at least 7 symbols (measured from the map), so a frame
+// one, two or three symbols off has exactly one nearest valid frame.
+inline constexpr int msk144_named_distance = 2;  // differing symbols are named up to this
+inline constexpr int msk144_searched_distance = 4;  // the distance is exact up to this
+
+struct Msk144Frame {
+    // Symbols between the ones read and the nearest valid frame: 0 for a
+    // valid frame; msk144_searched_distance + 1 when it is farther than that.
+    int distance = 0;
+    // The symbols to change (0 = the first), when distance is 1 to
+    // msk144_named_distance.
+    std::vector<int> differing;
+    // What the frame sends (the nearest frame, for a distance up to
+    // msk144_named_distance): its symbols, the text as msk144code's listing
+    // shows it, "i3.n3" and the type's name. The name is empty for a payload
+    // of a type that msk144code does not send.
+    bool sends_known = false;
+    std::string symbols;
+    std::string text;
+    std::string type;
+    std::string type_name;
+};
+
+// symbols: 144 characters '0' and '1' (anything else gives a frame farther
+// than the search). A hashed call in the frame is named when calls_from (a
+// message as msk144_encode takes it) gives it as a hash too, as msk144code
+// names the calls it has seen; otherwise it shows as <...>.
+Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& calls_from);

@@ -5,6 +5,7 @@
 // reason, why in the user's words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,13 @@ TextInput file_open_input(const std::string& name, std::string& reason);
 LineRead file_read_line(TextInput file);
 // Closing a file that is not open does nothing.
 void file_close(TextInput file);
+
+// Reads a whole file, checked and held as file_open_input does, into bytes,
+// with no line rules: at most limit bytes, and a file longer than that is
+// not read further (too_large). A Ctrl-Z is a byte like the others.
+enum class LoadOutcome { loaded, too_large, failure };
+LoadOutcome file_load(const std::string& name, std::size_t limit, std::string& bytes,
+                      std::string& reason);
 
 // Puts bytes in place as the file name, whole or not at all: they are
 // written into a file created new and exclusively beside it, which is then

@@ -94,6 +94,33 @@ TEST_F(TextFiles, RefusedOpensSayWhyAndHandOutNoNumber)
     EXPECT_EQ(file_read_line(in).text, "x");
 }
 
+TEST_F(TextFiles, LoadGivesEveryByteUpToTheLimitAndNoMore)
+{
+    std::string bytes;
+    std::string data("a\rb\nc\r\n\x1a\0d", 10);
+    data += std::string(70000, 'e');  // more than one block
+    put("whole.bin", data);
+    ASSERT_EQ(file_load(name("whole.bin"), data.size(), bytes, reason), LoadOutcome::loaded)
+        << reason;
+    EXPECT_EQ(bytes, data);
+    EXPECT_EQ(file_load(name("whole.bin"), data.size() - 1, bytes, reason),
+              LoadOutcome::too_large);
+    EXPECT_EQ(bytes, "");
+    put("empty.bin", "");
+    EXPECT_EQ(file_load(name("empty.bin"), 10, bytes, reason), LoadOutcome::loaded);
+    EXPECT_EQ(bytes, "");
+    // Refused as an open for input is, and the file is not kept open.
+    EXPECT_EQ(file_load(name("missing.bin"), 10, bytes, reason), LoadOutcome::failure);
+    EXPECT_NE(reason.find("missing.bin"), std::string::npos) << reason;
+    fs::create_directory(dir / "sub.bin");
+    EXPECT_EQ(file_load(name("sub.bin"), 10, bytes, reason), LoadOutcome::failure);
+    TextInput held = open("empty.bin");
+    ASSERT_NE(held, no_text_input);
+    EXPECT_EQ(file_load(name("empty.bin"), 10, bytes, reason), LoadOutcome::failure);
+    EXPECT_NE(reason.find("held open by another program"), std::string::npos) << reason;
+    EXPECT_NE(open("whole.bin"), no_text_input);
+}
+
 TEST_F(TextFiles, TwoOpenFilesHaveNumbersOfTheirOwn)
 {
     put("a.txt", "first\r\n");

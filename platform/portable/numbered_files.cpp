@@ -27,15 +27,21 @@ TextInput first_free_number()
     return number;
 }
 
+// Opens a file for input under the rules of every input file.
+OsFile open_named(const std::string& name, std::string& reason)
+{
+    if (name.empty() || name.find_first_of("*?") != std::string::npos) {
+        reason = "The file name \"" + name + "\" cannot be opened";
+        return no_os_file;
+    }
+    return os_open_input(name.substr(0, text_file_name_limit), reason);
+}
+
 }  // namespace
 
 TextInput file_open_input(const std::string& name, std::string& reason)
 {
-    if (name.empty() || name.find_first_of("*?") != std::string::npos) {
-        reason = "The file name \"" + name + "\" cannot be opened";
-        return no_text_input;
-    }
-    OsFile handle = os_open_input(name.substr(0, text_file_name_limit), reason);
+    OsFile handle = open_named(name, reason);
     if (handle == no_os_file)
         return no_text_input;
     TextInput number = first_free_number();
@@ -67,4 +73,34 @@ void file_close(TextInput file)
         return;
     os_close(it->second.handle);
     open_files.erase(it);
+}
+
+LoadOutcome file_load(const std::string& name, std::size_t limit, std::string& bytes,
+                      std::string& reason)
+{
+    bytes.clear();
+    OsFile handle = open_named(name, reason);
+    if (handle == no_os_file)
+        return LoadOutcome::failure;
+    LoadOutcome outcome = LoadOutcome::loaded;
+    char block[line_block_size * 32];
+    for (;;) {
+        long got = os_read_block(&handle, block, sizeof block);
+        if (got < 0) {
+            reason = name + " cannot be read";
+            outcome = LoadOutcome::failure;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) {
+            outcome = LoadOutcome::too_large;
+            break;
+        }
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    os_close(handle);
+    if (outcome != LoadOutcome::loaded)
+        bytes.clear();
+    return outcome;
 }

@@ -1,0 +1,20 @@
+// Reading a beacon back: which message an include file or a HEX file sends,
+// and whether its 144 symbols are an intact frame. Nothing is written and no
+// encoder runs.
+#pragma once
+
+#include <string>
+
+inline const std::string read_option = "--read";
+
+// The file that a command tail "--read [FILE]" names (the include file when
+// it names none); false for every other tail.
+bool read_request(const std::string& tail, std::string* file_name);
+
+struct ReadBack {
+    int exit_code = 1;  // 0 for a valid frame
+    std::string report;  // what the frame is and sends, for standard output
+    std::string refusal;  // why the file gives no frame at all, for standard error
+};
+
+ReadBack read_back(const std::string& file_name);

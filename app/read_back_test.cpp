@@ -1,0 +1,174 @@
+#include "read_back.h"
+
+#include <gtest/gtest.h>
+
+#include "beacon_file.h"
+#include "encoder.h"
+#include "include_file.h"
+#include "listing.h"
+#include "msk144/msk144.h"
+#include "tests/support/test_directory.h"
+
+namespace {
+
+TEST(ReadRequest, TakesTheOptionAloneOrWithAFileName)
+{
+    struct Case {
+        const char* tail;
+        bool taken;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"--read", true, "MSK144SYMBS.INC"},
+        {"--read  ", true, "MSK144SYMBS.INC"},
+        {"--read beacon.hex", true, "beacon.hex"},
+        {"--read my beacon.inc ", true, "my beacon.inc"},
+        {"--read \"my beacon.inc\"", true, "my beacon.inc"},
+        {"--reader", false, ""},
+        {"-- --read", false, ""},
+        {"x --read", false, ""},
+        {"--READ", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string file;
+        EXPECT_EQ(read_request(c.tail, &file), c.taken) << c.tail;
+        if (c.taken) {
+            EXPECT_EQ(file, c.file) << c.tail;
+        }
+    }
+}
+
+class ReadBackFiles : public TestDirectory {
+  protected:
+    std::string name(const char* file) const { return (dir / file).string(); }
+    // The include file that a run writes for the message, with the built-in
+    // encoder's symbols.
+    std::string symbols_of(const std::string& message) const
+    {
+        return encode_builtin(message).listing.symbols;
+    }
+    void put_include(const char* file, const std::string& message, const std::string& symbols) const
+    {
+        std::vector<int16_t> values;
+        for (char c : symbols)
+            values.push_back(symbol_value(c));
+        put(dir / file, include_bytes(include_lines(message, values)));
+    }
+};
+
+TEST_F(ReadBackFiles, NamesTheMessageAndTypeOfAValidFrame)
+{
+    struct Case {
+        const char* message;
+        const char* sends;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"CQ K1ABC FN42", "Sends: CQ K1ABC FN42\n", "Type:  1. Standard msg\n"},
+        {"tnx 73 gl", "Sends: TNX 73 GL\n", "Type:  0.0 Free text\n"},
+        {"0123456789ABC", "Sends: 123456789ABC\n", "Type:  0.5 Telemetry\n"},
+        {"<K1ABC> W9XYZ", "Sends: <K1ABC> W9XYZ\n", "Type:  1. Standard msg\n"},
+        {"CQ PJ4/K1ABC", "Sends: CQ PJ4/K1ABC\n", "Type:  4. Nonstandard calls\n"},
+    };
+    for (const Case& c : cases) {
+        put_include("MSK144SYMBS.INC", c.message, symbols_of(c.message));
+        ReadBack read = read_back(name("MSK144SYMBS.INC"));
+        EXPECT_EQ(read.exit_code, 0) << c.message;
+        EXPECT_EQ(read.refusal, "");
+        EXPECT_NE(read.report.find("holds a valid MSK144 frame"), std::string::npos) << read.report;
+        EXPECT_NE(read.report.find(c.sends), std::string::npos) << read.report;
+        EXPECT_NE(read.report.find(c.type), std::string::npos) << read.report;
+        EXPECT_NE(read.report.find("agrees with the symbols"), std::string::npos) << read.report;
+    }
+}
+
+TEST_F(ReadBackFiles, FindsEveryChangedSymbolAtItsPlace)
+{
+    std::string symbols = symbols_of("CQ K1ABC FN42");
+    for (int j = 0; j < 144; ++j) {
+        std::string changed = symbols;
+        changed[j] = changed[j] == '0' ? '1' : '0';
+        put_include("one.inc", "CQ K1ABC FN42", changed);
+        ReadBack read = read_back(name("one.inc"));
+        ASSERT_EQ(read.exit_code, 1);
+        std::string place = "symbol " + std::to_string(j) + " = byte " + std::to_string(j / 8) +
+                            ", bit " + std::to_string(7 - j % 8) + " (line " +
+                            std::to_string(3 + j / 32) + "): " + changed[j] + " here, " +
+                            symbols[j] + " in the valid frame\n";
+        ASSERT_NE(read.report.find("1 symbol differs from the nearest valid frame:\n  " + place),
+                  std::string::npos)
+            << read.report;
+        ASSERT_NE(read.report.find("Sends: CQ K1ABC FN42  (the nearest valid frame)"),
+                  std::string::npos);
+        ASSERT_NE(read.report.find("agrees with the nearest valid frame"), std::string::npos);
+    }
+}
+
+TEST_F(ReadBackFiles, SaysWhenTheHeaderAndTheSymbolsDisagree)
+{
+    put_include("MSK144SYMBS.INC", "CQ K1ABC FN43", symbols_of("CQ K1ABC FN42"));
+    ReadBack read = read_back(name("MSK144SYMBS.INC"));
+    EXPECT_EQ(read.exit_code, 0);
+    EXPECT_NE(read.report.find("Sends: CQ K1ABC FN42\n"), std::string::npos) << read.report;
+    EXPECT_NE(read.report.find("The header's message \"CQ K1ABC FN43\" does not agree: it would "
+                               "send \"CQ K1ABC FN43\" (1. Standard msg)."),
+              std::string::npos)
+        << read.report;
+    // A hashed call that the header does not give stays unnamed.
+    put_include("MSK144SYMBS.INC", "TNX 73 GL", symbols_of("<K1ABC> W9XYZ"));
+    read = read_back(name("MSK144SYMBS.INC"));
+    EXPECT_NE(read.report.find("Sends: <...> W9XYZ\n       <...> is a hashed call"),
+              std::string::npos)
+        << read.report;
+}
+
+TEST_F(ReadBackFiles, TellsHowFarAFrameIsWhenTooManySymbolsDiffer)
+{
+    std::string symbols = symbols_of("CQ K1ABC FN42");
+    std::string three = symbols;
+    for (int j : {10, 70, 130})
+        three[j] = three[j] == '0' ? '1' : '0';
+    put_include("three.inc", "CQ K1ABC FN42", three);
+    ReadBack read = read_back(name("three.inc"));
+    EXPECT_EQ(read.exit_code, 1);
+    EXPECT_NE(read.report.find("It is 3 symbols from the nearest valid frame"), std::string::npos)
+        << read.report;
+    EXPECT_EQ(read.report.find("Sends:"), std::string::npos) << read.report;
+    put_include("zeros.inc", "CQ K1ABC FN42", std::string(144, '0'));
+    read = read_back(name("zeros.inc"));
+    EXPECT_EQ(read.exit_code, 1);
+    EXPECT_NE(read.report.find("more than 4 symbols from any valid frame"), std::string::npos)
+        << read.report;
+    EXPECT_NE(read.report.find("\"CQ K1ABC FN42\" does not agree"), std::string::npos);
+    // The frame of a payload of 0 is valid, but sends no message.
+    put_include("empty.inc", "@", msk144_empty_frame());
+    read = read_back(name("empty.inc"));
+    EXPECT_NE(read.report.find("Sends: nothing (a payload of 0"), std::string::npos) << read.report;
+    EXPECT_NE(read.report.find("\"@\" does not agree: it cannot be sent ("), std::string::npos)
+        << read.report;
+}
+
+TEST_F(ReadBackFiles, RefusesFilesWithoutAFrameWithTheReason)
+{
+    put(dir / "junk.inc", "hello\r\n");
+    put(dir / "huge.inc", std::string(beacon_file_limit + 1, ' '));
+    put(dir / "blank.inc", std::string(beacon_file_limit, ' '));
+    struct Case {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"junk.inc", "No frame of 144 symbols in "},
+        {"huge.inc", "is larger than 1024 KiB"},
+        {"blank.inc", "the file holds no text"},
+        {"missing.inc", "missing.inc"},
+    };
+    for (const Case& c : cases) {
+        ReadBack read = read_back(name(c.file));
+        EXPECT_EQ(read.exit_code, 1) << c.file;
+        EXPECT_EQ(read.report, "") << c.file;
+        EXPECT_NE(read.refusal.find(c.said), std::string::npos) << read.refusal;
+    }
+}
+
+}  // namespace

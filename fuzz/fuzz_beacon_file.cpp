@@ -1,0 +1,56 @@
+// The beacon file reader on any bytes, and the frame reader on what it
+// finds. A file gives a frame or a fault, never both; a fault quotes the
+// file only in printable characters; a frame's include file, written again
+// by the run's own writer, reads back the same; a frame one or two symbols
+// off names symbols whose change gives a valid frame that reads back whole.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "app/beacon_file.h"
+#include "app/include_file.h"
+#include "app/listing.h"
+#include "msk144/msk144.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
+{
+    std::string data(reinterpret_cast<const char*>(bytes), size);
+    BeaconFile file = read_beacon_file(data);
+    if (!file.fault.empty()) {
+        FUZZ_CHECK(file.symbols.empty() && file.byte_lines.empty());
+        for (char c : file.fault)
+            FUZZ_CHECK(c >= 0x20 && c < 0x7F);
+        return 0;
+    }
+    FUZZ_CHECK(file.symbols.size() == 144);
+    FUZZ_CHECK(file.symbols.find_first_not_of("01") == std::string::npos);
+    FUZZ_CHECK(file.byte_lines.size() == static_cast<std::size_t>(frame_byte_count));
+    for (int line : file.byte_lines)
+        FUZZ_CHECK(line >= 1 && static_cast<std::size_t>(line) <= size);
+    FUZZ_CHECK(file.kind == BeaconFileKind::include_file || !file.has_message);
+
+    if (file.kind == BeaconFileKind::include_file) {
+        std::vector<int16_t> values;
+        for (char c : file.symbols)
+            values.push_back(symbol_value(c));
+        BeaconFile again = read_beacon_file(include_bytes(include_lines(file.message, values)));
+        FUZZ_CHECK(again.fault.empty());
+        FUZZ_CHECK(again.symbols == file.symbols);
+        FUZZ_CHECK(again.has_message && again.message == file.message);
+    }
+
+    Msk144Frame frame = msk144_read_frame(file.symbols, file.message);
+    FUZZ_CHECK(frame.distance >= 0 && frame.distance <= msk144_searched_distance + 1);
+    FUZZ_CHECK(frame.sends_known == (frame.distance <= msk144_named_distance));
+    if (!frame.sends_known)
+        return 0;
+    FUZZ_CHECK(frame.differing.size() == static_cast<std::size_t>(frame.distance));
+    std::string mended = file.symbols;
+    for (int j : frame.differing)
+        mended[static_cast<std::size_t>(j)] = mended[static_cast<std::size_t>(j)] == '0' ? '1' : '0';
+    FUZZ_CHECK(mended == frame.symbols);
+    Msk144Frame valid = msk144_read_frame(frame.symbols, file.message);
+    FUZZ_CHECK(valid.distance == 0 && valid.text == frame.text && valid.type == frame.type);
+    return 0;
+}

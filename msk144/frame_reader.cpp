@@ -1,0 +1,208 @@
+// Reading channel symbols back: the affine channel map inverted over GF(2),
+// and the nearest valid frame by syndromes. A syndrome here is what is left
+// of a 144-symbol vector after every row of the map's echelon basis that it
+// holds has been taken away: 0 exactly for the map's image, and linear, so
+// the syndrome of a set of changed symbols is the xor of theirs.
+#include <algorithm>
+#include <array>
+
+#include "calls.h"
+#include "channel.h"
+#include "msk144.h"
+#include "pack.h"
+#include "unpack.h"
+
+namespace {
+
+using Vector = ChannelWords;  // 144 symbols, symbol 0 the top bit of word 0
+using Combination = std::array<uint64_t, 2>;  // payload bits, bit i at (i / 64, i % 64)
+
+bool symbol_of(const Vector& v, int j)
+{
+    return (v[j / 64] >> (63 - j % 64)) & 1;
+}
+
+void flip(Vector& v, int j)
+{
+    v[j / 64] ^= uint64_t{1} << (63 - j % 64);
+}
+
+Vector xor_of(const Vector& a, const Vector& b)
+{
+    return {a[0] ^ b[0], a[1] ^ b[1], a[2] ^ b[2]};
+}
+
+bool is_zero(const Vector& v)
+{
+    return (v[0] | v[1] | v[2]) == 0;
+}
+
+int first_symbol(const Vector& v)
+{
+    for (int j = 0; j < channel_symbol_count; ++j)
+        if (symbol_of(v, j))
+            return j;
+    return -1;
+}
+
+// The map's columns in echelon form: each row has a pivot symbol that no
+// later row holds, and remembers which columns it was made of.
+struct Basis {
+    std::array<Vector, payload_bit_count> rows{};
+    std::array<int, payload_bit_count> pivots{};
+    std::array<Combination, payload_bit_count> made_of{};
+    int count = 0;
+};
+
+// Takes the basis rows out of v in their order (a row never brings back the
+// pivot of an earlier one), noting the columns taken in *made_of.
+Vector reduce(const Basis& basis, Vector v, Combination* made_of)
+{
+    for (int r = 0; r < basis.count; ++r)
+        if (symbol_of(v, basis.pivots[r])) {
+            v = xor_of(v, basis.rows[r]);
+            if (made_of) {
+                (*made_of)[0] ^= basis.made_of[r][0];
+                (*made_of)[1] ^= basis.made_of[r][1];
+            }
+        }
+    return v;
+}
+
+Basis make_basis()
+{
+    Basis basis;
+    for (int i = 0; i < payload_bit_count; ++i) {
+        Combination made_of{};
+        made_of[i / 64] = uint64_t{1} << (i % 64);
+        Vector row = reduce(basis, channel_columns[i], &made_of);
+        // The columns are independent (rank 77): no column reduces to 0.
+        int pivot = first_symbol(row);
+        if (pivot < 0)
+            continue;
+        basis.rows[basis.count] = row;
+        basis.pivots[basis.count] = pivot;
+        basis.made_of[basis.count] = made_of;
+        ++basis.count;
+    }
+    return basis;
+}
+
+struct PairSyndrome {
+    Vector syndrome;
+    int16_t first;
+    int16_t second;
+};
+
+bool syndrome_less(const PairSyndrome& a, const PairSyndrome& b)
+{
+    return a.syndrome < b.syndrome;
+}
+
+// The syndromes of every single changed symbol and of every pair, the pairs
+// sorted for lookup. Distinct pairs have distinct syndromes (no valid frames
+// are 4 or fewer symbols apart).
+struct Syndromes {
+    Basis basis;
+    std::array<Vector, channel_symbol_count> single{};
+    std::vector<PairSyndrome> pairs;
+};
+
+const Syndromes& syndromes()
+{
+    static const Syndromes table = [] {
+        Syndromes t;
+        t.basis = make_basis();
+        for (int j = 0; j < channel_symbol_count; ++j) {
+            Vector unit{};
+            flip(unit, j);
+            t.single[j] = reduce(t.basis, unit, nullptr);
+        }
+        for (int a = 0; a < channel_symbol_count; ++a)
+            for (int b = a + 1; b < channel_symbol_count; ++b)
+                t.pairs.push_back({xor_of(t.single[a], t.single[b]), static_cast<int16_t>(a),
+                                   static_cast<int16_t>(b)});
+        std::sort(t.pairs.begin(), t.pairs.end(), syndrome_less);
+        return t;
+    }();
+    return table;
+}
+
+const PairSyndrome* find_pair(const Syndromes& t, const Vector& syndrome)
+{
+    PairSyndrome key{syndrome, 0, 0};
+    auto it = std::lower_bound(t.pairs.begin(), t.pairs.end(), key, syndrome_less);
+    return it != t.pairs.end() && it->syndrome == syndrome ? &*it : nullptr;
+}
+
+// The fewest symbols whose change makes the syndrome 0, up to the searched
+// distance, with the symbols themselves (in any order).
+std::vector<int> nearest_change(const Syndromes& t, const Vector& syndrome)
+{
+    if (is_zero(syndrome))
+        return {};
+    for (int j = 0; j < channel_symbol_count; ++j)
+        if (t.single[j] == syndrome)
+            return {j};
+    if (const PairSyndrome* pair = find_pair(t, syndrome))
+        return {pair->first, pair->second};
+    for (int j = 0; j < channel_symbol_count; ++j)
+        if (const PairSyndrome* pair = find_pair(t, xor_of(syndrome, t.single[j])))
+            if (pair->first != j && pair->second != j)
+                return {j, pair->first, pair->second};
+    for (const PairSyndrome& outer : t.pairs)
+        if (const PairSyndrome* pair = find_pair(t, xor_of(syndrome, outer.syndrome)))
+            if (pair->first != outer.first && pair->first != outer.second &&
+                pair->second != outer.first && pair->second != outer.second)
+                return {outer.first, outer.second, pair->first, pair->second};
+    return std::vector<int>(msk144_searched_distance + 1, -1);
+}
+
+std::string symbols_text(const Vector& v)
+{
+    std::string text(channel_symbol_count, '0');
+    for (int j = 0; j < channel_symbol_count; ++j)
+        if (symbol_of(v, j))
+            text[j] = '1';
+    return text;
+}
+
+}  // namespace
+
+Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& calls_from)
+{
+    Msk144Frame frame;
+    frame.distance = msk144_searched_distance + 1;
+    if (symbols.size() != static_cast<std::size_t>(channel_symbol_count) ||
+        symbols.find_first_not_of("01") != std::string::npos)
+        return frame;
+    Vector read{};
+    for (int j = 0; j < channel_symbol_count; ++j)
+        if (symbols[j] == '1')
+            flip(read, j);
+
+    const Syndromes& t = syndromes();
+    std::vector<int> change = nearest_change(t, reduce(t.basis, xor_of(read, channel_constant), nullptr));
+    frame.distance = static_cast<int>(change.size());
+    if (frame.distance > msk144_named_distance)
+        return frame;
+    std::sort(change.begin(), change.end());
+    frame.differing = change;
+
+    Vector nearest = read;
+    for (int j : change)
+        flip(nearest, j);
+    Combination made_of{};
+    reduce(t.basis, xor_of(nearest, channel_constant), &made_of);
+    PayloadBits bits{};
+    for (int i = 0; i < payload_bit_count; ++i)
+        bits[i] = (made_of[i / 64] >> (i % 64)) & 1;
+
+    Unpacked unpacked = unpack_message(bits, pack_message(normalized_text(calls_from)).known);
+    frame.sends_known = true;
+    frame.symbols = symbols_text(nearest);
+    frame.text = unpacked.text;
+    frame.type = unpacked.type;
+    frame.type_name = unpacked.type_name;
+    return frame;
+}

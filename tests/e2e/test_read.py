@@ -1,0 +1,236 @@
+"""sympacker --read: a beacon's include file or gpasm's HEX file of the
+example beacon read back, for messages held out from the unit tests, named
+as msk144code's listing names them; changed symbols found at their place;
+bad files refused quickly, with bounded memory, and nothing written."""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+import unittest
+
+from harness import (EXAMPLE, INCLUDE, TARGET, E2ECase, encoder_argument, include_bytes,
+                     listing_symbols, require_tool)
+
+# One or more of each kind the encoder packs, none of them in the unit tests.
+MESSAGES = [
+    "CQ W1AW FN31",      # standard
+    "K9AN W1AW -07",     # standard with a report
+    "VK2DX ZL1AB RR73",  # cut to 13: standard
+    "G4ABC/P PA9XY",     # /P
+    "W1AW/R K9AN",       # /R
+    "HELLO WORLD",       # free text
+    "QRV 2300Z?",        # free text with its signs
+    "7FF3A29C01",        # telemetry
+    "<W1AW> K9AN",       # a hashed call
+    "CQ DL/W1AW",        # a nonstandard call
+    "K9AN <DL/W1AW>",    # a nonstandard call hashed
+    "",                  # the default message
+]
+
+VALID = "holds a valid MSK144 frame."
+NOT_VALID = "does not hold a valid MSK144 frame."
+
+
+def listing_message(listing):
+    """The Decoded text and the type, i3.n3 and name, of msk144code's listing."""
+    lines = listing.decode("latin-1").splitlines()
+    titles = next(i for i, line in enumerate(lines) if "Decoded" in line)
+    head, line = lines[titles], lines[titles + 2]
+    decoded = line[head.index("Decoded"):head.index("Err")].strip()
+    kind = " ".join(line[head.index("i3.n3"):].split())
+    return decoded, kind
+
+
+def hex_records(path):
+    return path.read_text().splitlines()
+
+
+def with_checksum(record_bytes):
+    body = bytes(record_bytes[:-1])
+    return ":" + (body + bytes([-sum(body) & 0xFF])).hex().upper()
+
+
+def flip_in_hex(path, symbol):
+    """Changes one symbol of the data EEPROM in gpasm's HEX file; gives the
+    line (from 1) of the record that holds it."""
+    address = 0x4200 + 2 * (symbol // 8)
+    lines = hex_records(path)
+    for number, line in enumerate(lines, 1):
+        data = bytearray.fromhex(line[1:])
+        start = int.from_bytes(data[1:3], "big")
+        if data[3] == 0 and start <= address < start + data[0]:
+            data[4 + address - start] ^= 0x80 >> (symbol % 8)
+            lines[number - 1] = with_checksum(data)
+            path.write_text("\n".join(lines) + "\n")
+            return number
+    raise AssertionError(f"no record holds {address:#x}")
+
+
+class ReadBack(E2ECase):
+
+    def read(self, case, *args):
+        code = case.run_plain(["--read", *args])
+        out = case.stdout.decode("utf-8").replace("\r\n", "\n")
+        err = case.stderr.decode("utf-8").replace("\r\n", "\n")
+        return code, out, err
+
+    def test_include_and_hex_name_what_msk144code_sends(self):
+        encoder = require_tool(self, "msk144code")
+        gpasm = require_tool(self, "gpasm")
+        for raw in MESSAGES:
+            with self.subTest(raw):
+                argument = encoder_argument(raw)
+                listing = subprocess.run([encoder, argument], stdout=subprocess.PIPE,
+                                         check=True, timeout=60).stdout
+                symbols = listing_symbols(listing)
+                decoded, kind = listing_message(listing)
+                self.assertRegex(symbols, r"^[01]{144}$")
+
+                case = self.new_case()
+                message = argument
+                case.put(INCLUDE, include_bytes(message, symbols))
+                code, out, err = self.read(case)
+                self.assertEqual((code, err), (0, ""), out)
+                self.assertEqual(out, f"{INCLUDE} (include file) {VALID}\n"
+                                      f"Sends: {decoded}\nType:  {kind}\n"
+                                      f"The header's message \"{message}\" agrees with the "
+                                      "symbols.\n")
+
+                # The example built with it: the symbols alone, no header.
+                shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)
+                self.assemble(gpasm, case.work, EXAMPLE.name)
+                code, out, err = self.read(case, "beacon.hex")
+                self.assertEqual((code, err), (0, ""), out)
+                unnamed = re.sub(r"<[^>]*>", "<...>", decoded)
+                self.assertTrue(out.startswith(
+                    f"beacon.hex (Intel HEX, data EEPROM at 0x2100) {VALID}\n"
+                    f"Sends: {unnamed}\n"), out)
+                self.assertIn(f"\nType:  {kind}\n", out)
+                self.assertEqual("<...> is a hashed call" in out, unnamed != decoded, out)
+
+    def test_a_changed_symbol_is_found_at_its_place(self):
+        encoder = require_tool(self, "msk144code")
+        gpasm = require_tool(self, "gpasm")
+        listing = subprocess.run([encoder, "CQ W1AW FN31"], stdout=subprocess.PIPE,
+                                 check=True, timeout=60).stdout
+        symbols = listing_symbols(listing)
+        case = self.new_case()
+        case.put(INCLUDE, include_bytes("CQ W1AW FN31", symbols))
+        shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)
+        self.assemble(gpasm, case.work, EXAMPLE.name)
+        built = (case.work / "beacon.hex").read_text()
+        for symbol in (0, 7, 8, 63, 64, 100, 143):
+            with self.subTest(symbol=symbol):
+                (case.work / "beacon.hex").write_text(built)
+                line = flip_in_hex(case.work / "beacon.hex", symbol)
+                code, out, err = self.read(case, "beacon.hex")
+                self.assertEqual((code, err), (1, ""), out)
+                was, now = symbols[symbol], "10"[int(symbols[symbol])]
+                self.assertEqual(out, (
+                    f"beacon.hex (Intel HEX, data EEPROM at 0x2100) {NOT_VALID}\n"
+                    "1 symbol differs from the nearest valid frame:\n"
+                    f"  symbol {symbol} = byte {symbol // 8}, bit {7 - symbol % 8} "
+                    f"(EEPROM 0x{0x2100 + symbol // 8:04X}, line {line}): {now} here, {was} in "
+                    "the valid frame\n"
+                    "Sends: CQ W1AW FN31  (the nearest valid frame)\n"
+                    "Type:  1. Standard msg\n"))
+
+                # The same symbol changed in the include file, whose header
+                # still gives the message.
+                changed = symbols[:symbol] + now + symbols[symbol + 1:]
+                case.put("changed.inc", include_bytes("CQ W1AW FN31", changed))
+                code, out, err = self.read(case, "changed.inc")
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"  symbol {symbol} = byte {symbol // 8}, bit {7 - symbol % 8} "
+                              f"(line {3 + symbol // 32}): {now} here, {was} in the valid "
+                              "frame\n", out)
+                self.assertIn("The header's message \"CQ W1AW FN31\" agrees with the nearest "
+                              "valid frame.\n", out)
+
+    def test_the_tools_own_include_reads_back_and_a_wrong_header_shows(self):
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        self.assertEqual(case.run_plain(["cq", "k9an", "en52"]), 0, case.stdout)
+        written = case.get(INCLUDE)
+        code, out, err = self.read(case)
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertIn("Sends: CQ K9AN EN52\nType:  1. Standard msg\n", out)
+        case.put(INCLUDE, written.replace(b"CQ K9AN EN52", b"CQ K9AN EN53"))
+        code, out, err = self.read(case)
+        self.assertEqual(code, 0, out)
+        self.assertIn("Sends: CQ K9AN EN52\n", out)
+        self.assertIn("The header's message \"CQ K9AN EN53\" does not agree: it would send "
+                      "\"CQ K9AN EN53\" (1. Standard msg).\n", out)
+        self.assertEqual(case.files(), [INCLUDE])
+
+    def test_bad_files_are_refused_with_their_reason(self):
+        case = self.new_case()
+        good = include_bytes("CQ W1AW FN31", "01" * 72)
+        cases = [
+            ("empty.inc", b"", "the file holds no text"),
+            ("cut.inc", b"\r\n".join(good.split(b"\r\n")[:4]),
+             "only 8 bytes of data; a frame is 18"),
+            ("binary.inc", b"\x7fELF\x02\x01\x01\x00" + bytes(range(256)), "not a text file"),
+            ("two.inc", good + good, "more than 18 bytes"),
+            ("cut.hex", b":10420000C300550055005500350083006400C3000D\r\n", "no end record"),
+        ]
+        for name, data, said in cases:
+            with self.subTest(name):
+                case.put(name, data)
+                code, out, err = self.read(case, name)
+                self.assertEqual((code, out), (1, ""), err)
+                self.assertIn(said, err)
+        (case.work / "directory.inc").mkdir()
+        for name in ("missing.inc", "directory.inc"):
+            with self.subTest(name):
+                code, out, err = self.read(case, name)
+                self.assertEqual((code, out), (1, ""))
+                self.assertIn(name, err)
+        self.assertEqual(case.files(), sorted([n for n, _, _ in cases] + ["directory.inc"]))
+
+    def test_a_huge_file_is_refused_quickly_with_little_memory(self):
+        case = self.new_case()
+        with open(case.work / "huge.inc", "wb") as f:
+            f.truncate(4 << 30)  # 4 GiB of nothing, sparse
+        started = time.monotonic()
+        code, out, err = self.read(case, "huge.inc")
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("huge.inc is larger than 1024 KiB", err)
+        if not TARGET.posix:
+            return
+        # A POSIX process's peak memory, and a FIFO that must not be waited on.
+        os.mkfifo(case.work / "fifo.inc")
+        for name, said in (("huge.inc", "is larger than 1024 KiB"),
+                           ("fifo.inc", "not a regular file")):
+            with self.subTest(name):
+                with open(case.rec / "stdout", "wb") as out, open(case.rec / "stderr", "wb") as err:
+                    proc = subprocess.Popen(case.command + ["--read", name], cwd=case.work,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                            start_new_session=True)
+                    _, status, usage = os.wait4(proc.pid, 0)
+                self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+                self.assertIn(said, (case.rec / "stderr").read_text())
+                # ru_maxrss in KiB; the sanitizer build's own share included.
+                self.assertLess(usage.ru_maxrss, 200 * 1024)
+
+    def test_in_a_terminal_it_ends_by_itself(self):
+        case = self.new_case()
+        # Eight of the sync symbols, which every frame has, differ in these.
+        case.put(INCLUDE, include_bytes("CQ W1AW FN31", "01" * 72))
+        term = self.terminal(case)
+        term.start(["--read"])
+        self.assertEqual(term.wait_end(), 1)
+        screen = term.wait_text("AFTER")
+        self.assertIsNotNone(screen.find(NOT_VALID), screen.dump())
+        self.assertIsNotNone(screen.find("more than 4 symbols from any valid frame"),
+                             screen.dump())
+        before, after = term.stty()
+        self.assertEqual(after, before)
+        self.assertEqual(case.files(), [INCLUDE])
+
+
+if __name__ == "__main__":
+    unittest.main()

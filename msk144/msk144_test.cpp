@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bitset>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -140,42 +139,6 @@ TEST(Msk144Encode, EveryRuleNamesItselfForItsOwnExample)
     }
 }
 
-// The payload bits whose frame these 144 symbols are, solving the channel
-// map over GF(2); none when no payload gives them.
-std::optional<PayloadBits> payload_of(const std::string& symbols)
-{
-    // Rows: one per symbol, columns 0..76 and the symbol less the constant.
-    std::vector<std::bitset<payload_bit_count + 1>> rows(channel_symbol_count);
-    for (int s = 0; s < channel_symbol_count; ++s) {
-        auto bit_of = [s](const ChannelWords& w) { return (w[s / 64] >> (63 - s % 64) & 1) != 0; };
-        for (int b = 0; b < payload_bit_count; ++b)
-            rows[s][b] = bit_of(channel_columns[b]);
-        rows[s][payload_bit_count] = (symbols[s] == '1') != bit_of(channel_constant);
-    }
-    int rank = 0;
-    std::vector<int> pivot_row(payload_bit_count, -1);
-    for (int b = 0; b < payload_bit_count; ++b) {
-        int found = -1;
-        for (int r = rank; r < channel_symbol_count && found < 0; ++r)
-            if (rows[r][b])
-                found = r;
-        if (found < 0)
-            continue;
-        std::swap(rows[rank], rows[found]);
-        for (int r = 0; r < channel_symbol_count; ++r)
-            if (r != rank && rows[r][b])
-                rows[r] ^= rows[rank];
-        pivot_row[b] = rank++;
-    }
-    for (int r = rank; r < channel_symbol_count; ++r)
-        if (rows[r][payload_bit_count])
-            return std::nullopt;
-    PayloadBits bits{};
-    for (int b = 0; b < payload_bit_count; ++b)
-        bits[b] = pivot_row[b] >= 0 && rows[pivot_row[b]][payload_bit_count];
-    return bits;
-}
-
 TEST(Msk144Encode, EveryFrameSentUnpacksToTheTextItSaysAndIsNeverEmpty)
 {
     std::vector<std::string> messages;
@@ -193,15 +156,14 @@ TEST(Msk144Encode, EveryFrameSentUnpacksToTheTextItSaysAndIsNeverEmpty)
     }
     for (const std::string& message : messages) {
         Msk144Encoding e = msk144_encode(message);
-        if (e.symbols.size() != static_cast<std::size_t>(channel_symbol_count) ||
-            !e.refusal.empty())
+        if (!e.refusal.empty())
             continue;
-        std::optional<PayloadBits> bits = payload_of(e.symbols);
-        ASSERT_TRUE(bits.has_value()) << message;
-        EXPECT_NE(*bits, PayloadBits{}) << message;
-        // A receiver names hashed calls it heard before: those of the text.
-        KnownCalls known = pack_message(normalized_text(message)).known;
-        EXPECT_EQ(unpack_message(*bits, known).text, e.sent_text) << message;
+        EXPECT_NE(e.symbols, msk144_empty_frame()) << message;
+        // Read back as a receiver would, one that heard the text's hashed
+        // calls before.
+        Msk144Frame frame = msk144_read_frame(e.symbols, message);
+        EXPECT_EQ(frame.distance, 0) << message;
+        EXPECT_EQ(frame.text, e.sent_text) << message;
     }
 }
 

@@ -145,20 +145,20 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         (!after.empty() && outside_free_text(after[0]) && after[0] != '<' && after[0] != '>'))
         odd_first_base = standard_call_field(after, false, scratch);
 
+    // After a prefix, a call cut before its '>' goes as the hash 0 (printed
+    // <...>; rule C22: "PJ4/<K1A 32").
+    bool open_bracket_after =
+        after.size() >= 4 && after[0] == '<' && after.find('>') == std::string::npos;
     // A prefix of four before a call of four or more stops msk144code (a
-    // prefix too long for its number; "ABCD/K1AB 5", "ABCD//K1A 5"), unless a
-    // '+', '-', '.' or '?' makes it no compound call.
+    // prefix too long for its number; "ABCD/K1AB 5", "ABCD//K1A 5",
+    // "3DA0/<K1A 7"), unless a '+', '-', '.' or '?' makes it no compound call.
     if (before.size() == 4 && word.size() <= 10 && !holds_sign(word) && after.size() >= 4 &&
-        (is_standard_call(after) || odd_first_base))
+        (is_standard_call(after) || odd_first_base || open_bracket_after || slash_second))
         return packing_outcome(PackOutcome::stopped, rule_prefix_of_four);
     // A suffix of four after a call of five stops msk144code (rule C17).
     if (before.size() == 5 && after.size() == 4 && passes_standard_test(before) &&
         !holds_sign(after))
         return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
-    // After a prefix, a call cut before its '>' goes as the hash 0 (printed
-    // <...>; rule C22: "PJ4/<K1A 32").
-    bool open_bracket_after =
-        after.size() >= 4 && after[0] == '<' && after.find('>') == std::string::npos;
     Packed packed;
     uint32_t c28 = 0;
     uint32_t field = 0;

@@ -147,6 +147,9 @@ std::string without_compound_part(const std::string& call)
         return call;
     if (before.size() <= 3 && (passes_standard_test(after) || is_slash_second_call(after)))
         return after;
+    // A prefix of four goes before a call of four or more (rule C8).
+    if (before.size() == 4 && after.size() >= 4 && is_standard_call(after))
+        return after;
     // A suffix of four after a call of four makes none (rule C17).
     if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4) &&
         !(before.size() == 4 && after.size() == 4))
@@ -322,8 +325,12 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     if (odd_prefix && outside_free_text(word[0]))
         field.rule = rule_odd_prefix;
     // Two suffixes, /R and /P in any order, after a call of four or more: the
-    // last one counts (rule C13).
+    // last one counts (rule C13); so does one after a lone '/' ("K1ABC//P").
     std::size_t n = word.size();
+    if (n > 7 && word.compare(n - 3, 2, "//") == 0 && (word.back() == 'R' || word.back() == 'P')) {
+        call = word.substr(0, n - 3) + word.substr(n - 2);
+        field.rule = rule_two_suffixes;
+    }
     if (n > 7 && word[n - 4] == '/' && word[n - 2] == '/' &&
         (word[n - 3] == 'R' || word[n - 3] == 'P') && (word.back() == 'R' || word.back() == 'P')) {
         call = word.substr(0, n - 4) + word.substr(n - 2);

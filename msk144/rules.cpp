@@ -57,8 +57,8 @@ const Rule rules[] = {
     {rule_section_after_two_digits, RuleKind::compatible, "K1A W9X 55 AK",
      "A field-day section after a number of 10 to 99: msk144code stops. Refused.", earlier},
     {rule_prefix_of_four, RuleKind::compatible, "ABCD/L6UP 0",
-     "A prefix of four characters before a call of four or more and a power: msk144code "
-     "stops. Refused.",
+     "A prefix of four characters before a call of four or more: dropped in a standard "
+     "message (\"VP2E/NV1A G4A\" is NV1A G4A); before a power msk144code stops (refused).",
      earlier},
     {rule_hashed_call_before_suffix, RuleKind::compatible, "<K1AB/QRP> 7",
      "A hashed call of four, its digit second, before a suffix of four and a power: "

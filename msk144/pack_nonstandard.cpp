@@ -60,8 +60,10 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
     std::string plain;
     std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
-    if (open_bracket_runs_on || (cq && words.size() == 3 && is_bracketed(words[2]) &&
-                                 is_hashed_after_cq_modifier(hashed_call(words[2])))) {
+    bool slash_modifier = is_slash_modifier_before_open_bracket(words);
+    if (open_bracket_runs_on || slash_modifier ||
+        (cq && words.size() == 3 && is_bracketed(words[2]) &&
+         is_hashed_after_cq_modifier(hashed_call(words[2])))) {
         // CQ and a modifier before a compound call in brackets: msk144code
         // sends "CQ_" and the modifier as the plain call (the '_' counts as
         // -1), the hashed call after it.
@@ -73,6 +75,8 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
         r2 = 0;
         if (open_bracket_runs_on)
             packed.rule = rule_open_bracket_runs_on;
+        if (slash_modifier)
+            packed.rule = rule_slash_modifier_open_bracket;
     } else if (cq) {
         // CQ with a call in brackets sends the call itself.
         plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];

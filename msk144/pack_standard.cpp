@@ -202,7 +202,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             // report or grid after it, the call may be compound.
             if (words.size() == 3 && has_inner_slash(words[2]) && !report_third)
                 return std::nullopt;
-            if (is_bracketed(words[2]) && hashed_call(words[2]).closed)
+            if ((is_bracketed(words[2]) && hashed_call(words[2]).closed) ||
+                is_slash_modifier_before_open_bracket(words))
                 return std::nullopt;
             if (is_signed_number_modifier(what)) {
                 // msk144code reads the first three characters as a number

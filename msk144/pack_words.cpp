@@ -220,6 +220,15 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
            (!after.empty() || before.size() == 5 || (closed && before.size() < 5));
 }
 
+bool is_slash_modifier_before_open_bracket(const std::vector<std::string>& words)
+{
+    if (words.size() != 3 || words[0] != "CQ" || words[1].size() < 2 || words[1][0] != '/' ||
+        !is_bracketed(words[2]))
+        return false;
+    HashedCall hashed = hashed_call(words[2]);
+    return !hashed.closed && is_standard_call(hashed.call) && is_digit(hashed.call[1]);
+}
+
 namespace {
 
 // A word with a '<' but no '>' msk144code checks as a standard call with the

@@ -119,6 +119,10 @@ const Rule rules[] = {
      "A prefix before a call cut before its '>', and a power: the call goes as the hash 0 "
      "(printed <...>).",
      here},
+    {rule_slash_modifier_open_bracket, RuleKind::compatible, "CQ /K1A <K1A",
+     "CQ, a modifier that starts with '/', and a bracket left open around a call with its "
+     "digit second: the nonstandard-call form of CQ and a modifier (\"CP//K1A <K1A>\").",
+     here},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

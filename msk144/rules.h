@@ -56,3 +56,4 @@ inline constexpr const char* rule_open_bracket_runs_on = "C19-open-bracket-runs-
 inline constexpr const char* rule_odd_prefix = "C20-odd-prefix";
 inline constexpr const char* rule_odd_call_suffix = "C21-odd-call-suffix";
 inline constexpr const char* rule_prefix_before_open_bracket = "C22-prefix-before-open-bracket";
+inline constexpr const char* rule_slash_modifier_open_bracket = "C23-slash-modifier-open-bracket";

@@ -137,6 +137,12 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
 // never set (printed "<...>", or leftovers of other runs): rule U2.
 std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words)
 {
+    // So too "CQ", a '/' and a standard call, and a call that no standard
+    // message takes with what follows ("CQ /K1A W9X R", "CQ /K1A W9X/P").
+    if ((words.size() == 3 || words.size() == 4) && words[0] == "CQ" && words[1].size() > 1 &&
+        words[1][0] == '/' && is_standard_call(words[1].substr(1)) &&
+        passes_standard_test(words[2].substr(0, words[2].find('/'))))
+        return packing_outcome(PackOutcome::undefined, rule_fields_left_empty);
     if (words.size() < 2 || words.size() > 3)
         return std::nullopt;
     bool slash = false;

@@ -21,7 +21,8 @@ const Rule rules[] = {
      "payload of 0 or no symbols. Sent as free text.",
      here_valgrind},
     {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
-     "Two plain calls, one compound, that no standard message takes: msk144code sends a "
+     "Two plain calls, one compound, that no standard message takes (or CQ, a slash and a "
+     "standard call before one): msk144code sends a "
      "nonstandard-call frame whose fields it never set (\"<...>\", or leftovers). Sent as free "
      "text.",
      here_valgrind},

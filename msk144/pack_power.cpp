@@ -88,6 +88,7 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
         c28 = c28_token_count + call_hash(word, 22);
         remember_if_nameable(packed.known, word);
     }
+    packed.rule = rule_call_grid_power;
     put_field(packed.bits, call_power::call, c28);
     put_field(packed.bits, call_power::grid, *grid);
     put_field(packed.bits, call_power::grid_power, *level);
@@ -195,6 +196,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     }
     if (hashed_base)
         c28 = c28_token_count;
+    if (!packed.rule)
+        packed.rule = rule_compound_power;
     put_field(packed.bits, call_power::call, c28);
     put_field(packed.bits, call_power::part, field);
     put_field(packed.bits, call_power::part_power, *level);

@@ -71,6 +71,7 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
     } else {
         std::string hashed = "CQ_" + what;
         field.c28 = c28_token_count + call_hash(hashed, 22);
+        field.rule = rule_cq_modifier_hashed;
         // A modifier ending in /R or /P sets the first call's bit.
         field.suffix = rover_or_portable(what);
         remember_if_nameable(known, hashed);
@@ -125,6 +126,7 @@ struct LastWord {
     uint32_t g15 = 0;
     bool r = false;
     bool stops = false;  // a report beyond the field's range
+    const char* rule = nullptr;  // a compatibility rule that decided it
 };
 
 std::optional<LastWord> last_word_field(const std::string& word, bool r_before)
@@ -134,6 +136,8 @@ std::optional<LastWord> last_word_field(const std::string& word, bool r_before)
     // subsquare, is sent as FN42; so is FN42X).
     if (std::optional<uint32_t> grid = grid_value(word.substr(0, 4))) {
         last.g15 = *grid;
+        if (word.size() > 4)
+            last.rule = rule_grid_first_in_word;
         return last;
     }
     if (word == "RRR" || word == "73") {
@@ -150,6 +154,10 @@ std::optional<LastWord> last_word_field(const std::string& word, bool r_before)
     std::optional<uint32_t> field = report_g15(*report);
     last.stops = !field;
     last.g15 = field.value_or(0);
+    if (number_end(word) < word.size())
+        last.rule = rule_report_to_separator;
+    else if (*report < -50 || *report > 49)
+        last.rule = rule_report_beyond_range;
     return last;
 }
 
@@ -218,6 +226,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             } else {
                 std::optional<CallField> slashed = slash_modifier_field(what, packed.known);
                 first = slashed ? *slashed : cq_modifier_field(what, packed.known);
+                if (slashed)
+                    packed.rule = rule_slash_modifier;
             }
             at = 2;
         }
@@ -263,6 +273,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     // A lone R takes a grid after it; before anything else it is dropped.
     if (rest == 2 && words[at] == "R") {
         r = grid_value(words[at + 1]).has_value();
+        if (!r)
+            packed.rule = rule_lone_r_dropped;
         ++at;
         --rest;
     }
@@ -274,6 +286,8 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
             return packing_outcome(PackOutcome::stopped, rule_report_beyond_field);
         g15 = last->g15;
         r = r || last->r;
+        if (last->rule && !packed.rule)
+            packed.rule = last->rule;
     } else if (rest > 1) {
         return std::nullopt;
     }

@@ -124,6 +124,31 @@ const Rule rules[] = {
      "CQ, a modifier that starts with '/', and a bracket left open around a call with its "
      "digit second: the nonstandard-call form of CQ and a modifier (\"CP//K1A <K1A>\").",
      here},
+    {rule_report_to_separator, RuleKind::compatible, "DE BW0G -9/5Y",
+     "A report is read as a number up to a '/', ',' or ';' (\"-09\").", earlier},
+    {rule_report_beyond_range, RuleKind::compatible, "K1A W9X -51",
+     "A report beyond -50 .. +49 goes into the 15-bit field as it comes: among the grids "
+     "(\"RR84\") or as another report; beyond the field msk144code stops (rule C5).",
+     earlier},
+    {rule_call_grid_power, RuleKind::compatible, "K1A FN42 37",
+     "A call, a grid and a power of one or two digits: type 0.6, the power as the nearest of "
+     "19 levels, named \"Undefined type\" in the listing.",
+     earlier},
+    {rule_compound_power, RuleKind::compatible, "DY/L6UP 73",
+     "A compound call and a power: type 0.6 with the prefix or suffix in a field of its own.",
+     earlier},
+    {rule_slash_modifier, RuleKind::compatible, "CQ /K1A W9X",
+     "CQ and a modifier of a '/' and three characters or more: the modifier is sent as a call "
+     "of its own in place of CQ (\"K1A W9X\"), hashed where it is no standard call.",
+     earlier},
+    {rule_cq_modifier_hashed, RuleKind::compatible, "CQ X1 K1ABC",
+     "A CQ modifier that is neither three digits nor up to four letters: \"CQ_\" and the "
+     "modifier, hashed (\"<CQ_X1> K1ABC\").",
+     earlier},
+    {rule_grid_first_in_word, RuleKind::compatible, "CQ K1A FN42AB",
+     "A last word that starts with a grid is that grid (a subsquare is dropped).", earlier},
+    {rule_lone_r_dropped, RuleKind::compatible, "K1A W9X R 73",
+     "A lone R before anything but a grid is dropped (\"K1A W9X 73\").", earlier},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

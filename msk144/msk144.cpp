@@ -133,7 +133,7 @@ std::string msk144_empty_frame()
 Msk144Encoding msk144_encode(const std::string& argument)
 {
     std::string whole = read_part(argument);
-    std::string given = whole.substr(0, 13);
+    std::string given = whole.substr(0, message_limit);
     Msk144Encoding out;
     if (answered_before_packing(given, out))
         return out;

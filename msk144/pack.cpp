@@ -67,7 +67,7 @@ std::optional<Packed> pack_telemetry(const std::string& text)
 std::string normalized_text(const std::string& argument)
 {
     std::string text;
-    for (std::size_t i = 0; i < argument.size() && i < 13 && argument[i] != '\0'; ++i) {
+    for (std::size_t i = 0; i < argument.size() && i < message_limit && argument[i] != '\0'; ++i) {
         char c = argument[i];
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -84,7 +84,7 @@ Packed pack_free_text(const std::string& text)
 {
     Packed packed;
     Wide value;
-    for (std::size_t i = 0; i < text.size() && i < 13; ++i) {
+    for (std::size_t i = 0; i < text.size() && i < message_limit; ++i) {
         std::size_t place = free_text_alphabet.find(text[i]);
         if (place == std::string_view::npos)
             place = 0;

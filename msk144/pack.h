@@ -41,8 +41,13 @@ struct State {
 extern const State states[];
 extern const int state_count;
 
+// The most of a message msk144code reads (after a first "$DX" word), and
+// what free text holds.
+inline constexpr std::size_t message_limit = 13;
+
 // The text msk144code packs: upper case, runs of blanks made one, no blank
-// at either end. The result holds at most 13 characters of the input.
+// at either end. The result holds at most message_limit characters of the
+// input.
 std::string normalized_text(const std::string& argument);
 
 // Packs a normalized text (never fails: free text takes what no other type

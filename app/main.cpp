@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/system.h"
@@ -6,20 +8,42 @@
 #include "run.h"
 #include "usage.h"
 
+namespace {
+
+// Help, the version and a refusal are plain text, written before the
+// console is prepared, so that they can be piped or redirected. False when
+// the text did not all reach its stream (a full disk, for instance).
+bool print(std::FILE* stream, const std::string& text)
+{
+    bool written = std::fputs(text.c_str(), stream) >= 0;
+    return std::fflush(stream) == 0 && written;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     sys_start(argc, argv);
-    // Help and the version go to standard output as plain text, before the
-    // console is prepared, so that they can be piped or redirected.
-    std::string answer = command_line_answer(sys_command_tail());
-    if (!answer.empty()) {
-        std::fputs(answer.c_str(), stdout);
-        std::fflush(stdout);
-        sys_end(exit_success);
+    CommandLine command =
+        read_command_line(sys_command_tail(), sys_family() == SystemFamily::posix);
+    if (command.action == CommandAction::answer) {
+        if (print(stdout, command.text))
+            sys_end(exit_success);
+        // A reader that has gone (| head) is nothing to tell.
+        int error = errno;
+        if (error != EPIPE)
+            std::fprintf(stderr, "sympacker: standard output cannot be written: %s\n",
+                         std::strerror(error));
+        sys_end(exit_failure);
+    }
+    if (command.action == CommandAction::refuse) {
+        print(stderr, command.text);
+        sys_end(exit_usage);
     }
     // A beacon read back answers on the standard streams too: nothing else happens.
     std::string read_file;
-    if (read_request(sys_command_tail(), &read_file)) {
+    if (command.action == CommandAction::read_back &&
+        read_request(sys_command_tail(), &read_file)) {
         ReadBack read = read_back(read_file);
         std::fputs(read.report.c_str(), stdout);
         std::fflush(stdout);

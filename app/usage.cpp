@@ -1,14 +1,18 @@
 #include "usage.h"
 
+#include "read_back.h"
 #include "version.h"
 
 namespace {
+
+const char usage_line[] = "Usage: sympacker [MESSAGE]  (sympacker --help for more)\n";
 
 const char usage_text[] =
     "Usage: sympacker [MESSAGE]\n"
     "       sympacker --read [FILE]       what a beacon's file sends (below)\n"
     "       sympacker -h | --help | /?    this text\n"
     "       sympacker --version           the version\n"
+    "       sympacker -- MESSAGE          a message that begins with -\n"
     "\n"
     "Computes the 144 MSK144 channel symbols of a short message and writes\n"
     "them as a PIC assembler include file: 18 bytes of data EEPROM,\n"
@@ -52,14 +56,77 @@ const char usage_text[] =
     "  1    it was not; the screen says why (--read: no valid frame)\n"
     "  130  Ctrl+C at the prompt (POSIX; 1 on Windows)\n";
 
+// What a known option does.
+enum class OptionKind { help, version, read_back };
+
+struct KnownOption {
+    std::string word;  // as typed, exactly
+    OptionKind kind;
+    CommandAction action;  // answer: alone on the line; otherwise words may follow
+};
+
+// Every option the program knows; a new option is a new row here.
+const KnownOption known_options[] = {
+    {"-h", OptionKind::help, CommandAction::answer},
+    {"--help", OptionKind::help, CommandAction::answer},
+    {"/?", OptionKind::help, CommandAction::answer},
+    {"--version", OptionKind::version, CommandAction::answer},
+    {read_option, OptionKind::read_back, CommandAction::read_back},
+};
+
+const KnownOption* known_option(const std::string& word)
+{
+    for (const KnownOption& option : known_options)
+        if (word == option.word)
+            return &option;
+    return nullptr;
+}
+
+bool is_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "--word" or "-" and a letter; "-12", "-", "--" and "-- x" are not.
+bool looks_like_option(const std::string& word)
+{
+    if (word.size() >= 2 && word[0] == '-' && is_letter(word[1]))
+        return true;
+    return word.size() >= 3 && word[0] == '-' && word[1] == '-' && is_letter(word[2]);
+}
+
+std::string answer_for(OptionKind kind)
+{
+    std::string name = std::string("sympacker ") + sympacker_version;
+    if (kind == OptionKind::version)
+        return name + "\n";
+    return name + " - MSK144 symbols as a PIC include file\n\n" + usage_text;
+}
+
+CommandLine refusal(const std::string& why, const std::string& word)
+{
+    return {CommandAction::refuse,
+            "sympacker: " + why + "\n" + usage_line +
+                "Nothing was written. To send it as the message, put -- first: sympacker -- " +
+                word + "\n"};
+}
+
 }  // namespace
 
-std::string command_line_answer(const std::string& tail)
+CommandLine read_command_line(const std::string& tail, bool refuse_unknown)
 {
-    if (tail == "-h" || tail == "--help" || tail == "/?")
-        return std::string("sympacker ") + sympacker_version +
-               " - MSK144 symbols as a PIC include file\n\n" + usage_text;
-    if (tail == "--version")
-        return std::string("sympacker ") + sympacker_version + "\n";
+    std::string word = tail.substr(0, tail.find(' '));
+    bool alone = word.size() == tail.size();
+    const KnownOption* option = known_option(word);
+    if (option && option->action != CommandAction::answer)
+        return {option->action, ""};
+    if (option && alone)
+        return {CommandAction::answer, answer_for(option->kind)};
+    if (!refuse_unknown)
+        return {};
+    if (option)
+        return refusal(word + " takes nothing after it", tail);
+    if (looks_like_option(word))
+        return refusal("unknown option " + word, tail);
     return {};
 }

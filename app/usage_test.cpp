@@ -7,21 +7,54 @@
 
 namespace {
 
-TEST(CommandLineAnswer, OnlyTheWholeTailAsksForHelpOrTheVersion)
+TEST(CommandLine, AKnownOptionAloneIsAnswered)
 {
-    for (const char* tail : {"-h", "--help", "/?"}) {
-        std::string answer = command_line_answer(tail);
-        EXPECT_NE(answer.find("Usage: sympacker"), std::string::npos) << tail;
-        EXPECT_NE(answer.find("SYMPACKER_ENCODER"), std::string::npos) << tail;
-        EXPECT_NE(answer.find("sympacker --read [FILE]"), std::string::npos) << tail;
-        EXPECT_NE(answer.find(sympacker_version), std::string::npos) << tail;
+    for (bool posix : {true, false}) {
+        for (const char* tail : {"-h", "--help", "/?"}) {
+            CommandLine command = read_command_line(tail, posix);
+            EXPECT_EQ(command.action, CommandAction::answer) << tail;
+            EXPECT_NE(command.text.find("Usage: sympacker"), std::string::npos) << tail;
+            EXPECT_NE(command.text.find("SYMPACKER_ENCODER"), std::string::npos) << tail;
+            EXPECT_NE(command.text.find("sympacker --read [FILE]"), std::string::npos) << tail;
+            EXPECT_NE(command.text.find(sympacker_version), std::string::npos) << tail;
+        }
+        CommandLine version = read_command_line("--version", posix);
+        EXPECT_EQ(version.action, CommandAction::answer);
+        EXPECT_EQ(version.text, std::string("sympacker ") + sympacker_version + "\n");
     }
-    EXPECT_EQ(command_line_answer("--version"),
-              std::string("sympacker ") + sympacker_version + "\n");
-    // Everything else is a message, as it always was.
-    for (const char* tail :
-         {"", "-h ", " -h", "-H", "-h x", "--HELP", "help", "/? ", "-- -h", "--version 2", "-v"})
-        EXPECT_EQ(command_line_answer(tail), "") << '"' << tail << '"';
+}
+
+TEST(CommandLine, WhatLooksLikeAnOptionAndIsNoneIsRefusedOnPosix)
+{
+    // Mistyped options, and known ones with words after them.
+    for (const char* tail : {"--verison", "-x", "--foo", "-V", "-H", "--HELP", "-v", "--help foo",
+                             "-h x", "--version 2", "--x y z", "-help"}) {
+        CommandLine command = read_command_line(tail, true);
+        EXPECT_EQ(command.action, CommandAction::refuse) << tail;
+        EXPECT_NE(command.text.find("Usage: sympacker"), std::string::npos) << tail;
+        EXPECT_NE(command.text.find("sympacker -- " + std::string(tail)), std::string::npos)
+            << tail;
+        // Windows keeps taking such tails as the message.
+        EXPECT_EQ(read_command_line(tail, false).action, CommandAction::run) << tail;
+    }
+}
+
+TEST(CommandLine, AnOptionWithWordsAfterItIsItsOwnRow)
+{
+    for (bool posix : {true, false}) {
+        EXPECT_EQ(read_command_line("--read", posix).action, CommandAction::read_back);
+        EXPECT_EQ(read_command_line("--read beacon.hex", posix).action, CommandAction::read_back);
+    }
+    EXPECT_EQ(read_command_line("--readme", true).action, CommandAction::refuse);
+}
+
+TEST(CommandLine, NumbersSignsAndTheSeparatorStayMessages)
+{
+    for (bool posix : {true, false})
+        for (const char* tail : {"", "-12", "-056803E", "+5 K1ABC", "-", "--", "-- -h", "--  --help",
+                                 "-/", "cq -x", " -h", "help", "--9"})
+            EXPECT_EQ(read_command_line(tail, posix).action, CommandAction::run)
+                << '"' << tail << '"';
 }
 
 TEST(MessageOfTail, AFirstDoubleDashLetsTheMessageBeAnOptionWord)

@@ -14,6 +14,11 @@ void sys_start(int argc, char** argv);
 // The text after the program's name on its command line; empty when none.
 std::string sys_command_tail();
 
+// The kind of system, for the few rules and texts that differ: the command
+// line's options, the names of the encoder, the characters a message keeps.
+enum class SystemFamily { windows, posix };
+SystemFamily sys_family();
+
 // The value of an environment variable; empty when it is not set.
 std::string sys_environment(const std::string& name);
 

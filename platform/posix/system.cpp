@@ -85,6 +85,11 @@ void sys_start(int argc, char** argv)
     command_tail_keep(utf8_to_cp1252(tail));
 }
 
+SystemFamily sys_family()
+{
+    return SystemFamily::posix;
+}
+
 std::string sys_environment(const std::string& name)
 {
     std::string wanted = cp1252_to_utf8(name);

@@ -83,6 +83,11 @@ void sys_start(int, char**)
     command_tail_keep(narrow(command_tail_of(std::wstring(line ? line : L""))));
 }
 
+SystemFamily sys_family()
+{
+    return SystemFamily::windows;
+}
+
 std::string sys_environment(const std::string& name)
 {
     std::wstring wide_name = platform_name(name);

@@ -27,9 +27,19 @@ std::string upper_case(std::string text)
     return text;
 }
 
-std::string normalise_message(const std::string& raw)
+std::string sendable_text(const std::string& raw, bool ascii_only)
 {
-    return upper_case(raw.substr(0, message_limit));
+    std::string text = raw;
+    if (ascii_only)
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                c = ' ';
+    return text;
+}
+
+std::string normalise_message(const std::string& raw, bool ascii_only)
+{
+    return upper_case(sendable_text(raw, ascii_only).substr(0, message_limit));
 }
 
 std::string message_of_tail(const std::string& tail)
@@ -41,19 +51,28 @@ std::string message_of_tail(const std::string& tail)
     return tail;
 }
 
-std::string take_message(std::string* given)
+TakenMessage take_message()
 {
+    TakenMessage taken;
     std::string raw = message_of_tail(sys_command_tail());
     if (raw.empty()) {
         con_write(message_prompt);
-        raw = con_read_line();
+        switch (con_read_line(raw, taken.reason)) {
+        case ReadOutcome::line: break;
+        case ReadOutcome::end_of_data:
+            taken.failure = "No message was given: the input ended before any character";
+            return taken;
+        case ReadOutcome::failure:
+            taken.failure = "The message cannot be read from standard input";
+            return taken;
+        }
     }
-    std::string message = normalise_message(raw);
-    if (message.empty()) {
-        message = default_message;
-        con_write(message);
+    taken.message = normalise_message(raw, sys_family() == SystemFamily::posix);
+    if (taken.message.empty()) {
+        taken.message = default_message;
+        con_write(taken.message);
         con_new_line();
     }
-    *given = raw.empty() ? message : upper_case(raw);
-    return message;
+    taken.given = raw.empty() ? taken.message : upper_case(raw);
+    return taken;
 }

@@ -16,14 +16,30 @@ char upper_case_byte(char byte);
 // Every byte upper-cased by the table.
 std::string upper_case(std::string text);
 
-// Upper-cased and cut to the limit; an empty text stays empty.
-std::string normalise_message(const std::string& raw);
+// What a character the encoder cannot take as one byte of its own becomes
+// on POSIX: there the encoder's argument and the include file are UTF-8, in
+// which every character outside printable ASCII is several bytes (or a
+// control). Each such character becomes one blank, before the cut, so that
+// the screen, the encoder's argument (outside or built-in) and the include
+// file's header hold the same 13 characters. Elsewhere the text stays.
+std::string sendable_text(const std::string& raw, bool ascii_only);
+
+// The rule above, upper-cased and cut to the limit; empty stays empty.
+std::string normalise_message(const std::string& raw, bool ascii_only);
 
 // The message part of a command tail: what follows a first word "--",
 // else the whole tail.
 std::string message_of_tail(const std::string& tail);
 
+struct TakenMessage {
+    std::string message;  // what is encoded and shown: 1 to 13 characters
+    std::string given;  // what the user gave, upper-cased, before the rule and the cut
+    std::string failure;  // not empty: there is no message, and why
+    std::string reason;  // the system's reason for that failure, when it gave one
+};
+
 // Takes the command tail, or prompts for a line when it is empty; falls back
-// to the default message, echoed, when the result is empty. given receives
-// what the user gave, upper-cased but not cut (the default when empty).
-std::string take_message(std::string* given);
+// to the default message, echoed, when the result is empty (given is then
+// the default too). No line at all (the input ended, or cannot be read) is
+// a failure.
+TakenMessage take_message();

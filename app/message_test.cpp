@@ -24,7 +24,7 @@ TEST(UpperCase, TableCoversEveryByte)
 TEST(UpperCase, AnsiAccentedLettersStayLowerCase)
 {
     // é and ü of Windows-1252 are not in the table.
-    EXPECT_EQ(normalise_message("caf\xE9 \xFC"), "CAF\xE9 \xFC");
+    EXPECT_EQ(normalise_message("caf\xE9 \xFC", false), "CAF\xE9 \xFC");
 }
 
 TEST(Normalise, CutsTo13BytesAndKeepsBlanksAndQuotes)
@@ -42,7 +42,25 @@ TEST(Normalise, CutsTo13BytesAndKeepsBlanksAndQuotes)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(normalise_message(c.raw), c.message) << c.raw;
+        for (bool ascii_only : {false, true})
+            EXPECT_EQ(normalise_message(c.raw, ascii_only), c.message) << c.raw;
+}
+
+TEST(Normalise, WhereOnlyAsciiPassesEachOtherCharacterIsOneBlankBeforeTheCut)
+{
+    // 13 characters of Windows-1252, of which six are no ASCII: 13 bytes,
+    // never more, for the encoder.
+    const std::string typed = "k1abc \x8B\xC9\xC9\xC9\xC9\xC9>";
+    EXPECT_EQ(normalise_message(typed, true), "K1ABC       >");
+    EXPECT_EQ(normalise_message(typed + "xyz", true), "K1ABC       >");
+    // Control codes and the byte that stands for a character the code page
+    // lacks (an emoji) as well; elsewhere the bytes stay.
+    EXPECT_EQ(normalise_message("a\tb\x7F\x8D?", true), "A B  ?");
+    EXPECT_EQ(normalise_message(typed, false), "K1ABC \x8B\xC9\xC9\xC9\xC9\xC9>");
+    for (int b = 0; b < 256; ++b) {
+        std::string kept = sendable_text(std::string(1, static_cast<char>(b)), true);
+        EXPECT_EQ(kept, b >= 0x20 && b <= 0x7E ? std::string(1, static_cast<char>(b)) : " ") << b;
+    }
 }
 
 TEST(Message, FixedTexts)

@@ -7,6 +7,7 @@
 #include "include_file.h"
 #include "listing.h"
 #include "message.h"
+#include "sent_message.h"
 
 namespace {
 
@@ -34,6 +35,18 @@ void line(const std::string& text)
     con_new_line();
 }
 
+// A row that may be long: broken between words to the screen's width.
+void long_line(const std::string& text)
+{
+    for (const std::string& row : word_rows(text, static_cast<std::size_t>(con_width())))
+        line(row);
+}
+
+bool on_posix()
+{
+    return sys_family() == SystemFamily::posix;
+}
+
 // The banner; a note in its second colour, when there is one, under it.
 void show_banner(const std::string& note)
 {
@@ -57,11 +70,14 @@ std::string builtin_note(const EncoderChoice& choice)
                          : encoder_file_name + " is not present: the built-in encoder is used";
 }
 
+// A warning: on standard error when standard output is no terminal.
 void show_row(int foreground, const std::string& text)
 {
+    con_use_stream(ConStream::diagnostics);
     colour(foreground);
-    line(text);
+    long_line(text);
     colour(light_grey);
+    con_use_stream(ConStream::report);
 }
 
 // The reason for a failure, on a row of its own in colour 7; nothing when
@@ -70,17 +86,59 @@ void show_reason(const std::string& reason)
 {
     colour(light_grey);
     if (!reason.empty())
-        line(reason);
+        long_line(reason);
 }
 
+// A failure: on standard error when standard output is no terminal.
 void show_failure(const std::string& what, const std::string& reason,
                   const std::string& consequence)
 {
+    con_use_stream(ConStream::diagnostics);
     colour(light_red);
-    line(what);
+    long_line(what);
     show_reason(reason);
     if (!consequence.empty())
-        line(consequence);
+        long_line(consequence);
+    con_use_stream(ConStream::report);
+}
+
+// A row of its own after a failure, in the colour in force.
+void show_note(const std::string& text)
+{
+    con_use_stream(ConStream::diagnostics);
+    long_line(text);
+    con_use_stream(ConStream::report);
+}
+
+// "No Temp file created" keeps the light grey of the text around it.
+void show_no_listing(const std::string& reason)
+{
+    con_use_stream(ConStream::diagnostics);
+    line("No Temp file created");
+    show_reason(reason);
+    con_use_stream(ConStream::report);
+}
+
+// The outside encoder as the failure texts name it: the seed's Windows
+// name there, the program that was found (or looked for) on POSIX.
+std::string encoder_name(const std::string& found)
+{
+    if (!on_posix())
+        return encoder_file_name;
+    return found.empty() ? "msk144code" : "The encoder " + found;
+}
+
+void show_encoder_missing()
+{
+    if (!on_posix()) {
+        show_failure("MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
+                     "SYMPACKER",
+                     "", "Visit the WSJT Website for full download");
+        return;
+    }
+    show_failure("msk144code was found neither in this directory nor on the PATH", "",
+                 "Install it (Debian package wsjtx), or use the built-in encoder: " +
+                     encoder_choice_variable + "=builtin");
 }
 
 // One run at a time in this directory: waits a while for another one,
@@ -90,8 +148,10 @@ bool hold_directory()
     std::string reason;
     DirectoryHold hold = sys_hold_directory(0, reason);
     if (hold == DirectoryHold::in_use) {
+        con_use_stream(ConStream::diagnostics);
         line("Another run of SYMPACKER is using this directory: waiting up to " +
              std::to_string(other_run_wait_ms / 1000) + " seconds");
+        con_use_stream(ConStream::report);
         hold = sys_hold_directory(other_run_wait_ms, reason);
     }
     if (hold == DirectoryHold::held)
@@ -126,15 +186,12 @@ bool run_outside_encoder(const std::string& encoder, const std::string& message,
     switch (call_encoder(encoder, message, reason)) {
     case RunOutcome::ran: break;
     case RunOutcome::not_started:
-        show_failure(encoder_file_name + " cannot be started", reason, "");
+        show_failure(encoder_name(encoder) + " cannot be started", reason, "");
         return false;
-    case RunOutcome::output_not_created:
-        line("No Temp file created");
-        show_reason(reason);
-        return false;
+    case RunOutcome::output_not_created: show_no_listing(reason); return false;
     }
     if (!listing_present()) {
-        line("No Temp file created");
+        show_no_listing("");
         return false;
     }
     con_new_line();
@@ -170,7 +227,9 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
         return false;
     encoded->sent = read_message_line(encoded->listing.lines_before_marker);
     BuiltinEncoding builtin = encode_builtin(message);
-    std::string kept = "No include file written; the listing is kept in " + listing_file_name;
+    std::string of_encoder = on_posix() ? " of " + choice.outside : "";
+    std::string kept =
+        "No include file written; the listing" + of_encoder + " is kept in " + listing_file_name;
     // What the built-in encoder would do instead, for a listing that is refused.
     std::string builtin_hint =
         builtin.refusal.empty()
@@ -186,7 +245,7 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
     if (fault != ListingFault::none) {
         show_failure(describe_fault(fault, encoded->listing), encoded->listing.reason, kept);
         if (!choice.forced)
-            line(builtin_hint);  // the cross-check, where the outside encoder gave nothing
+            show_note(builtin_hint);  // the cross-check, where the outside encoder gave nothing
         return false;
     }
     encoded->encoders_disagree =
@@ -205,14 +264,16 @@ int run()
         return exit_failure;
     }
     if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
-        show_failure("MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
-                     "SYMPACKER",
-                     "", "Visit the WSJT Website for full download");
+        show_encoder_missing();
         return exit_failure;
     }
 
-    std::string given;
-    std::string message = take_message(&given);
+    TakenMessage taken = take_message();
+    if (!taken.failure.empty()) {
+        show_failure(taken.failure, taken.reason, "Nothing was written");
+        return exit_failure;
+    }
+    const std::string& message = taken.message;
     if (!hold_directory())
         return exit_failure;
 
@@ -222,13 +283,19 @@ int run()
     if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
-    std::string notice = sending_notice(given, encoder_argument(message), encoded.sent);
+    std::string notice = sending_notice(taken.given, encoder_argument(message), encoded.sent);
     if (!notice.empty())
         show_row(dark_yellow, notice);
 
     std::vector<std::string> lines = include_lines(message, values_of(encoded.listing.symbols));
     echo_include(lines);
     std::string reason;
+    // Standard output that lost text is no success: the earlier include stays.
+    if (!con_output_complete(reason)) {
+        show_failure("Standard output cannot be written", reason,
+                     include_file_name + " was not written; an earlier one is unchanged");
+        return exit_failure;
+    }
     bool stored = file_store(include_file_name, include_bytes(lines), reason);
 
     colour(dark_cyan);
@@ -250,5 +317,9 @@ int run()
     sys_release_directory();
     line("Any key to exit ...");
     con_wait_for_key();
+    if (!con_output_complete(reason)) {
+        show_failure("Standard output cannot be written", reason, "");
+        return exit_failure;
+    }
     return stored ? exit_success : exit_failure;
 }

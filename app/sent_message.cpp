@@ -17,6 +17,43 @@ std::string without_trailing_blanks(std::string text)
     return text;
 }
 
+const std::string unsendable_reason = "characters the encoder cannot send became blanks";
+
+// Each run of blanks as one blank, as the encoder's free text takes them.
+std::string with_single_blanks(const std::string& text)
+{
+    std::string single;
+    for (char c : text)
+        if (c != ' ' || single.empty() || single.back() != ' ')
+            single.push_back(c);
+    return single;
+}
+
+// Whether the words sent are some of the words given, in order, and fewer.
+bool words_dropped(const std::string& given, const std::string& sent)
+{
+    auto words = [](const std::string& text) {
+        std::vector<std::string> list;
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+            std::size_t end = text.find(' ', at);
+            list.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        return list;
+    };
+    std::vector<std::string> all = words(given), kept = words(sent);
+    std::size_t next = 0;
+    for (const std::string& word : kept) {
+        while (next < all.size() && all[next] != word)
+            ++next;
+        if (next == all.size())
+            return false;
+        ++next;
+    }
+    return kept.size() < all.size();
+}
+
 std::string without_leading_blanks(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(' ');
@@ -87,17 +124,64 @@ std::string sending_notice(const std::string& given, const std::string& argument
         return {};
     std::string reasons;
     auto add = [&](const std::string& reason) {
-        reasons += (reasons.empty() ? "" : "; ") + reason;
+        if (reasons.find(reason) == std::string::npos)
+            reasons += (reasons.empty() ? "" : "; ") + reason;
     };
     if (without_trailing_blanks(given).size() > message_limit)
         add("cut to " + std::to_string(message_limit) + " characters");
     std::string kept = given.substr(0, message_limit);
     if (kept.find_first_of("\"%") != std::string::npos)
         add("quotes and percent signs removed");
+    // Characters that intake made blanks already (POSIX) count as those
+    // that the encoder makes blanks.
+    std::string typed;
+    for (char c : kept)
+        if (c != '"' && c != '%')
+            typed.push_back(c);
+    if (typed.size() == argument.size() && typed != argument)
+        add(unsendable_reason);
     if (!argument.empty() && argument[0] == ' ' && sent.text.rfind(' ', 0) != 0)
         add("leading blanks dropped");
-    if (only_unsendable_characters_differ(without_leading_blanks(argument), sent.text))
-        add("characters the encoder cannot send became blanks");
+    std::string expected = without_leading_blanks(argument);
+    if (only_unsendable_characters_differ(expected, sent.text)) {
+        add(unsendable_reason);
+    } else if (without_trailing_blanks(expected) != sent.text) {
+        std::string single = with_single_blanks(without_trailing_blanks(expected));
+        if (single != without_trailing_blanks(expected))
+            add("blanks in a row became one");
+        if (single != sent.text && only_unsendable_characters_differ(single, sent.text))
+            add(unsendable_reason);
+        else if (single != sent.text && sent.type.rfind("0.0", 0) == 0)
+            add("the encoder changed it in its free text");
+        else if (single != sent.text)
+            add(words_dropped(single, sent.text)
+                    ? "the encoder read it as another message type and dropped words it could "
+                      "not place"
+                    : "the encoder read it as another message type");
+    }
     std::string row = "Will be sent as \"" + sent.text + "\"";
     return reasons.empty() ? row : row + " (" + reasons + ")";
+}
+
+std::vector<std::string> word_rows(const std::string& text, std::size_t width)
+{
+    std::vector<std::string> rows;
+    // A row that filled the screen's width would leave an empty row after
+    // it: each row holds one cell less.
+    if (width < 2 || text.size() < width)
+        return {text};
+    std::size_t room = width - 1;
+    std::size_t at = 0;
+    while (text.size() - at > room) {
+        std::size_t cut = text.rfind(' ', at + room);
+        if (cut == std::string::npos || cut <= at)
+            cut = at + room;  // a word longer than a row
+        rows.push_back(without_trailing_blanks(text.substr(at, cut - at)));
+        at = cut;
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+    }
+    if (at < text.size())
+        rows.push_back(text.substr(at));
+    return rows;
 }

@@ -22,8 +22,15 @@ struct SentMessage {
 SentMessage read_message_line(const std::vector<std::string>& listing_lines);
 
 // The row that tells the user what will be sent when it differs from what
-// they gave (upper-cased, before the cut; trailing blanks do not count),
-// with the reasons that can be told: empty when nothing differs or nothing
-// is known. argument is what the encoder was given.
+// they gave (upper-cased, before the cut and before intake made blanks of
+// characters the encoder cannot take; trailing blanks do not count), with
+// the reasons: empty when nothing differs or nothing is known. argument is
+// what the encoder was given.
 std::string sending_notice(const std::string& given, const std::string& argument,
                            const SentMessage& sent);
+
+// The text in rows for a screen this many cells wide, broken at blanks (a
+// word longer than a row is cut): each row at most width - 1 cells, as a
+// row that fills the width would leave an empty row after it. Width 0: one
+// row.
+std::vector<std::string> word_rows(const std::string& text, std::size_t width);

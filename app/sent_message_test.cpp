@@ -58,6 +58,7 @@ struct NoticeCase {
     std::string argument;  // what the encoder got
     std::string sent;  // what it says it sends
     std::string notice;  // expected row; empty: none
+    std::string type = "0.0 Free text";  // the type the encoder says it sent
 };
 
 void PrintTo(const NoticeCase& c, std::ostream* os)
@@ -70,7 +71,7 @@ class Notice : public testing::TestWithParam<NoticeCase> {};
 TEST_P(Notice, TellsWhatWillBeSentAndWhy)
 {
     const NoticeCase& c = GetParam();
-    SentMessage sent{true, c.sent, false, "0.0 Free text"};
+    SentMessage sent{true, c.sent, false, c.type};
     EXPECT_EQ(sending_notice(c.given, c.argument, sent), c.notice);
 }
 
@@ -95,14 +96,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "Will be sent as \"A BCDEFGHIJ\" (cut to 13 characters; quotes and percent "
                    "signs removed; leading blanks dropped; characters the encoder cannot send "
                    "became blanks)"},
-        NoticeCase{"no_reason_that_can_be_told", "0123456789ABC", "0123456789ABC", "123456789ABC",
-                   "Will be sent as \"123456789ABC\""},
-        // Only a character that free text lacks counts as one it cannot send.
+        NoticeCase{"read_as_another_type", "0123456789ABC", "0123456789ABC", "123456789ABC",
+                   "Will be sent as \"123456789ABC\" (the encoder read it as another message "
+                   "type)",
+                   "0.5 Telemetry"},
+        NoticeCase{"words_it_could_not_place", "CQ K1ABC FN4", "CQ K1ABC FN4", "CQ K1ABC",
+                   "Will be sent as \"CQ K1ABC\" (the encoder read it as another message type "
+                   "and dropped words it could not place)",
+                   "4. Nonstandard calls"},
+        NoticeCase{"blanks_in_a_row", "A  B", "A  B", "A B",
+                   "Will be sent as \"A B\" (blanks in a row became one)"},
+        // Intake made blanks of what the encoder cannot take (POSIX): the
+        // characters typed are no longer in the argument.
+        NoticeCase{"blanks_made_at_intake", "K1ABC \x8B\xC9\xC9\xC9\xC9\xC9>", "K1ABC       >",
+                   "K1ABC >",
+                   "Will be sent as \"K1ABC >\" (characters the encoder cannot send became "
+                   "blanks; blanks in a row became one)"},
+        NoticeCase{"an_emoji_made_a_blank_at_intake", "HI\x8D", "HI ", "HI",
+                   "Will be sent as \"HI\" (characters the encoder cannot send became blanks)"},
+        // Only a character that free text lacks counts as one it cannot send;
+        // any other change still gets a reason.
         NoticeCase{"a_sendable_character_sent_as_a_blank", "CQ K1ABC/P", "CQ K1ABC/P",
-                   "CQ K1ABC P", "Will be sent as \"CQ K1ABC P\""},
+                   "CQ K1ABC P",
+                   "Will be sent as \"CQ K1ABC P\" (the encoder changed it in its free text)"},
         NoticeCase{"an_unsendable_character_sent_as_another", "HELLO@WORLD", "HELLO@WORLD",
-                   "HELLO?WORLD", "Will be sent as \"HELLO?WORLD\""}),
+                   "HELLO?WORLD",
+                   "Will be sent as \"HELLO?WORLD\" (the encoder changed it in its free text)"}),
     NamedByTheRow());
+
+TEST(WordRows, BreakBetweenWordsAndStayNarrowerThanTheScreen)
+{
+    const std::string row = "Will be sent as \"K1ABC W9XYZ\" (cut to 13 characters; quotes and "
+                            "percent signs removed; leading blanks dropped)";
+    for (std::size_t width : {20u, 40u, 80u}) {
+        std::vector<std::string> rows = word_rows(row, width);
+        std::string joined;
+        for (const std::string& r : rows) {
+            EXPECT_LT(r.size(), width) << r;
+            EXPECT_NE(r.front(), ' ') << r;
+            EXPECT_NE(r.back(), ' ') << r;
+            joined += (joined.empty() ? "" : " ") + r;
+        }
+        EXPECT_EQ(joined, row) << width;  // no word broken, none lost
+    }
+    EXPECT_EQ(word_rows(row, 0), std::vector<std::string>{row});
+    EXPECT_EQ(word_rows("short", 80), std::vector<std::string>{"short"});
+    // A word longer than a row is cut.
+    EXPECT_EQ(word_rows("abcdefghij", 5), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+}
 
 TEST(Notice, IsNeverShownWhenNothingIsKnown)
 {

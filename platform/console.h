@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/textfile.h"
+
 // The Windows console palette numbers (bit 0 blue, bit 1 green, bit 2 red,
 // bit 3 intensity) that the run uses, and the value that keeps a part.
 inline constexpr int con_black = 0;
@@ -29,19 +31,39 @@ void con_set_colour(int foreground, int background);
 // once. Control codes are shown as one cell each, not acted upon.
 void con_write(const std::string& text);
 
+// The width of the screen in cells, for rows that break between words; 0
+// where text goes to no screen (or, on Windows, where the console wraps it).
+int con_width();
+
 // Moves the cursor to column 0 of the next row, scrolling on the bottom row.
 void con_new_line();
 
-// Reads one typed line with echo, Backspace and Enter; the line end is not
-// part of the result. Extended keys and other control codes are dropped; at
-// most 10000 characters are kept. Ctrl+C at the keyboard (and, on POSIX,
-// Ctrl+D on an empty line) leaves the program at once, as an interrupt
-// would: exit code 130 on POSIX (death by SIGINT), 1 on Windows. When
-// standard input is no keyboard, the line comes from it by the same rules.
-std::string con_read_line();
+// Where text goes from now on when standard output is no terminal: the
+// run's own lines to standard output, its errors and warnings to standard
+// error (on POSIX). On a screen both are the screen.
+enum class ConStream { report, diagnostics };
+void con_use_stream(ConStream stream);
 
-// Blocks, without using the processor, until a key press is waiting, and
-// leaves that key press waiting. Returns at once without a keyboard.
+// Whether all the text meant for standard output so far has reached it;
+// when not (a full disk, a device error), false and why. Writes out what is
+// still pending first.
+bool con_output_complete(std::string& reason);
+
+// Reads one typed line with echo, Backspace and Enter into line; the line
+// end is not part of it. Extended keys and other control codes are dropped;
+// at most 10000 characters are kept. Ctrl+C at the keyboard leaves the
+// program at once, as an interrupt would: exit code 130 on POSIX (death by
+// SIGINT), 1 on Windows. When standard input is no keyboard, the line comes
+// from it by the same rules. Where there is no line at all (on POSIX:
+// Ctrl+D on an empty line, or standard input that ends before any byte),
+// end_of_data; where standard input cannot be read, failure and why.
+ReadOutcome con_read_line(std::string& line, std::string& reason);
+
+// Blocks, without using the processor, until a key press is waiting. On
+// Windows the key press is left waiting; on POSIX it is read, all of it (an
+// arrow key's whole sequence), so that nothing of it reaches the shell.
+// Returns at once without a keyboard, or when standard output is no
+// terminal.
 void con_wait_for_key();
 
 // Hands the console back as the user had it: the terminal's own mode and

@@ -28,14 +28,14 @@ char32_t cp1252_to_unicode(unsigned char byte)
     return byte;
 }
 
-unsigned char unicode_to_cp1252(char32_t character)
+unsigned char unicode_to_cp1252(char32_t character, unsigned char missing)
 {
     if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
         return static_cast<unsigned char>(character);
     for (int i = 0; i < 32; ++i)
         if (high_c1[i] == character)
             return static_cast<unsigned char>(0x80 + i);
-    return '?';
+    return missing;
 }
 
 void append_utf8(std::string& out, char32_t c)
@@ -117,7 +117,7 @@ int utf8_feed(Utf8Decoder& d, unsigned char byte, char32_t out[2])
     return count;
 }
 
-std::string utf8_to_cp1252(const std::string& text)
+std::string utf8_to_cp1252(const std::string& text, unsigned char missing)
 {
     std::string out;
     Utf8Decoder decoder;
@@ -125,7 +125,7 @@ std::string utf8_to_cp1252(const std::string& text)
         char32_t got[2];
         int count = utf8_feed(decoder, byte, got);
         for (int i = 0; i < count; ++i)
-            out.push_back(static_cast<char>(unicode_to_cp1252(got[i])));
+            out.push_back(static_cast<char>(unicode_to_cp1252(got[i], missing)));
     }
     if (decoder.remaining > 0)
         out.push_back('?');

@@ -11,14 +11,20 @@
 // Windows does.
 char32_t cp1252_to_unicode(unsigned char byte);
 
-// The Windows-1252 byte of a Unicode character; '?' when it has none.
-unsigned char unicode_to_cp1252(char32_t character);
+// The Windows-1252 byte of a Unicode character; missing when it has none.
+unsigned char unicode_to_cp1252(char32_t character, unsigned char missing = '?');
+
+// What the POSIX backend makes of a character of the user's message that
+// Windows-1252 lacks (an emoji, a CJK character): one of the five bytes that
+// the code page leaves undefined, so that the run can tell it from a '?'
+// typed as such and never sends it as one. A cell shows it as '?'.
+inline constexpr unsigned char cp1252_no_character = 0x8D;
 
 std::string cp1252_to_utf8(const std::string& text);
 
-// Each character of the UTF-8 text becomes one byte; malformed bytes and
-// characters outside the code page become '?'.
-std::string utf8_to_cp1252(const std::string& text);
+// Each character of the UTF-8 text becomes one byte; malformed bytes become
+// '?', characters outside the code page missing.
+std::string utf8_to_cp1252(const std::string& text, unsigned char missing = '?');
 
 void append_utf8(std::string& out, char32_t character);
 

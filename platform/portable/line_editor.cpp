@@ -28,26 +28,31 @@ LineAction line_action(const LineSource& source, std::size_t length, char32_t ch
     return length < line_input_limit ? LineAction::append : LineAction::none;
 }
 
-std::string read_piped_line(BlockSource source, void* context, bool from_utf8)
+LineRead read_piped_line(BlockSource source, void* context, bool from_utf8)
 {
     std::string line;
     std::string block(piped_block_size, '\0');
     Utf8Decoder utf8;
+    bool any_byte = false;
     for (;;) {
         long got = source(context, block.data(), block.size());
-        if (got <= 0)
-            return line;
+        if (got < 0)
+            return {std::string(), ReadOutcome::failure};
+        if (got == 0)
+            return {line, any_byte ? ReadOutcome::line : ReadOutcome::end_of_data};
+        any_byte = true;
         for (long i = 0; i < got; ++i) {
             unsigned char byte = static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
             char32_t characters[2] = {byte, 0};
             int count = from_utf8 ? utf8_feed(utf8, byte, characters) : 1;
             for (int k = 0; k < count; ++k) {
                 char32_t c = characters[k];
-                char unit = static_cast<char>(from_utf8 ? unicode_to_cp1252(c) : c);
+                char unit =
+                    static_cast<char>(from_utf8 ? unicode_to_cp1252(c, cp1252_no_character) : c);
                 switch (line_action(piped_input, line.size(), c)) {
                 case LineAction::append: line.push_back(unit); break;
                 case LineAction::rub_out: line.pop_back(); break;
-                case LineAction::finish: return line;
+                case LineAction::finish: return {line, ReadOutcome::line};
                 default: break;
                 }
             }

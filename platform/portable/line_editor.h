@@ -39,7 +39,9 @@ LineAction line_action(const LineSource& source, std::size_t length, char32_t ch
 
 // Reads one line from standard input when it is not a keyboard, by the same
 // rules, in blocks: memory stays bounded however long the line is. The
-// bytes are UTF-8 (terminals' text, converted to Windows-1252) when
-// from_utf8 is set, else the ANSI code page itself. The line ends at CR,
-// LF or the end of the data; what follows it is not read further.
-std::string read_piped_line(BlockSource source, void* context, bool from_utf8);
+// bytes are UTF-8 (terminals' text, converted to Windows-1252, a character
+// it lacks to cp1252_no_character) when from_utf8 is set, else the ANSI
+// code page itself. The line ends at CR,
+// LF or the end of the data; what follows it is not read further. The end
+// of the data before any byte is end_of_data; a failed read, failure.
+LineRead read_piped_line(BlockSource source, void* context, bool from_utf8);

@@ -67,7 +67,9 @@ long from_pipe(void* context, char* buffer, std::size_t size)
 std::string piped(const std::string& data, bool utf8 = true)
 {
     Pipe pipe{data};
-    return read_piped_line(from_pipe, &pipe, utf8);
+    LineRead read = read_piped_line(from_pipe, &pipe, utf8);
+    EXPECT_EQ(read.outcome, ReadOutcome::line) << data;
+    return read.text;
 }
 
 TEST(PipedLine, TakesTheKeyboardsRulesAndEndsAtTheLineEnd)
@@ -75,19 +77,37 @@ TEST(PipedLine, TakesTheKeyboardsRulesAndEndsAtTheLineEnd)
     EXPECT_EQ(piped("cq k1abc fn42\nnext line\n"), "cq k1abc fn42");
     EXPECT_EQ(piped("crlf\r\nnext"), "crlf");
     EXPECT_EQ(piped("no line end"), "no line end");
-    EXPECT_EQ(piped(""), "");
+    EXPECT_EQ(piped("\n"), "");  // an empty line is a line
     EXPECT_EQ(piped("a\tb\x1b[Ac\x03\x04"), "ab[Ac");  // control codes are dropped
     EXPECT_EQ(piped("abX\b\bc\b\b\b\bd\n"), "d");  // Backspace, also past the start
     EXPECT_EQ(piped("caf\xc3\xa9 \xe2\x82\xac\n"), "caf\xe9 \x80");  // UTF-8 to Windows-1252
-    EXPECT_EQ(piped("\xce\xa9\n"), "?");
+    EXPECT_EQ(piped("\xce\xa9\n"), "\x8D");  // no character of the code page, no '?'
+    EXPECT_EQ(piped("?\n"), "?");
     EXPECT_EQ(piped("caf\xe9\n", false), "caf\xe9");  // the ANSI code page as it is
+}
+
+long failing_source(void*, char*, std::size_t)
+{
+    return -1;
+}
+
+TEST(PipedLine, NoByteAtAllOrAFailedReadIsNoLine)
+{
+    Pipe empty{""};
+    EXPECT_EQ(read_piped_line(from_pipe, &empty, true).outcome, ReadOutcome::end_of_data);
+    EXPECT_EQ(read_piped_line(failing_source, nullptr, true).outcome, ReadOutcome::failure);
+    // A byte that adds nothing to the line still makes it a line.
+    Pipe control{"\x03"};
+    LineRead read = read_piped_line(from_pipe, &control, true);
+    EXPECT_EQ(read.outcome, ReadOutcome::line);
+    EXPECT_EQ(read.text, "");
 }
 
 TEST(PipedLine, KeepsAtMostTheLimitAndReadsInBlocks)
 {
     std::string long_line(20 * 1000 * 1000, 'k');
     Pipe pipe{long_line + "\b\bZ\nrest", 1 << 20};
-    std::string line = read_piped_line(from_pipe, &pipe, true);
+    std::string line = read_piped_line(from_pipe, &pipe, true).text;
     // The limit holds as at the keyboard: later characters are dropped,
     // Backspace still works.
     EXPECT_EQ(line, std::string(line_input_limit - 2, 'k') + "Z");

@@ -3,10 +3,13 @@
 // of it is carried out with relative cursor moves, so that wrapping and the
 // deferred scroll on the bottom row look as they do on Windows.
 //
-// The keyboard is standard input when that is a terminal, read in raw mode;
-// otherwise the line comes from standard input and nothing waits for a key.
-// A terminal that TERM calls dumb (or no TERM at all) gets plain text, and
-// NO_COLOR leaves out the colour codes.
+// The screen is standard output when that is a terminal; the keyboard is
+// then standard input when that is a terminal too, read in raw mode.
+// Otherwise the line comes from standard input, nothing waits for a key and
+// the terminal is never asked anything; with standard output no terminal,
+// the text goes there as plain lines and the errors and warnings go to
+// standard error. A terminal that TERM calls dumb (or no TERM at all) gets
+// plain text; one without colours, or NO_COLOR, no colour codes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,8 +30,9 @@
 #include "platform/portable/console_handover.h"
 #include "platform/portable/key_decoder.h"
 #include "platform/portable/line_editor.h"
-#include "platform/posix/temporary_files.h"
+#include "platform/posix/reasons.h"
 #include "platform/posix/retry.h"
+#include "platform/posix/temporary_files.h"
 
 namespace {
 
@@ -37,7 +41,11 @@ constexpr int position_answer_ms = 300;  // terminals answer at once, or never
 
 struct Console {
     bool started = false;
-    int out_fd = STDOUT_FILENO;
+    int out_fd = STDOUT_FILENO;  // where text goes now
+    int diagnostics_fd = STDOUT_FILENO;  // where errors and warnings go
+    int output_error = 0;  // why text for standard output was lost; 0: none
+    std::string row_text;  // what was written since the last line end
+    std::string last_row;  // the row that the last line end closed
     bool terminal_output = false;  // false: plain lines, no escape sequences
     bool plain_terminal = false;  // plain lines, but to a terminal (TERM=dumb)
     bool colour_codes = false;  // terminal_output without NO_COLOR
@@ -62,15 +70,21 @@ volatile sig_atomic_t raw_in_force = 0;  // the terminal is in raw mode now
 volatile sig_atomic_t resumed = 0;  // a SIGCONT came; the main path catches up
 volatile sig_atomic_t reset_needed = 0;  // colour codes were written
 
-void write_all(int fd, const char* data, std::size_t size)
+// False when not all of it could be written; errno says why.
+bool write_all(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         ssize_t done = retry_interrupted([&] { return ::write(fd, data, size); });
-        if (done <= 0)
-            return;
+        if (done < 0)
+            return false;
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
         data += done;
         size -= static_cast<std::size_t>(done);
     }
+    return true;
 }
 
 // Output is gathered and written in one go before the program waits for
@@ -80,7 +94,9 @@ constexpr std::size_t output_batch = 4096;
 
 void flush_output()
 {
-    write_all(console.out_fd, console.output.data(), console.output.size());
+    bool written = write_all(console.out_fd, console.output.data(), console.output.size());
+    if (!written && console.out_fd == STDOUT_FILENO && console.output_error == 0)
+        console.output_error = errno;
     console.output.clear();
 }
 
@@ -420,18 +436,39 @@ KeyEvent next_key()
     }
 }
 
+int input_error = 0;  // why standard input could not be read
+
 long read_standard_input(void*, char* buffer, std::size_t size)
 {
-    return static_cast<long>(retry_interrupted([&] { return ::read(STDIN_FILENO, buffer, size); }));
+    ssize_t got = retry_interrupted([&] { return ::read(STDIN_FILENO, buffer, size); });
+    if (got < 0)
+        input_error = errno;
+    return static_cast<long>(got);
 }
 
-std::string read_line_without_keyboard()
+ReadOutcome read_line_without_keyboard(std::string& line, std::string& reason)
 {
+    // Typed at a terminal while the text goes elsewhere: the prompt is shown
+    // where the typing is (the terminal echoes the line itself).
+    if (console.out_fd == STDOUT_FILENO && !isatty(STDOUT_FILENO) && isatty(STDIN_FILENO) &&
+        isatty(STDERR_FILENO) && !console.row_text.empty()) {
+        std::string prompt;
+        for (unsigned char byte : console.row_text)
+            append_utf8(prompt, cell_glyph(cp1252_to_unicode(byte)));
+        write_all(STDERR_FILENO, prompt.data(), prompt.size());
+    }
     flush_output();
-    std::string line = read_piped_line(read_standard_input, nullptr, true);
+    LineRead read = read_piped_line(read_standard_input, nullptr, true);
+    if (read.outcome != ReadOutcome::line) {
+        if (read.outcome == ReadOutcome::failure)
+            reason = sentence(cause_of(input_error));
+        con_new_line();
+        return read.outcome;
+    }
+    line = read.text;
     con_write(line);
     con_new_line();
-    return line;
+    return ReadOutcome::line;
 }
 
 void rub_out_last_cell()
@@ -453,24 +490,77 @@ void rub_out_last_cell()
 }
 
 // Ctrl+C at the prompt: the program ends at once, nothing written, as an
-// interrupt would end it; Ctrl+D on an empty line ends it with code 1.
-[[noreturn]] void leave_from_prompt(LineAction why)
+// interrupt would end it.
+[[noreturn]] void leave_from_prompt()
 {
     con_new_line();
     console.typed_ahead.clear();  // the user left; nothing goes to the shell
     con_finish();
-    if (why == LineAction::interrupt) {
-        remove_temporary_files_now();
-        take_default_action(SIGINT);
-        std::_Exit(128 + SIGINT);  // SIGINT was ignored from the start
-    }
-    std::_Exit(1);
+    remove_temporary_files_now();
+    take_default_action(SIGINT);
+    std::_Exit(128 + SIGINT);  // SIGINT was ignored from the start
+}
+
+// The user's suspend key (Ctrl+Z), typed while raw mode keeps the terminal
+// from acting on it: the job stops as it would in the user's own mode, with
+// the terminal given back first (the SIGTSTP handler), as less and vim do.
+bool stops_the_job(const KeyEvent& key)
+{
+    cc_t suspend = console.user_mode.c_cc[VSUSP];
+    if (key.kind != KeyEvent::typed || suspend == _POSIX_VDISABLE ||
+        key.character != static_cast<char32_t>(suspend) || !(console.user_mode.c_lflag & ISIG))
+        return false;
+    flush_output();
+    kill(0, SIGTSTP);  // the whole job, as the terminal would stop it
+    return true;
+}
+
+// After a stop and continue, the cursor is where the shell left it: the
+// row in progress is shown again from its start (the prompt with its label
+// and the line so far), on a row of its own.
+void redraw_row()
+{
+    if (console.grid.column != 0)
+        con_new_line();
+    std::string row = console.row_text;
+    console.row_text.clear();
+    con_write(row);
+}
+
+std::string term_name()
+{
+    const char* term = std::getenv("TERM");
+    return term == nullptr ? std::string() : std::string(term);
 }
 
 bool dumb_terminal()
 {
-    const char* term = std::getenv("TERM");
-    return term == nullptr || *term == '\0' || std::string(term) == "dumb";
+    std::string term = term_name();
+    return term.empty() || term == "dumb";
+}
+
+// Whether TERM names a terminal that shows colours. Without a terminfo
+// database the names are known here: the families of colour emulators, and
+// any name that says so; vt100, vt220 and their kin get no colour codes.
+bool colour_terminal()
+{
+    std::string term = term_name();
+    if (term.find("color") != std::string::npos || term.find("colour") != std::string::npos)
+        return true;
+    if (term.find("-mono") != std::string::npos || term.find("-m") + 2 == term.size())
+        return false;
+    static const char* const families[] = {
+        "xterm", "screen", "tmux", "rxvt", "linux", "konsole", "gnome", "vte", "putty",
+        "alacritty", "kitty", "foot", "st", "ansi", "cygwin", "mintty", "wezterm", "iterm",
+        "iTerm", "eterm", "Eterm", "contour", "ghostty", "terminology", "mlterm", "kterm",
+        "aterm", "nsterm", "cons25", "pcansi", "wsvt25", "rio", "zutty", "ms-terminal"};
+    for (const char* family : families) {
+        std::string name = family;
+        if (term.compare(0, name.size(), name) == 0 &&
+            (term.size() == name.size() || term[name.size()] == '-'))
+            return true;
+    }
+    return false;
 }
 
 bool colours_refused()
@@ -486,18 +576,16 @@ void con_start()
     if (console.started)
         return;
     console.started = true;
-    int terminal_fd = -1;
-    if (isatty(STDOUT_FILENO))
-        terminal_fd = STDOUT_FILENO;
-    else if (isatty(STDERR_FILENO))
-        terminal_fd = STDERR_FILENO;
-    if (terminal_fd >= 0) {
-        console.out_fd = terminal_fd;
+    bool screen = isatty(STDOUT_FILENO);
+    if (screen) {
         console.terminal_output = !dumb_terminal();
         console.plain_terminal = !console.terminal_output;
-        console.colour_codes = console.terminal_output && !colours_refused();
+        console.colour_codes =
+            console.terminal_output && colour_terminal() && !colours_refused();
+    } else {
+        console.diagnostics_fd = STDERR_FILENO;
     }
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &console.user_mode) == 0) {
+    if (screen && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &console.user_mode) == 0) {
         console.keyboard_fd = STDIN_FILENO;
         termios& raw = console.raw_mode;
         raw = console.user_mode;
@@ -572,10 +660,37 @@ void con_set_colour(int foreground, int background)
     emit_colours();
 }
 
+void con_use_stream(ConStream stream)
+{
+    int fd = stream == ConStream::diagnostics ? console.diagnostics_fd : STDOUT_FILENO;
+    if (fd == console.out_fd)
+        return;
+    flush_output();  // in order, where both streams go to one file
+    console.out_fd = fd;
+}
+
+int con_width()
+{
+    if (!console.terminal_output && !console.plain_terminal)
+        return 0;
+    refresh_size();
+    return console.grid.width;
+}
+
+bool con_output_complete(std::string& reason)
+{
+    flush_output();
+    if (console.output_error == 0)
+        return true;
+    reason = sentence(cause_of(console.output_error));
+    return false;
+}
+
 void con_write(const std::string& text)
 {
     if (text.empty())
         return;
+    console.row_text += text;
     std::u32string cells = cells_of(text);
     std::string out;
     if (!console.terminal_output) {
@@ -591,6 +706,8 @@ void con_write(const std::string& text)
 
 void con_new_line()
 {
+    console.last_row = console.row_text;
+    console.row_text.clear();
     if (!console.terminal_output) {
         emit("\n");
         return;
@@ -601,34 +718,40 @@ void con_new_line()
     emit(out);
 }
 
-std::string con_read_line()
+ReadOutcome con_read_line(std::string& line, std::string& reason)
 {
+    line.clear();  // one byte per code unit typed
     if (console.keyboard_fd < 0)
-        return read_line_without_keyboard();
-    std::string line;  // one byte per code unit typed
+        return read_line_without_keyboard(line, reason);
     for (;;) {
         KeyEvent key = next_key();
         if (key.kind == KeyEvent::none) {
-            con_write(line);  // after a stop: the line so far, where the cursor is now
+            redraw_row();  // after a stop: the prompt and the line so far
             continue;
         }
-        if (key.kind != KeyEvent::typed)
+        if (key.kind != KeyEvent::typed || stops_the_job(key))
             continue;  // extended keys do nothing here
         LineAction action = line_action(terminal_keyboard, line.size(), key.character);
         switch (action) {
         case LineAction::append: {
-            char byte = static_cast<char>(unicode_to_cp1252(key.character));
+            char byte = static_cast<char>(unicode_to_cp1252(key.character, cp1252_no_character));
             line.push_back(byte);
             con_write(std::string(1, byte));
             break;
         }
         case LineAction::rub_out:
             line.pop_back();
+            if (!console.row_text.empty())
+                console.row_text.pop_back();
             rub_out_last_cell();
             break;
-        case LineAction::finish: con_new_line(); return line;
-        case LineAction::interrupt:
-        case LineAction::end_of_input: leave_from_prompt(action);
+        case LineAction::finish: con_new_line(); return ReadOutcome::line;
+        case LineAction::interrupt: leave_from_prompt();
+        case LineAction::end_of_input:
+            // Ctrl+D on an empty line: no message; nothing goes to the shell.
+            con_new_line();
+            console.typed_ahead.clear();
+            return ReadOutcome::end_of_data;
         case LineAction::none: break;
         }
     }
@@ -637,47 +760,22 @@ std::string con_read_line()
 void con_wait_for_key()
 {
     flush_output();
-    if (console.keyboard_fd < 0 || !console.typed_ahead.empty())
+    if (console.keyboard_fd < 0)
         return;
+    // The key is read, all of it, so that nothing of it reaches the shell;
+    // after a stop and continue the row above the cursor ("Any key ...") is
+    // shown again.
     for (;;) {
-        if (resumed)
-            catch_up_after_stop();
-        if (!console.typed_ahead.empty())
-            return;
-        if (console.reports_owed == 0) {
-            // The key is left waiting, for the shell.
-            if (wait_readable(console.keyboard_fd, -1))
-                return;
+        KeyEvent key = next_key();
+        if (key.kind == KeyEvent::none) {
+            if (console.grid.column != 0)
+                con_new_line();
+            std::string row = console.last_row;
+            con_write(row);
+            con_new_line();
             continue;
         }
-        // A late answer may come: it is read and passed by; a key read on
-        // the way is kept for the shell.
-        std::string bytes;
-        for (;;) {
-            flush_output();
-            bool in_escape = console.keys.state == KeyDecoder::escape;
-            if (!wait_readable(console.keyboard_fd, in_escape ? escape_pause_ms : -1)) {
-                if (resumed)
-                    break;
-                if (in_escape && key_decoder_pause(console.keys).kind != KeyEvent::none) {
-                    console.typed_ahead += bytes;
-                    return;
-                }
-                continue;
-            }
-            char byte;
-            if (retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
-                return;  // the terminal is gone
-            bytes.push_back(byte);
-            KeyEvent key = key_decoder_feed(console.keys, static_cast<unsigned char>(byte));
-            if (key.kind == KeyEvent::report) {
-                --console.reports_owed;
-                break;
-            }
-            if (key.kind != KeyEvent::none) {
-                console.typed_ahead += bytes;
-                return;
-            }
-        }
+        if (!stops_the_job(key))
+            return;
     }
 }

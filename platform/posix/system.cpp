@@ -82,7 +82,7 @@ void sys_start(int argc, char** argv)
             tail += ' ';
         tail += argv[i];
     }
-    command_tail_keep(utf8_to_cp1252(tail));
+    command_tail_keep(utf8_to_cp1252(tail, cp1252_no_character));
 }
 
 SystemFamily sys_family()

@@ -243,7 +243,7 @@ long read_standard_input(void*, char* buffer, std::size_t size)
 
 std::string read_line_without_keyboard()
 {
-    std::string line = read_piped_line(read_standard_input, nullptr, false);
+    std::string line = read_piped_line(read_standard_input, nullptr, false).text;
     con_write(line);
     con_new_line();
     return line;
@@ -337,10 +337,24 @@ void con_new_line()
     carry_out(grid_new_line(console.grid), std::wstring());
 }
 
-std::string con_read_line()
+void con_use_stream(ConStream) {}
+
+int con_width()
 {
-    if (!has_keyboard())
-        return read_line_without_keyboard();
+    return 0;
+}
+
+bool con_output_complete(std::string&)
+{
+    return true;
+}
+
+ReadOutcome con_read_line(std::string& result, std::string&)
+{
+    if (!has_keyboard()) {
+        result = read_line_without_keyboard();
+        return ReadOutcome::line;
+    }
     CONSOLE_CURSOR_INFO cursor{};
     bool was_hidden =
         has_output() && GetConsoleCursorInfo(console.output, &cursor) && !cursor.bVisible;
@@ -383,7 +397,8 @@ std::string con_read_line()
     con_new_line();
     if (was_hidden)
         SetConsoleCursorInfo(console.output, &cursor);
-    return narrow(line);
+    result = narrow(line);
+    return ReadOutcome::line;
 }
 
 namespace {

@@ -292,8 +292,11 @@ int run()
     std::string reason;
     // Standard output that lost text is no success: the earlier include stays.
     if (!con_output_complete(reason)) {
-        show_failure("Standard output cannot be written", reason,
-                     include_file_name + " was not written; an earlier one is unchanged");
+        if (!reason.empty())
+            show_failure("Standard output cannot be written", reason,
+                         include_file_name + " was not written; an earlier one is unchanged");
+        if (choice.kind == EncoderKind::outside)
+            remove_listing(reason);
         return exit_failure;
     }
     bool stored = file_store(include_file_name, include_bytes(lines), reason);
@@ -318,7 +321,8 @@ int run()
     line("Any key to exit ...");
     con_wait_for_key();
     if (!con_output_complete(reason)) {
-        show_failure("Standard output cannot be written", reason, "");
+        if (!reason.empty())
+            show_failure("Standard output cannot be written", reason, "");
         return exit_failure;
     }
     return stored ? exit_success : exit_failure;

@@ -46,7 +46,9 @@ void con_use_stream(ConStream stream);
 
 // Whether all the text meant for standard output so far has reached it;
 // when not (a full disk, a device error), false and why. Writes out what is
-// still pending first.
+// still pending first. A reader that has gone (a closed pipe) is false
+// with no reason to tell: the process then ends quietly, as SIGPIPE ends a
+// program, when it ends.
 bool con_output_complete(std::string& reason);
 
 // Reads one typed line with echo, Backspace and Enter into line; the line

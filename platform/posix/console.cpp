@@ -94,8 +94,9 @@ constexpr std::size_t output_batch = 4096;
 
 void flush_output()
 {
-    bool written = write_all(console.out_fd, console.output.data(), console.output.size());
-    if (!written && console.out_fd == STDOUT_FILENO && console.output_error == 0)
+    bool lost = console.out_fd == STDOUT_FILENO && console.output_error != 0;
+    if (!lost && !write_all(console.out_fd, console.output.data(), console.output.size()) &&
+        console.out_fd == STDOUT_FILENO)
         console.output_error = errno;
     console.output.clear();
 }
@@ -631,6 +632,10 @@ void con_finish()
     leave_raw_mode();
     console.keyboard_fd = -1;
     console.started = false;
+    // Standard output's reader went away: the end that SIGPIPE gives, which
+    // shells do not report, now that everything is cleaned up.
+    if (console.output_error == EPIPE)
+        take_default_action(SIGPIPE);
 }
 
 void con_hand_over()
@@ -682,7 +687,9 @@ bool con_output_complete(std::string& reason)
     flush_output();
     if (console.output_error == 0)
         return true;
-    reason = sentence(cause_of(console.output_error));
+    // A reader that has gone (| head) is nothing to tell: the end is quiet.
+    if (console.output_error != EPIPE)
+        reason = sentence(cause_of(console.output_error));
     return false;
 }
 

@@ -137,8 +137,8 @@ void show_encoder_missing()
         return;
     }
     show_failure("msk144code was found neither in this directory nor on the PATH", "",
-                 "Install it (Debian package wsjtx), or use the built-in encoder: " +
-                     encoder_choice_variable + "=builtin");
+                 "Install wsjtx, or use the built-in encoder: " + encoder_choice_variable +
+                     "=builtin");
 }
 
 // One run at a time in this directory: waits a while for another one,

@@ -138,10 +138,10 @@ std::string sending_notice(const std::string& given, const std::string& argument
     for (char c : kept)
         if (c != '"' && c != '%')
             typed.push_back(c);
-    if (typed.size() == argument.size() && typed != argument)
-        add(unsendable_reason);
     if (!argument.empty() && argument[0] == ' ' && sent.text.rfind(' ', 0) != 0)
         add("leading blanks dropped");
+    if (typed.size() == argument.size() && typed != argument)
+        add(unsendable_reason);
     std::string expected = without_leading_blanks(argument);
     if (only_unsendable_characters_differ(expected, sent.text)) {
         add(unsendable_reason);

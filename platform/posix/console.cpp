@@ -513,6 +513,13 @@ bool stops_the_job(const KeyEvent& key)
         return false;
     flush_output();
     kill(0, SIGTSTP);  // the whole job, as the terminal would stop it
+    if (!resumed && console.raw) {
+        // No stop came of it (a job that no shell controls, whose stop the
+        // system refuses): the run's mode and colours again, nothing more.
+        if (tcsetattr(console.keyboard_fd, TCSANOW, &console.raw_mode) == 0)
+            raw_in_force = 1;
+        emit_colours();
+    }
     return true;
 }
 

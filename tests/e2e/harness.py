@@ -168,12 +168,29 @@ class Target:
         # shell after it. Wine reads the terminal itself and keeps what it
         # has read.
         self.keys_left_for_the_shell = not self.wine
+        # Whether the key that ends the final wait is read, all of it, so
+        # that none of it reaches the shell: the POSIX build's rule; the
+        # Windows console leaves it in its input buffer.
+        self.key_wait_consumes_the_key = not self.windows
         # A program that shows itself when run (tests/win/pwn.cpp): the
         # Windows target's stand-in for the POSIX shell-script canary.
         self.canary = os.environ.get("SYMPACKER_E2E_CANARY", "")
 
 
 TARGET = Target()
+
+# The failure texts that name the outside encoder: the Windows build's, and
+# on POSIX what names msk144code, where it was looked for and what to do.
+if not TARGET.windows:
+    ENCODER_MISSING = "msk144code was found neither in this directory nor on the PATH"
+    VISIT = "Install wsjtx, or use the built-in encoder: SYMPACKER_ENCODER=builtin"
+
+
+def cannot_start(encoder):
+    """The failure row for an encoder that cannot be started, found as
+    encoder (the path the program runs)."""
+    return ("MSK144CODE.EXE" if TARGET.windows else "The encoder " + encoder) + \
+        " cannot be started"
 
 
 def require_posix(test, why="needs a POSIX target"):
@@ -225,10 +242,15 @@ BEST_FIT_1252 = {
 }
 
 
+# What the POSIX build makes of a character of a message that Windows-1252
+# lacks: a byte the code page leaves undefined, which intake makes a blank.
+NO_CHARACTER = 0x8D
+
+
 def ansi_bytes(text):
     """The Windows-1252 bytes the target makes of text from the system. A
-    character that the code page lacks becomes one '?' for the POSIX build,
-    which converts its UTF-8 character by character; the Windows build gets
+    character that the code page lacks becomes NO_CHARACTER for the POSIX
+    build, which converts its UTF-8 character by character; the Windows build gets
     UTF-16 and converts it with WideCharToMultiByte and no flags, which gives
     the character's best fit, else a '?' for each UTF-16 code unit (two for
     a character outside the BMP)."""
@@ -243,7 +265,7 @@ def ansi_bytes(text):
         except UnicodeEncodeError:
             pass
         if not TARGET.windows:
-            out += b"?"
+            out.append(NO_CHARACTER)
         elif char in BEST_FIT_1252:
             out += BEST_FIT_1252[char].encode("cp1252")
         else:
@@ -263,9 +285,41 @@ def encoder_argument(raw):
                    for c in message_of(raw) if c not in '"%')
 
 
+def intake_bytes(raw):
+    """What intake keeps of a message's Windows-1252 bytes: on POSIX, where
+    the encoder's argument and the include file are UTF-8, each byte outside
+    printable ASCII becomes one blank, before the cut; on Windows all stay."""
+    if TARGET.windows:
+        return raw
+    return bytes(b if 0x20 <= b <= 0x7E else 0x20 for b in raw)
+
+
+def intake_text(raw):
+    """intake_bytes for a str of characters."""
+    if TARGET.windows:
+        return raw
+    return "".join(c if " " <= c <= "~" else " " for c in raw)
+
+
 def message_of(raw):
-    cut = raw[:13]
+    cut = intake_text(raw)[:13]
     return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in cut) or DEFAULT_MESSAGE
+
+
+def word_rows(text, width=WIDTH):
+    """A long row as the POSIX build breaks it between words for a screen
+    this wide (each row one cell narrower than the screen); the Windows
+    console wraps it at its edge instead."""
+    if TARGET.windows or len(text) < width:
+        return [text]
+    rows, rest = [], text
+    while len(rest) > width - 1:
+        cut = rest.rfind(" ", 0, width)
+        if cut <= 0:
+            cut = width - 1
+        rows.append(rest[:cut].rstrip(" "))
+        rest = rest[cut:].lstrip(" ")
+    return rows + ([rest] if rest else [])
 
 
 def listing_symbols(data):
@@ -930,12 +984,18 @@ class E2ECase(unittest.TestCase):
 
     def assert_listing_rejected(self, screen, row, count):
         """The listing's fault in colour 12 naming the count of symbols
-        found, a line in colour 7, then the end."""
+        found, a line in colour 7 (broken between words where the encoder's
+        path makes it long), then the end."""
         self.assert_row_colour(screen, row, LIGHT_RED)
         self.assertTrue(mentions_count(screen.text(row), count),
                         f"the message does not name {count} symbols\n" + screen.dump())
-        self.assert_row_colour(screen, row + 1, LIGHT_GREY)
-        self.assertTrue(screen.row(row + 2).startswith("AFTER"), screen.dump())
+        end = row + 2
+        while end < screen.height - 1 and not screen.row(end).startswith("AFTER"):
+            end += 1
+        for grey in range(row + 1, end):
+            self.assert_row_colour(screen, grey, LIGHT_GREY)
+        self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+        self.assertLessEqual(end - row, 3, screen.dump())
 
     def assemble(self, gpasm, work, source):
         """gpasm builds source in work; returns the hex file's bytes and the

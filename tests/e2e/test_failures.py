@@ -5,7 +5,7 @@ without room are faults of their own (test_faults.py)."""
 
 import unittest
 
-from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
+from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
                      LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, PLAIN_OUTPUT, TARGET, VISIT,
                      E2ECase, HeldLock, banner_lines, include_bytes, listing_symbols,
                      make_read_only, message_of, require_posix, run_lines)
@@ -225,8 +225,10 @@ class EncoderLookup(E2ECase):
         case = self.new_case()
         case.put(INCLUDE, EARLIER_INCLUDE)
         self.assertEqual(case.run_plain(["test"]), 1)
+        # The banner on standard output, the failure on standard error.
         lines = case.stdout.decode("latin-1").split("\n")
-        self.assertEqual(lines[5:], [ENCODER_MISSING, VISIT, ""])
+        self.assertEqual(lines, ["", "", BANNER, CALLS, "", ""])
+        self.assertEqual(case.stderr.decode("latin-1"), ENCODER_MISSING + "\n" + VISIT + "\n")
         self.assertNotIn(ANY_KEY, case.stdout.decode("latin-1"))
         self.assert_earlier_include_kept(case)
 
@@ -239,7 +241,8 @@ class StaleListing(E2ECase):
         """Runs the program to its end; gives its exit code and what it
         showed. Without a terminal where its output shows without one."""
         if TARGET.posix:
-            return case.run_plain(["test"]), case.stdout.decode("latin-1")
+            code = case.run_plain(["test"])
+            return code, (case.stdout + case.stderr).decode("latin-1")
         term = self.terminal(case)
         term.start(args=["test"])
         code = term.wait_end()

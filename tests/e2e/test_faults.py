@@ -15,7 +15,8 @@ import unittest
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES, HEADER, INCLUDE,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
-                     include_bytes, listing_symbols, require_posix, rows_of, run_lines)
+                     include_bytes, intake_bytes, listing_symbols, require_posix, rows_of,
+                     run_lines)
 
 PRE = 2  # lines printed before the program starts
 TEMPORARY = INCLUDE + ".tmp"
@@ -35,7 +36,7 @@ def char_of(byte):
 
 def message_bytes(raw):
     """The message for a raw message of Windows-1252 bytes."""
-    return bytes(CAPITAL.get(b, b) for b in raw[:13]) or DEFAULT_MESSAGE.encode()
+    return bytes(CAPITAL.get(b, b) for b in intake_bytes(raw)[:13]) or DEFAULT_MESSAGE.encode()
 
 
 def as_text(data):
@@ -185,8 +186,9 @@ class MessageBytes(FaultCase):
     def test_every_byte_in_the_command_tail(self):
         # As UTF-8, the way a POSIX command line carries them (as UTF-16 on
         # Windows); NUL cannot be in one. Last, characters that Windows-1252
-        # lacks (a wide one, one outside the BMP, a combining accent): '?' on
-        # POSIX, the best fit or '?' per UTF-16 code unit on Windows.
+        # lacks (a wide one, one outside the BMP, a combining accent): a
+        # blank on POSIX (like every byte outside printable ASCII there), the
+        # best fit or '?' per UTF-16 code unit on Windows.
         text = "".join(char_of(b) for b in range(0x01, 0x100))
         tails = [text[i:i + 13] for i in range(0, len(text), 13)]
         tails.append("a\u03a9\u4e2d\U0001f600\u0301b\ufffd")

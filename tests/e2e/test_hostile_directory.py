@@ -19,7 +19,8 @@ import unittest
 from pathlib import Path
 
 from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, PATTERN_FIXTURE, E2ECase,
-                     include_bytes, listing_symbols, require_posix, require_tool)
+                     cannot_start, include_bytes, listing_symbols, message_of, require_posix,
+                     require_tool)
 
 OLD_TEMPORARY = INCLUDE + ".tmp"
 GOOD = PATTERN_FIXTURE
@@ -127,7 +128,7 @@ class PlantedEntries(E2ECase):
         code = case.run_plain(["test"], timeout=QUICK * 4)
         took = time.monotonic() - began
         want_code, want_include = self.expected(kind, name, good, unprivileged)
-        shown = case.stdout.decode("latin-1")
+        shown = (case.stdout + case.stderr).decode("latin-1")
         self.assertEqual(code, want_code, shown)
         self.assertLess(took, QUICK, "the run took too long")
 
@@ -274,8 +275,8 @@ class Reasons(E2ECase):
                 os.chmod(encoder, 0o755)
                 case.put(INCLUDE, EARLIER_INCLUDE)
                 self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-                lines = case.stdout.decode("latin-1").split("\n")
-                failure = lines.index("MSK144CODE.EXE cannot be started")
+                lines = case.stderr.decode("latin-1").split("\n")
+                failure = lines.index(cannot_start("./MSK144CODE.EXE"))
                 self.assertIn("./MSK144CODE.EXE cannot be started", lines[failure + 1])
                 self.assertIn("not a program this system can run", lines[failure + 1])
                 self.assertNotIn("channel symbols", case.stdout.decode("latin-1"))
@@ -290,7 +291,7 @@ class Reasons(E2ECase):
         (case.work / LISTING).mkdir()
         case.put(INCLUDE, EARLIER_INCLUDE)
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-        lines = case.stdout.decode("latin-1").split("\n")
+        lines = case.stderr.decode("latin-1").split("\n")
         failure = lines.index(LISTING + " from an earlier run cannot be deleted")
         self.assertEqual(lines[failure + 1], LISTING + " is a directory")
         self.assertIsNone(case.encoder_args())
@@ -394,7 +395,7 @@ class Concurrency(E2ECase):
         began = time.monotonic()
         self.assertEqual(case.run_plain(["test"], timeout=30), 1, case.stdout)
         self.assertLess(time.monotonic() - began, 15)
-        shown = case.stdout.decode("latin-1")
+        shown = case.stderr.decode("latin-1")
         self.assertIn("Another run of SYMPACKER is still using this directory", shown)
         self.assertIsNone(case.encoder_args())
         self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
@@ -440,7 +441,8 @@ class EndedBySignal(E2ECase):
 
 class ControlBytes(E2ECase):
     """A control byte in a command-line message reaches the real encoder as a
-    blank, so it cannot end the listing's data before the symbols."""
+    blank, so it cannot end the listing's data before the symbols; on POSIX
+    the include file's header shows the blank too."""
 
     def test_ctrl_z_with_the_real_encoder(self):
         require_posix(self)
@@ -455,7 +457,7 @@ class ControlBytes(E2ECase):
                 symbols = listing_symbols(listing)
                 self.assertEqual(len(symbols), 144)
                 self.assertEqual(case.run_plain([raw]), 0, case.stdout)
-                self.assertEqual(case.get(INCLUDE), include_bytes(raw, symbols))
+                self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ texts of the README and the manual page, with that file beside them, into
 the EEPROM bytes those symbols make, 8 per byte, MSB first, and code in
 program memory. Runs without a terminal (the program's plain-line mode)."""
 
+import shutil
 import subprocess
 import unittest
 from pathlib import Path
@@ -87,9 +88,11 @@ class RealEncoder(E2ECase):
                 kept = case.get(LISTING)
                 self.assertIsNotNone(kept, "the listing was not kept")
                 count = len(listing_symbols(kept))
-                out = case.stdout.decode("latin-1")
-                self.assertTrue(mentions_count(out, count), out)
-                self.assertNotIn("Symbols stored in", out)
+                # The failure on standard error, naming the encoder that ran.
+                out, err = case.stdout.decode("latin-1"), case.stderr.decode("latin-1")
+                self.assertTrue(mentions_count(err, count), err)
+                self.assertIn(shutil.which("msk144code"), err)
+                self.assertNotIn("Symbols stored in", out + err)
 
 
 if __name__ == "__main__":

@@ -109,7 +109,7 @@ class Transcript(E2ECase):
 
 class KeyWait(E2ECase):
 
-    def test_waits_for_a_key_and_leaves_it_for_the_shell(self):
+    def test_waits_for_a_key_and_consumes_it_or_leaves_it_for_the_shell(self):
         case = self.new_case()
         case.install_encoder()
         case.listing(PATTERN)
@@ -119,7 +119,9 @@ class KeyWait(E2ECase):
         self.assertTrue(term.still_running_after(0.5), "ended without a key")
         term.type("q")
         self.assert_clean_end(term, 0)
-        if TARGET.keys_left_for_the_shell:
+        if TARGET.key_wait_consumes_the_key:
+            self.assertEqual(term.leftover(), "")
+        elif TARGET.keys_left_for_the_shell:
             self.assertEqual(term.leftover(), "q")
 
     def test_key_typed_while_the_encoder_runs_ends_the_wait_at_once(self):
@@ -138,7 +140,9 @@ class KeyWait(E2ECase):
         # The key's echo while the encoder ran must not shift what follows.
         header_row = screen.find(HEADER)
         self.assert_row_text(screen, header_row, HEADER + "TEST")
-        if TARGET.keys_left_for_the_shell:
+        if TARGET.key_wait_consumes_the_key:
+            self.assertEqual(term.leftover(), "", "the key that ended the wait reached the shell")
+        elif TARGET.keys_left_for_the_shell:
             self.assertEqual(term.leftover(), "x",
                              "the typed-ahead key was not left for the shell")
 
@@ -164,13 +168,15 @@ class TerminalMode(E2ECase):
 
 
 class PlainOutput(E2ECase):
-    """Without a terminal the dialogue is plain lines on standard output."""
+    """Without a terminal the dialogue is plain lines on standard output;
+    an empty line is the default message (the end of input before any
+    character is a failure: test_scripts.py)."""
 
     def test_no_terminal(self):
         require_posix(self, PLAIN_OUTPUT)
         cases = [
             ("message on standard input", b"cq k1abc fn42\n", "cq k1abc fn42"),
-            ("end of input", b"", ""),
+            ("empty line", b"\n", ""),
         ]
         for name, stdin, raw in cases:
             with self.subTest(name):

@@ -7,9 +7,9 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (BUILTIN_CHOSEN, DARK_YELLOW, INCLUDE, E2ECase, closing_lines, encoder_argument,
-                     include_bytes, listing_symbols, message_of, require_posix, require_tool,
-                     run_lines)
+from harness import (BUILTIN_CHOSEN, DARK_YELLOW, INCLUDE, TARGET, E2ECase, closing_lines,
+                     encoder_argument, include_bytes, listing_symbols, message_of, require_posix,
+                     require_tool, run_lines, word_rows)
 
 # raw message, the row the user must read; a message sent as given gets none
 CHANGED = [
@@ -20,6 +20,25 @@ CHANGED = [
     ('A"B', 'Will be sent as "AB" (quotes and percent signs removed)'),
     ("K1ABC W9XYZ -15", 'Will be sent as "K1ABC W9XYZ -" (cut to 13 characters)'),
     ("  LEADING", 'Will be sent as "LEADING" (leading blanks dropped)'),
+    ("A  B", 'Will be sent as "A B" (blanks in a row became one)'),
+    ("cq k1abc fn4", 'Will be sent as "CQ K1ABC" (the encoder read it as another message type '
+                     'and dropped words it could not place)'),
+    ("  HELLO@WORLD", 'Will be sent as "HELLO WORLD" (leading blanks dropped; characters the '
+                      'encoder cannot send became blanks)'),
+]
+
+# Characters outside printable ASCII: on POSIX each becomes one blank at
+# intake, so that msk144code and the built-in encoder get the same 13 bytes
+# and the include file's header stays ASCII.
+OUTSIDE_ASCII = [
+    ("K1ABC \u2039\u00c9\u00c9\u00c9\u00c9\u00c9>",
+     'Will be sent as "K1ABC" (characters the encoder cannot send became blanks)'),
+    ("CQ \U0001f600 K1ABC",
+     'Will be sent as "CQ K1ABC" (characters the encoder cannot send became blanks; blanks in '
+     'a row became one)'),
+    ("\u4e2d\u6587 TEST",
+     'Will be sent as "TEST" (leading blanks dropped; characters the encoder cannot send '
+     'became blanks)'),
 ]
 
 UNCHANGED = ["CQ K1ABC FN42", "tnx 73 gl", "MSK144 TEST  "]
@@ -46,19 +65,26 @@ class WhatWillBeSent(E2ECase):
         term.type(raw)
         term.keys("Enter")
         screen = term.wait_key_wait()
-        lines = run_lines(message_of(raw), symbols, typed=raw)
+        # The prompt echoes a character that Windows-1252 lacks as '?'.
+        echo = "".join(c if c.encode("cp1252", "replace") != b"?" else "?" for c in raw)
+        lines = run_lines(message_of(raw), symbols, typed=echo)
         if choice == "builtin":
             lines.insert(4, [(BUILTIN_CHOSEN, DARK_YELLOW)])
         if notice:
-            # After the blank row that follows the encoder, before the echo.
-            lines.insert(len(lines) - 9, [(notice, DARK_YELLOW)])
+            # After the blank row that follows the encoder, before the echo;
+            # broken between words where it is long.
+            at = len(lines) - 9
+            lines[at:at] = [[(row, DARK_YELLOW)] for row in word_rows(notice)]
         self.assert_screen(screen, 0, lines + closing_lines())
         term.type("q")
         self.assert_clean_end(term, 0)
         self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
 
     def check_all(self, choice):
-        for raw, notice in CHANGED + [(raw, None) for raw in UNCHANGED]:
+        cases = CHANGED + [(raw, None) for raw in UNCHANGED]
+        if not TARGET.windows:
+            cases += OUTSIDE_ASCII
+        for raw, notice in cases:
             with self.subTest(raw=raw):
                 self.check(choice, raw, notice)
 

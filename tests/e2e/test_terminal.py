@@ -337,8 +337,13 @@ class CommandLineWords(E2ECase):
                 self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_other_tails_are_messages(self):
-        for args, raw in ((["-h", "x"], "-h x"), (["--", "-h"], "-h"), (["--", "/?"], "/?"),
-                          (["-H"], "-H"), (["--versions"], "--versions")):
+        tails = [(["--", "-h"], "-h"), (["--", "/?"], "/?"), (["-12", "k1abc"], "-12 k1abc"),
+                 (["+5"], "+5")]
+        if TARGET.windows:
+            # Words that look like options are refused on POSIX only
+            # (test_scripts.py); Windows keeps them as the message.
+            tails += [(["-h", "x"], "-h x"), (["-H"], "-H"), (["--versions"], "--versions")]
+        for args, raw in tails:
             with self.subTest(args=args):
                 case = self.new_case()
                 case.install_encoder()

@@ -528,9 +528,9 @@ bool stops_the_job(const KeyEvent& key)
 // and the line so far), on a row of its own.
 void redraw_row()
 {
+    std::string row = console.row_text;
     if (console.grid.column != 0)
         con_new_line();
-    std::string row = console.row_text;
     console.row_text.clear();
     con_write(row);
 }
@@ -782,9 +782,9 @@ void con_wait_for_key()
     for (;;) {
         KeyEvent key = next_key();
         if (key.kind == KeyEvent::none) {
+            std::string row = console.last_row;
             if (console.grid.column != 0)
                 con_new_line();
-            std::string row = console.last_row;
             con_write(row);
             con_new_line();
             continue;

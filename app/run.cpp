@@ -120,12 +120,10 @@ void show_no_listing(const std::string& reason)
 }
 
 // The outside encoder as the failure texts name it: the seed's Windows
-// name there, the program that was found (or looked for) on POSIX.
+// name there, the program that was found on POSIX.
 std::string encoder_name(const std::string& found)
 {
-    if (!on_posix())
-        return encoder_file_name;
-    return found.empty() ? "msk144code" : "The encoder " + found;
+    return on_posix() ? "The encoder " + found : encoder_file_name;
 }
 
 void show_encoder_missing()

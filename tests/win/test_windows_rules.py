@@ -19,6 +19,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+# The harness's expectations for the Windows program (its message keeps every
+# byte), though these cases run it without a terminal.
+os.environ["SYMPACKER_E2E_WINE"] = "1"
 from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, encoder_argument,  # noqa: E402
                      fresh_directory, include_bytes, listing_symbols, message_of, windows_path)
 

@@ -555,7 +555,8 @@ bool colour_terminal()
     std::string term = term_name();
     if (term.find("color") != std::string::npos || term.find("colour") != std::string::npos)
         return true;
-    if (term.find("-mono") != std::string::npos || term.find("-m") + 2 == term.size())
+    bool monochrome_variant = term.size() > 2 && term.compare(term.size() - 2, 2, "-m") == 0;
+    if (term.find("-mono") != std::string::npos || monochrome_variant)
         return false;
     static const char* const families[] = {
         "xterm", "screen", "tmux", "rxvt", "linux", "konsole", "gnome", "vte", "putty",

@@ -71,6 +71,7 @@ BuiltinEncoding encode_builtin(const std::string& message)
     result.sent.changed = encoding.changed;
     result.sent.type = encoding.type + " " + encoding.type_name;
     result.refusal = encoding.refusal;
+    result.sent.note = encoding.note;
     return result;
 }
 

@@ -120,7 +120,7 @@ SentMessage read_message_line(const std::vector<std::string>& lines)
 std::string sending_notice(const std::string& given, const std::string& argument,
                            const SentMessage& sent)
 {
-    if (!sent.known || without_trailing_blanks(given) == sent.text)
+    if (!sent.known || (without_trailing_blanks(given) == sent.text && sent.note.empty()))
         return {};
     std::string reasons;
     auto add = [&](const std::string& reason) {
@@ -159,6 +159,8 @@ std::string sending_notice(const std::string& given, const std::string& argument
                       "not place"
                     : "the encoder read it as another message type");
     }
+    if (!sent.note.empty())
+        add(sent.note);
     std::string row = "Will be sent as \"" + sent.text + "\"";
     return reasons.empty() ? row : row + " (" + reasons + ")";
 }

@@ -13,6 +13,7 @@ struct SentMessage {
     std::string text;  // what will be sent, trailing blanks removed
     bool changed = false;  // the encoder's own "*" flag
     std::string type;  // "i3.n3" and its name, as the encoder wrote them
+    std::string note;  // why the encoder sends it in another form, if it says so
 };
 
 // Reads the message line of an outside encoder's listing: the line after

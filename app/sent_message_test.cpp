@@ -71,7 +71,7 @@ class Notice : public testing::TestWithParam<NoticeCase> {};
 TEST_P(Notice, TellsWhatWillBeSentAndWhy)
 {
     const NoticeCase& c = GetParam();
-    SentMessage sent{true, c.sent, false, c.type};
+    SentMessage sent{true, c.sent, false, c.type, ""};
     EXPECT_EQ(sending_notice(c.given, c.argument, sent), c.notice);
 }
 
@@ -143,6 +143,14 @@ TEST(WordRows, BreakBetweenWordsAndStayNarrowerThanTheScreen)
     EXPECT_EQ(word_rows("short", 80), std::vector<std::string>{"short"});
     // A word longer than a row is cut.
     EXPECT_EQ(word_rows("abcdefghij", 5), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+}
+
+TEST(Notice, GivesTheEncodersOwnNoteEvenForTheSameText)
+{
+    std::string note = "as free text: msk144code's packing of it is not defined";
+    SentMessage same{true, "K1A W9X R AA", false, "0.0 Free text", note};
+    EXPECT_EQ(sending_notice("K1A W9X R AA", "K1A W9X R AA", same),
+              "Will be sent as \"K1A W9X R AA\" (" + note + ")");
 }
 
 TEST(Notice, IsNeverShownWhenNothingIsKnown)

@@ -116,6 +116,7 @@ void sound_answer(const std::string& text, bool leading_blank, const char* rule,
     }
     Packed packed = pack_free_text(text);
     Unpacked unpacked = unpack_message(packed.bits, packed.known);
+    out.note = "as free text: msk144code's packing of it is not defined";
     out.symbols = channel_symbols(packed.bits);
     out.sent_text = unpacked.text;
     out.changed = leading_blank || unpacked.text != text;

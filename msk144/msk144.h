@@ -20,6 +20,9 @@ struct Msk144Encoding {
     bool no_symbol_lines = false;
     // Not empty when the message cannot be sent: why, in plain words.
     std::string refusal;
+    // Not empty when the text is sent in another form than msk144code's
+    // (where msk144code's answer is not defined): why, in plain words.
+    std::string note;
     // The named rule that decided the answer where msk144code's behaviour,
     // not the protocol alone, decides it (msk144/rules.cpp); empty otherwise.
     std::string rule;

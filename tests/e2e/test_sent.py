@@ -49,14 +49,15 @@ class WhatWillBeSent(E2ECase):
     def setUp(self):
         self.reference = require_tool(self, "msk144code")
 
-    def check(self, choice, raw, notice):
+    def check(self, choice, raw, notice, symbols=None):
         case = self.new_case()
         case.env["SYMPACKER_ENCODER"] = choice
         if choice == "outside":
             case.path.append(str(Path(self.reference).parent))
-        symbols = listing_symbols(subprocess.run(
-            [self.reference, encoder_argument(raw)], stdout=subprocess.PIPE, check=True,
-            timeout=60).stdout)
+        if symbols is None:
+            symbols = listing_symbols(subprocess.run(
+                [self.reference, encoder_argument(raw)], stdout=subprocess.PIPE, check=True,
+                timeout=60).stdout)
         # Typed at the prompt, which keeps leading blanks on both builds
         # (a Windows command tail drops them before the encoder could).
         term = self.terminal(case)
@@ -94,6 +95,18 @@ class WhatWillBeSent(E2ECase):
 
     def test_built_in_encoder(self):
         self.check_all("builtin")
+
+    def test_text_without_a_defined_packing_goes_as_free_text_with_a_note(self):
+        # Texts msk144code was seen to send as free text, where its answer
+        # depends on memory it never set: the built-in encoder sends the same
+        # symbols on every machine, and says why.
+        observed = Path(__file__).resolve().parents[1] / "encoder" / "observed-free-text.tsv"
+        rows = [line.rstrip("\n").split("\t") for line in observed.read_text().splitlines()
+                if line and not line.startswith("#")]
+        for raw, symbols in rows[:3]:
+            with self.subTest(raw=raw):
+                self.check("builtin", raw, f'Will be sent as "{raw}" (as free text: msk144code\'s '
+                           'packing of it is not defined)', symbols)
 
 
 if __name__ == "__main__":

@@ -194,6 +194,25 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
     return true;
 }
 
+// The run's last row and its key wait. The directory is let go first: a run
+// waiting for it need not wait for this key too.
+void wait_for_exit_key()
+{
+    sys_release_directory();
+    line("Any key to exit ...");
+    con_wait_for_key();
+}
+
+// A failure before an include file could be written ends the run at once,
+// except in a window that closes with the program (started by a
+// double-click): there the key wait keeps the reason on the screen.
+int failed()
+{
+    if (con_window_closes_at_exit())
+        wait_for_exit_key();
+    return exit_failure;
+}
+
 }  // namespace
 
 int run()
@@ -202,23 +221,23 @@ int run()
     show_banner(builtin_note(choice));
     if (!choice.fault.empty()) {
         show_failure(choice.fault, "", "");
-        return exit_failure;
+        return failed();
     }
     if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
         show_failure("MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
                      "SYMPACKER",
                      "", "Visit the WSJT Website for full download");
-        return exit_failure;
+        return failed();
     }
 
     std::string given;
     std::string message = take_message(&given);
     if (!hold_directory())
-        return exit_failure;
+        return failed();
 
     Encoded encoded;
     if (!encode(choice, message, &encoded))
-        return exit_failure;
+        return failed();
     if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
@@ -247,8 +266,6 @@ int run()
         std::string ignored;
         remove_listing(ignored);
     }
-    sys_release_directory();
-    line("Any key to exit ...");
-    con_wait_for_key();
+    wait_for_exit_key();
     return stored ? exit_success : exit_failure;
 }

@@ -36,13 +36,22 @@ void con_new_line();
 // part of the result. Extended keys and other control codes are dropped; at
 // most 10000 characters are kept. Ctrl+C at the keyboard (and, on POSIX,
 // Ctrl+D on an empty line) leaves the program at once, as an interrupt
-// would: exit code 130 on POSIX (death by SIGINT), 1 on Windows. When
-// standard input is no keyboard, the line comes from it by the same rules.
+// would: exit code 130 on POSIX (death by SIGINT), 1 on Windows, where a
+// Ctrl+C that arrives as a control event leaves too, and a line feed ends the
+// line like Enter. When standard input is no keyboard, the line comes from it
+// by the same rules.
 std::string con_read_line();
 
 // Blocks, without using the processor, until a key press is waiting, and
-// leaves that key press waiting. Returns at once without a keyboard.
+// leaves that key press waiting. Returns at once without a keyboard. On
+// Windows a Ctrl+C that arrives as a control event ends the wait too.
 void con_wait_for_key();
+
+// True when the window the program shows in closes as it ends, so that what
+// it wrote last cannot be read afterwards: on Windows a console that no other
+// process shares (the program was started by a double-click, not from a
+// command window). Never on POSIX, where the terminal outlives the program.
+bool con_window_closes_at_exit();
 
 // Hands the console back as the user had it: the terminal's own mode and
 // attributes where the platform needs that, the keyboard connection closed.

@@ -57,15 +57,32 @@ TEST(WindowsSwitch, HelpAndVersionAsWindowsUsersTypeThem)
         const char* tail;
         const char* taken_as;
     } rows[] = {
-        {"/?", "/?"},           {"/? ", "/?"},        {"  /?\t", "/?"},     {"/h", "/?"},
-        {"/H", "/?"},           {"/help", "/?"},      {"/HELP ", "/?"},     {"/Help", "/?"},
-        {"-?", "/?"},           {"-h", "/?"},         {" --help ", "/?"},
-        {"--version ", "--version"}, {"\t--version", "--version"},
+        {"/?", "/?"},
+        {"/? ", "/?"},
+        {"  /?\t", "/?"},
+        {"/h", "/?"},
+        {"/H", "/?"},
+        {"/help", "/?"},
+        {"/HELP ", "/?"},
+        {"/Help", "/?"},
+        {"-?", "/?"},
+        {"-h", "/?"},
+        {" --help ", "/?"},
+        {"--version ", "--version"},
+        {"\t--version", "--version"},
         // Everything else is the message, exactly as typed: the - and --
         // words are taken as on POSIX, in their own letter case only.
-        {"-H", "-H"},           {"--HELP", "--HELP"}, {"--Version", "--Version"},
-        {"/? x", "/? x"},       {"-- /h", "-- /h"},   {"/hh", "/hh"},       {"-help", "-help"},
-        {"--versions", "--versions"}, {"h", "h"},     {"cq dx ", "cq dx "}, {"   ", "   "},
+        {"-H", "-H"},
+        {"--HELP", "--HELP"},
+        {"--Version", "--Version"},
+        {"/? x", "/? x"},
+        {"-- /h", "-- /h"},
+        {"/hh", "/hh"},
+        {"-help", "-help"},
+        {"--versions", "--versions"},
+        {"h", "h"},
+        {"cq dx ", "cq dx "},
+        {"   ", "   "},
         {"", ""},
     };
     for (const auto& row : rows)

@@ -49,9 +49,9 @@ Console console;
 // its own, so it only signals the thread that reads, except while that
 // thread is blocked on standard input, where leaving at once is safe.
 enum InterruptRole : LONG {
-    interrupt_ignored,  // the encoder runs, or the program works: the keys are the child's
+    interrupt_ignored,  // elsewhere; while the encoder runs, Ctrl+C is its to act on
     interrupt_signalled,  // the prompt or the final key wait: console.interrupted is set
-    interrupt_leaves,  // the prompt's line is read from standard input
+    interrupt_leaves,  // the prompt's line is read from standard input: the program ends
 };
 volatile LONG interrupt_role = interrupt_ignored;
 
@@ -88,19 +88,18 @@ BOOL WINAPI control_handler(DWORD event)
     // Ctrl+C, Ctrl+Break and closing the window are handled; log-off and
     // shut-down go on to the default handling.
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        switch (InterlockedCompareExchange(&interrupt_role, 0, 0)) {
-        case interrupt_signalled:
-            if (console.interrupted)
-                SetEvent(console.interrupted);
-            break;
-        case interrupt_leaves:
-            // Nothing is written or held yet, and the reading thread is
-            // blocked in ReadFile: the user leaves, as from the keyboard.
+        LONG role =
+            InterlockedCompareExchange(&interrupt_role, interrupt_ignored, interrupt_leaves);
+        if (role == interrupt_leaves) {
+            // Nothing is written or held yet, and the reading thread stays
+            // off the console (read_line_without_keyboard): the user leaves,
+            // as from the keyboard.
             con_new_line();
             con_finish();
             ExitProcess(1);
-        default: break;
         }
+        if (role == interrupt_signalled && console.interrupted)
+            SetEvent(console.interrupted);
         return TRUE;
     }
     return event == CTRL_CLOSE_EVENT;
@@ -298,7 +297,8 @@ std::string read_line_without_keyboard()
 {
     set_interrupt_role(interrupt_leaves);
     std::string line = read_piped_line(read_standard_input, nullptr, false);
-    set_interrupt_role(interrupt_ignored);
+    if (InterlockedExchange(&interrupt_role, interrupt_ignored) != interrupt_leaves)
+        Sleep(INFINITE);  // a Ctrl+C came first: the control handler ends the program
     con_write(line);
     con_new_line();
     return line;

@@ -81,7 +81,8 @@ void sys_start(int, char**)
     // runtime's argument splitting would lose blanks and quotes. Help and
     // version switches as Windows users type them are taken here.
     const wchar_t* line = GetCommandLineW();
-    command_tail_keep(windows_switch_of(narrow(command_tail_of(std::wstring(line ? line : L"")))));
+    std::string tail = narrow(command_tail_of(std::wstring(line ? line : L"")));
+    command_tail_keep(windows_switch_of(tail));
 }
 
 std::string sys_environment(const std::string& name)

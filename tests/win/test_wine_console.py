@@ -94,6 +94,23 @@ class RedirectedInput(E2ECase):
                 self.assertEqual(case.encoder_args(), ["CQ K1ABC FN42"])
                 self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC FN42", symbols))
 
+    def test_ctrl_c_leaves_while_the_line_is_awaited(self):
+        # The pipe's writer outlives the Ctrl+C and writes its line later: a
+        # run that went on would take it.
+        case = self.new_case()
+        case.install_encoder()
+        case.listing(PATTERN_FIXTURE)
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        case.command = ["/bin/bash", "-c", "(trap '' INT; sleep 4; echo late) | \"$@\"",
+                        "bash"] + TARGET.command
+        term = self.terminal(case)
+        term.start()
+        term.wait_text(PROMPT.rstrip())
+        term.keys("C-c")
+        self.assertEqual(term.wait_end(), 1, term.screen().dump())
+        self.assertIsNone(case.encoder_args())
+        self.assert_earlier_include_kept(case)
+
 
 class ControlEvents(E2ECase):
     """Wine's console makes the terminal's Ctrl+C a console control event,

@@ -251,6 +251,25 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
     return true;
 }
 
+// The run's last row and its key wait. The directory is let go first: a run
+// waiting for it need not wait for this key too.
+void wait_for_exit_key()
+{
+    sys_release_directory();
+    line("Any key to exit ...");
+    con_wait_for_key();
+}
+
+// A failure before an include file could be written ends the run at once,
+// except in a window that closes with the program (started by a
+// double-click): there the key wait keeps the reason on the screen.
+int failed()
+{
+    if (con_window_closes_at_exit())
+        wait_for_exit_key();
+    return exit_failure;
+}
+
 }  // namespace
 
 int run()
@@ -259,25 +278,25 @@ int run()
     show_banner(builtin_note(choice));
     if (!choice.fault.empty()) {
         show_failure(choice.fault, "", "");
-        return exit_failure;
+        return failed();
     }
     if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
         show_encoder_missing();
-        return exit_failure;
+        return failed();
     }
 
     TakenMessage taken = take_message();
     if (!taken.failure.empty()) {
         show_failure(taken.failure, taken.reason, "Nothing was written");
-        return exit_failure;
+        return failed();
     }
     const std::string& message = taken.message;
     if (!hold_directory())
-        return exit_failure;
+        return failed();
 
     Encoded encoded;
     if (!encode(choice, message, &encoded))
-        return exit_failure;
+        return failed();
     if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
@@ -315,9 +334,7 @@ int run()
         std::string ignored;
         remove_listing(ignored);
     }
-    sys_release_directory();
-    line("Any key to exit ...");
-    con_wait_for_key();
+    wait_for_exit_key();
     if (!con_output_complete(reason)) {
         if (!reason.empty())
             show_failure("Standard output cannot be written", reason, "");

@@ -1,5 +1,6 @@
 // The command-tail rules over any command line, in 8-bit text and in UTF-16
-// (the input read as little-endian pairs), and the two kept in step.
+// (the input read as little-endian pairs), and the two kept in step; the
+// Windows help and version switches.
 #include <cstdint>
 #include <string>
 
@@ -68,5 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     FUZZ_CHECK(wide_tail.size() == tail.size());
     FUZZ_CHECK(widened.compare(widened.size() - wide_tail.size(), wide_tail.size(), wide_tail) ==
                0);
+
+    // A Windows help or version switch becomes one of the two words the
+    // program answers, and stays it; any other tail is kept as it is.
+    std::string taken = windows_switch_of(tail);
+    FUZZ_CHECK(taken == tail || taken == "/?" || taken == "--version");
+    FUZZ_CHECK(windows_switch_of(taken) == taken);
+    if (taken != tail)
+        FUZZ_CHECK(tail.find_first_not_of(" \t-/?hHeElLpPvrsion") == std::string::npos);
     return 0;
 }

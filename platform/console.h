@@ -55,8 +55,9 @@ bool con_output_complete(std::string& reason);
 // end is not part of it. Extended keys and other control codes are dropped;
 // at most 10000 characters are kept. Ctrl+C at the keyboard leaves the
 // program at once, as an interrupt would: exit code 130 on POSIX (death by
-// SIGINT), 1 on Windows. When standard input is no keyboard, the line comes
-// from it by the same rules. Where there is no line at all (on POSIX:
+// SIGINT), 1 on Windows, where a Ctrl+C that arrives as a control event
+// leaves too, and a line feed ends the line like Enter. When standard input
+// is no keyboard, the line comes from it by the same rules. Where there is no line at all (on POSIX:
 // Ctrl+D on an empty line, or standard input that ends before any byte),
 // end_of_data; where standard input cannot be read, failure and why.
 ReadOutcome con_read_line(std::string& line, std::string& reason);
@@ -65,8 +66,15 @@ ReadOutcome con_read_line(std::string& line, std::string& reason);
 // Windows the key press is left waiting; on POSIX it is read, all of it (an
 // arrow key's whole sequence), so that nothing of it reaches the shell.
 // Returns at once without a keyboard, or when standard output is no
-// terminal.
+// terminal. On Windows a Ctrl+C that arrives as a control event ends the
+// wait too.
 void con_wait_for_key();
+
+// True when the window the program shows in closes as it ends, so that what
+// it wrote last cannot be read afterwards: on Windows a console that no other
+// process shares (the program was started by a double-click, not from a
+// command window). Never on POSIX, where the terminal outlives the program.
+bool con_window_closes_at_exit();
 
 // Hands the console back as the user had it: the terminal's own mode and
 // attributes where the platform needs that, the keyboard connection closed.

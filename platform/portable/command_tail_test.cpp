@@ -51,4 +51,42 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"empty_command_line", "", ""}),
     NamedByTheRow());
 
+TEST(WindowsSwitch, HelpAndVersionAsWindowsUsersTypeThem)
+{
+    const struct {
+        const char* tail;
+        const char* taken_as;
+    } rows[] = {
+        {"/?", "/?"},
+        {"/? ", "/?"},
+        {"  /?\t", "/?"},
+        {"/h", "/?"},
+        {"/H", "/?"},
+        {"/help", "/?"},
+        {"/HELP ", "/?"},
+        {"/Help", "/?"},
+        {"-?", "/?"},
+        {"-h", "/?"},
+        {" --help ", "/?"},
+        {"--version ", "--version"},
+        {"\t--version", "--version"},
+        // Everything else is the message, exactly as typed: the - and --
+        // words are taken as on POSIX, in their own letter case only.
+        {"-H", "-H"},
+        {"--HELP", "--HELP"},
+        {"--Version", "--Version"},
+        {"/? x", "/? x"},
+        {"-- /h", "-- /h"},
+        {"/hh", "/hh"},
+        {"-help", "-help"},
+        {"--versions", "--versions"},
+        {"h", "h"},
+        {"cq dx ", "cq dx "},
+        {"   ", "   "},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(windows_switch_of(row.tail), row.taken_as) << '"' << row.tail << '"';
+}
+
 }  // namespace

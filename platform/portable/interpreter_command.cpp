@@ -24,3 +24,10 @@ std::string command_word_of(const std::string& file_name)
         return file_name;
     return file_name.substr(0, dot);
 }
+
+std::string interpreter_program_of(const std::string& file_name)
+{
+    if (file_name.find_first_of("\\/:") != std::string::npos)
+        return file_name;
+    return ".\\" + file_name;
+}

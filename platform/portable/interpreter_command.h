@@ -18,3 +18,10 @@ std::string interpreter_command(const std::string& interpreter, const std::strin
 // The command word for a program file: its name without the extension
 // (the command word of "MSK144CODE.EXE" is "MSK144CODE").
 std::string command_word_of(const std::string& file_name);
+
+// The command word that has the interpreter start exactly the program file
+// found in the current directory: its whole name, extension included, with
+// the directory before it (.\MSK144CODE.EXE), so that the interpreter
+// makes no search of its own, neither for MSK144CODE.COM before the .EXE nor
+// on the PATH. A name that holds a path already stays as it is.
+std::string interpreter_program_of(const std::string& file_name);

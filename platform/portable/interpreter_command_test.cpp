@@ -47,4 +47,14 @@ TEST(InterpreterCommand, CommandWordIsTheNameWithoutItsExtension)
     EXPECT_EQ(command_word_of("C:\\WSJT.X\\MSK144CODE"), "C:\\WSJT.X\\MSK144CODE");
 }
 
+TEST(InterpreterCommand, TheProgramIsNamedWholeInTheCurrentDirectory)
+{
+    EXPECT_EQ(interpreter_program_of("MSK144CODE.EXE"), ".\\MSK144CODE.EXE");
+    EXPECT_EQ(interpreter_program_of("msk144code.exe"), ".\\msk144code.exe");
+    EXPECT_EQ(interpreter_program_of("C:\\WSJT\\MSK144CODE.EXE"), "C:\\WSJT\\MSK144CODE.EXE");
+    EXPECT_EQ(interpreter_command("cmd.exe", interpreter_program_of("MSK144CODE.EXE"), "CQ",
+                                  "MSK144TEMP.TXT"),
+              "cmd.exe /C .\\MSK144CODE.EXE \"CQ\" > MSK144TEMP.TXT");
+}
+
 }  // namespace

@@ -24,15 +24,18 @@ enum class LineAction {
 struct LineSource {
     bool interrupt_key = false;  // Ctrl+C (3) leaves
     bool end_of_input_key = false;  // Ctrl+D (4) on an empty line leaves
-    bool line_feed_finishes = false;  // a pipe's lines end at LF, too
+    bool line_feed_finishes = false;  // a line ends at LF, too
 };
 
-inline constexpr LineSource windows_keyboard{true, false, false};
+// A Windows console gives a line feed for Ctrl+J, and for the Enter of a line
+// typed before the program set its mode (Wine's console): both end the line.
+inline constexpr LineSource windows_keyboard{true, false, true};
 inline constexpr LineSource terminal_keyboard{true, true, false};
 inline constexpr LineSource piped_input{false, false, true};
 
 // What the character does to a line that holds length code units:
-// Backspace (8) drops the last one; Enter (13) finishes; other codes below
+// Backspace (8) drops the last one; Enter (13) finishes, and so does a line
+// feed (10) where the source says so; other codes below
 // 32 change nothing; codes from 32 up are kept while the line holds fewer
 // than line_input_limit.
 LineAction line_action(const LineSource& source, std::size_t length, char32_t character);

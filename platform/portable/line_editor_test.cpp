@@ -22,7 +22,7 @@ TEST(LineAction, TheRulesOfEverySource)
         {8, 0, A::none, A::none, A::none},  // Backspace on an empty line
         {8, 5, A::rub_out, A::rub_out, A::rub_out},
         {13, 0, A::finish, A::finish, A::finish},
-        {10, 3, A::none, A::none, A::finish},  // LF: only a pipe's line end
+        {10, 3, A::finish, A::none, A::finish},  // LF: not at a terminal's keyboard
         {3, 0, A::interrupt, A::interrupt, A::none},  // Ctrl+C
         {3, 7, A::interrupt, A::interrupt, A::none},
         {4, 0, A::none, A::end_of_input, A::none},  // Ctrl+D, empty line

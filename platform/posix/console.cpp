@@ -794,3 +794,8 @@ void con_wait_for_key()
             return;
     }
 }
+
+bool con_window_closes_at_exit()
+{
+    return false;  // a terminal outlives the programs it runs
+}

@@ -32,9 +32,35 @@ struct Console {
     bool user_mode_known = false;
     CellGrid grid;
     ConsoleColours colours;
+    // Set by a Ctrl+C or Ctrl+Break that arrives as a control event while the
+    // program waits for a key (manual reset).
+    HANDLE interrupted = nullptr;
+    // No other process shares the console: its window closes with the
+    // program.
+    bool window_of_its_own = false;
 };
 
 Console console;
+
+// What a Ctrl+C or Ctrl+Break does when it arrives as a console control
+// event rather than as a key: Windows raises the event for Ctrl+Break always
+// and for Ctrl+C where the input mode processes it, Wine's console for the
+// terminal's interrupt key always. The control handler runs on a thread of
+// its own, so it only signals the thread that reads, except while that
+// thread is blocked on standard input, where leaving at once is safe.
+enum InterruptRole : LONG {
+    interrupt_ignored,  // elsewhere; while the encoder runs, Ctrl+C is its to act on
+    interrupt_signalled,  // the prompt or the final key wait: console.interrupted is set
+    interrupt_leaves,  // the prompt's line is read from standard input: the program ends
+};
+volatile LONG interrupt_role = interrupt_ignored;
+
+void set_interrupt_role(InterruptRole role)
+{
+    if (role == interrupt_signalled && console.interrupted)
+        ResetEvent(console.interrupted);
+    InterlockedExchange(&interrupt_role, role);
+}
 
 bool has_output()
 {
@@ -59,9 +85,24 @@ WORD attribute()
 
 BOOL WINAPI control_handler(DWORD event)
 {
-    // Ctrl+C, Ctrl+Break and closing the window are handled (nothing
-    // happens); log-off and shut-down go on to the default handling.
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
+    // Ctrl+C, Ctrl+Break and closing the window are handled; log-off and
+    // shut-down go on to the default handling.
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        LONG role =
+            InterlockedCompareExchange(&interrupt_role, interrupt_ignored, interrupt_leaves);
+        if (role == interrupt_leaves) {
+            // Nothing is written or held yet, and the reading thread stays
+            // off the console (read_line_without_keyboard): the user leaves,
+            // as from the keyboard.
+            con_new_line();
+            con_finish();
+            ExitProcess(1);
+        }
+        if (role == interrupt_signalled && console.interrupted)
+            SetEvent(console.interrupted);
+        return TRUE;
+    }
+    return event == CTRL_CLOSE_EVENT;
 }
 
 // Takes the buffer's size and, when something else moved the cursor (a
@@ -197,23 +238,34 @@ KeyClass classify(const INPUT_RECORD& record)
     return KeyClass::character;
 }
 
-// Blocks until the input buffer holds an event; false when it cannot.
-bool wait_for_input()
+enum class Input { waiting, interrupt, gone };
+
+// Blocks until the input buffer holds an event (waiting) or a Ctrl+C arrived
+// as a control event (interrupt); gone when neither can come.
+Input wait_for_input()
 {
-    return WaitForSingleObject(console.keyboard, INFINITE) == WAIT_OBJECT_0;
+    HANDLE handles[2] = {console.keyboard, console.interrupted};
+    DWORD count = console.interrupted ? 2 : 1;
+    switch (WaitForMultipleObjects(count, handles, FALSE, INFINITE)) {
+    case WAIT_OBJECT_0: return Input::waiting;
+    case WAIT_OBJECT_0 + 1: return Input::interrupt;
+    default: return Input::gone;
+    }
 }
 
-// The next key press that is not ignorable, taken out of the input buffer.
-bool next_key(INPUT_RECORD& record)
+// The next key press that is not ignorable, taken out of the input buffer;
+// interrupt for a Ctrl+C that came as a control event instead.
+Input next_key(INPUT_RECORD& record)
 {
     for (;;) {
+        Input input = wait_for_input();
+        if (input != Input::waiting)
+            return input;
         DWORD got = 0;
         if (!ReadConsoleInputW(console.keyboard, &record, 1, &got))
-            return false;
+            return Input::gone;
         if (got == 1 && classify(record) != KeyClass::ignorable)
-            return true;
-        if (got == 0 && !wait_for_input())
-            return false;
+            return Input::waiting;
     }
 }
 
@@ -243,7 +295,10 @@ long read_standard_input(void*, char* buffer, std::size_t size)
 
 std::string read_line_without_keyboard()
 {
+    set_interrupt_role(interrupt_leaves);
     std::string line = read_piped_line(read_standard_input, nullptr, false).text;
+    if (InterlockedExchange(&interrupt_role, interrupt_ignored) != interrupt_leaves)
+        Sleep(INFINITE);  // a Ctrl+C came first: the control handler ends the program
     con_write(line);
     con_new_line();
     return line;
@@ -259,9 +314,17 @@ void con_start()
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    // The keyboard even when standard input is redirected.
-    console.keyboard =
-        CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // The keyboard only when standard input is the console's: redirected
+    // input (a file, a pipe, a batch file's echo) is where the line comes
+    // from then, and no key is waited for.
+    if (is_console(input))
+        console.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+    console.interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // A console that no other process shares was made for this program (a
+    // double-click in Explorer): its window closes when the program ends.
+    DWORD processes[2];
+    console.window_of_its_own = GetConsoleProcessList(processes, 2) == 1;
     if (is_console(output))
         console.output = output;
     else if (is_console(error))
@@ -269,7 +332,7 @@ void con_start()
 
     if (has_output())
         SetConsoleMode(console.output, output_mode);
-    console.mode_input = is_console(input) ? input : console.keyboard;
+    console.mode_input = input;
     console.user_mode_known = is_console(console.mode_input) &&
                               GetConsoleMode(console.mode_input, &console.user_input_mode);
     SetConsoleMode(console.mode_input, input_mode);
@@ -363,10 +426,22 @@ ReadOutcome con_read_line(std::string& result, std::string&)
         shown.bVisible = TRUE;
         SetConsoleCursorInfo(console.output, &shown);
     }
+    // Ctrl+C: the user leaves; nothing has been written yet.
+    auto leave = [&] {
+        set_interrupt_role(interrupt_ignored);
+        con_new_line();
+        if (was_hidden)
+            SetConsoleCursorInfo(console.output, &cursor);
+        con_finish();
+        ExitProcess(1);
+    };
+    set_interrupt_role(interrupt_signalled);
     std::wstring line;
     INPUT_RECORD record;
     bool finished = false;
-    while (!finished && next_key(record)) {
+    for (Input input; !finished && (input = next_key(record)) != Input::gone;) {
+        if (input == Input::interrupt)
+            leave();
         if (classify(record) != KeyClass::character)
             continue;  // extended keys do nothing here
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
@@ -383,17 +458,12 @@ ReadOutcome con_read_line(std::string& result, std::string&)
                 rub_out_last_cell();
                 break;
             case LineAction::finish: finished = true; break;
-            case LineAction::interrupt:
-                // Ctrl+C: the user leaves; nothing has been written yet.
-                con_new_line();
-                if (was_hidden)
-                    SetConsoleCursorInfo(console.output, &cursor);
-                con_finish();
-                ExitProcess(1);
+            case LineAction::interrupt: leave(); break;
             default: break;
             }
         }
     }
+    set_interrupt_role(interrupt_ignored);
     con_new_line();
     if (was_hidden)
         SetConsoleCursorInfo(console.output, &cursor);
@@ -427,8 +497,16 @@ bool key_waiting()
 void con_wait_for_key()
 {
     // The input handle is signalled while the buffer holds any event; the
-    // ignorable ones are taken out by key_waiting, so this never spins.
+    // ignorable ones are taken out by key_waiting, so this never spins. A
+    // Ctrl+C that comes as a control event ends the wait as its key would.
+    set_interrupt_role(interrupt_signalled);
     while (!key_waiting())
-        if (!wait_for_input())
-            return;
+        if (wait_for_input() != Input::waiting)
+            break;
+    set_interrupt_role(interrupt_ignored);
+}
+
+bool con_window_closes_at_exit()
+{
+    return console.window_of_its_own;
 }

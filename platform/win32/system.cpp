@@ -78,9 +78,11 @@ void sys_start(int, char**)
         ExitProcess(255);
     }
     // The tail from the command line as the platform gave it: the C
-    // runtime's argument splitting would lose blanks and quotes.
+    // runtime's argument splitting would lose blanks and quotes. Help and
+    // version switches as Windows users type them are taken here.
     const wchar_t* line = GetCommandLineW();
-    command_tail_keep(narrow(command_tail_of(std::wstring(line ? line : L""))));
+    std::string tail = narrow(command_tail_of(std::wstring(line ? line : L"")));
+    command_tail_keep(windows_switch_of(tail));
 }
 
 SystemFamily sys_family()
@@ -155,7 +157,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         return RunOutcome::not_started;
     }
     std::string line =
-        interpreter_command(interpreter, command_word_of(program), argument, output_file);
+        interpreter_command(interpreter, interpreter_program_of(program), argument, output_file);
     std::wstring wide = widen(line);
     std::vector<wchar_t> buffer(wide.begin(), wide.end());  // CreateProcessW may write to it
     buffer.push_back(L'\0');

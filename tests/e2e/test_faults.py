@@ -245,8 +245,12 @@ class MessageBytes(FaultCase):
             # Wine's console leaves the terminal's signal keys on, and Wine
             # ends (with exit code 0) on the SIGQUIT of Ctrl+\; on Windows
             # it is a key like the others. (Ctrl+C becomes Wine's Ctrl+C
-            # event, which the program ignores as it drops the key.)
+            # event, which leaves the prompt as the key does.)
             controls.remove("C-\\")
+        if TARGET.windows:
+            # A line feed (Ctrl+J) ends the line at a Windows console's
+            # prompt, as Enter does (tests/win/test_wine_console.py).
+            controls.remove("C-j")
         # Keys the terminal turns into signals under Wine: the terminal
         # throws away what it has not yet handed on when it does, so the
         # keys before them are let through first, as a person's pace would.

@@ -277,8 +277,8 @@ class LeavingAtThePrompt(E2ECase):
     run at once: nothing written, nothing left, the terminal as it was."""
 
     def test_ctrl_c_and_ctrl_d(self):
-        if TARGET.wine:
-            self.skipTest("Wine makes the terminal's Ctrl+C a console event, not the key")
+        # Wine makes the terminal's Ctrl+C a console control event, not the
+        # key: the Windows build leaves the prompt for either.
         cases = [
             # name, keys after the prompt, exit code
             ("Ctrl+C", [("text", "cq k1"), ("key", "C-c")], 130 if TARGET.posix else 1),

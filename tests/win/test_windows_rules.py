@@ -7,7 +7,7 @@ read-only, and the line rules of listings.
 The message shows in the include file's header and in the argument the fake
 encoder records, so each case checks both, and the exit code.
 
-Environment (set by CTest): SYMPACKER_WINE_ENV, SYMPACKER_EXE,
+Environment (set by CTest): SYMPACKER_WINE_ENV, SYMPACKER_EXE, SYMPACKER_E2E_CANARY,
 SYMPACKER_LAUNCHER, SYMPACKER_WIN_FAKE_ENCODER.
 """
 
@@ -113,8 +113,57 @@ class CommandTail(unittest.TestCase):
         self.assertEqual(case.encoder_args(), ["HELLO 50"])
 
 
+class HelpSwitches(unittest.TestCase):
+    """Help and the version as Windows users ask for them: the slash forms
+    in any letter case, -?, blanks around the word; nothing else happens.
+    With anything more, or after --, such a word is the message."""
+
+    VERSION = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text().split(
+        "project(sympacker VERSION ", 1)[1].split()[0]
+
+    def test_answered(self):
+        for line, answer in (("sympacker.exe /? ", "Usage:"), ("sympacker.exe /H", "Usage:"),
+                             ("sympacker.exe /help", "Usage:"), ("sympacker.exe /HELP  ", "Usage:"),
+                             ("sympacker.exe -?", "Usage:"), ("sympacker.exe \t--help ", "Usage:"),
+                             ("sympacker.exe --version ", f"sympacker {self.VERSION}")):
+            with self.subTest(line=line):
+                case = WindowsCase(self)
+                (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+                self.assertEqual(case.run(line), 0, case.output)
+                self.assertIn(answer.encode(), case.output)
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.include(), EARLIER_INCLUDE)
+                self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+    def test_with_more_they_are_the_message(self):
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        for line, raw in (("sympacker.exe -- /h", "/h"), ("sympacker.exe /h x", "/h x"),
+                          ("sympacker.exe -H", "-H"), ("sympacker.exe /hh ", "/hh ")):
+            with self.subTest(line=line):
+                case = WindowsCase(self)
+                self.assertEqual(case.run(line), 0, case.output)
+                self.assertEqual(case.encoder_args(), [encoder_argument(raw)])
+                self.assertEqual(case.include(), include_bytes(message_of(raw), symbols))
+
+
 class Interpreter(unittest.TestCase):
     """ "comspec" names the interpreter that runs the encoder."""
+
+    def test_the_encoder_is_started_by_its_whole_name(self):
+        # The interpreter, given the bare word, would start any of these
+        # first (.COM before .EXE), and a canary leaves PWNED where it runs.
+        canary = Path(os.environ.get("SYMPACKER_E2E_CANARY", ""))
+        if not canary.is_file():
+            self.fail(f"the canary is not built: {canary}")
+        case = WindowsCase(self)
+        shutil.copyfile(canary, case.work / "MSK144CODE.COM")
+        (case.work / "MSK144CODE.BAT").write_bytes(b"@echo planted> PWNED\r\n")
+        (case.work / "MSK144CODE.CMD").write_bytes(b"@echo planted> PWNED\r\n")
+        self.assertEqual(case.run("sympacker.exe cq"), 0, case.output)
+        self.assertEqual(case.encoder_args(), ["CQ"])
+        self.assertEqual(case.include(),
+                         include_bytes("CQ", listing_symbols(LISTING_FIXTURE.read_bytes())))
+        self.assertNotIn("PWNED", case.files())
 
     def test_unset_or_naming_nothing_starts_nothing(self):
         for options in (["--unset=COMSPEC"], ["--set=COMSPEC=C:\\nowhere\\cmd.exe"]):

@@ -1,12 +1,16 @@
 """The Windows console under Wine in tmux: the user's own input mode while the
 encoder runs, so that Ctrl+C reaches it, and the run's own mode again
 afterwards; control codes of a message shown as glyphs, never passed on to
-the terminal. Run by wine_e2e.py, like the suites of tests/e2e."""
+the terminal; input redirected in a command window; Ctrl+C as the console
+event that Wine makes of it; a window of the program's own that waits after
+a failure; a line feed at the prompt. Run by wine_e2e.py, like the suites of
+tests/e2e."""
 
 import unittest
 
-from harness import (BANNER, HEADER, INCLUDE, LIGHT_GREY, LIGHT_RED, PATTERN_FIXTURE,
-                     E2ECase, include_bytes, listing_symbols)
+from harness import (ANY_KEY, BANNER, EARLIER_INCLUDE, HEADER, INCLUDE, LIGHT_GREY, LIGHT_RED,
+                     NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET, E2ECase, include_bytes,
+                     listing_symbols, windows_path)
 
 ENABLE_PROCESSED_INPUT = 0x1
 ENABLE_LINE_INPUT = 0x2
@@ -59,6 +63,155 @@ class ControlCodes(E2ECase):
         term.type("q")
         self.assert_clean_end(term, 0)
         self.assertEqual(case.get(INCLUDE), include_bytes("A\x1b[2JB\x1b[91M", symbols))
+
+
+class RedirectedInput(E2ECase):
+    """In a command window, input from a file or a pipe is the message line:
+    the run takes it, writes the include file and ends by itself."""
+
+    def test_from_a_file_and_from_a_pipe_in_a_batch_file(self):
+        program = windows_path(TARGET.command[-1])
+        lines = {
+            "a file": f'"{program}" < msg.txt',
+            "a pipe": f'echo cq k1abc fn42| "{program}"',
+        }
+        for name, line in lines.items():
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
+                case.put("msg.txt", b"cq k1abc fn42\r\n")
+                case.put("run.bat", f"@echo off\r\n{line}\r\n".encode())
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                case.command = TARGET.command[:-1] + ["cmd", "/c", "run.bat"]
+                term = self.terminal(case)
+                term.start()
+                # No key is typed: the run must end by itself.
+                self.assertEqual(term.wait_end(), 0, term.screen().dump())
+                screen = term.screen()
+                self.assertIsNotNone(screen.find(PROMPT + "cq k1abc fn42"), screen.dump())
+                self.assertIsNotNone(screen.find(ANY_KEY), screen.dump())
+                self.assertEqual(case.encoder_args(), ["CQ K1ABC FN42"])
+                self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC FN42", symbols))
+
+    def test_ctrl_c_leaves_while_the_line_is_awaited(self):
+        # The pipe's writer outlives the Ctrl+C and writes its line later: a
+        # run that went on would take it.
+        case = self.new_case()
+        case.install_encoder()
+        case.listing(PATTERN_FIXTURE)
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        case.command = ["/bin/bash", "-c", "(trap '' INT; sleep 4; echo late) | \"$@\"",
+                        "bash"] + TARGET.command
+        term = self.terminal(case)
+        term.start()
+        term.wait_text(PROMPT.rstrip())
+        term.keys("C-c")
+        self.assertEqual(term.wait_end(), 1, term.screen().dump())
+        self.assertIsNone(case.encoder_args())
+        self.assert_earlier_include_kept(case)
+
+
+class ControlEvents(E2ECase):
+    """Wine's console makes the terminal's Ctrl+C a console control event,
+    not a key (leaving at the prompt is tested in test_terminal): at the
+    final key wait it ends the wait as a key would."""
+
+    def test_ctrl_c_ends_the_final_wait(self):
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
+        term = self.terminal(case)
+        term.start(args=["test"])
+        term.wait_key_wait()
+        self.assertTrue(term.still_running_after(0.3), "no key wait")
+        term.keys("C-c")
+        self.assertEqual(term.wait_end(), 0, term.screen().dump())
+        self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
+
+
+class WindowOfItsOwn(E2ECase):
+    """Started alone on its console, as a double-click starts it, the program
+    waits for a key after a failure too, so that its window stays open; from
+    a command window (here the launcher, which shares the console) a failure
+    ends the run at once. Under Wine a program started from a terminal is
+    alone on its console, so the direct start here stands for the
+    double-click."""
+
+    FAILURES = [
+        # name, environment, message typed at the prompt (None: no prompt), row
+        ("a bad SYMPACKER_ENCODER", {"SYMPACKER_ENCODER": "bogus"}, None,
+         'SYMPACKER_ENCODER is "bogus"'),
+        ("no listing", {"SYMPACKER_FAKE_REMOVE_OUTPUT": "1"}, "test", NO_TEMP),
+    ]
+
+    def failing_case(self, env):
+        case = self.new_case()
+        case.install_encoder()
+        case.listing(PATTERN_FIXTURE)
+        case.env.update(env)
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        return case
+
+    def test_a_failure_waits_for_a_key_when_the_window_is_its_own(self):
+        for name, env, typed, row in self.FAILURES:
+            with self.subTest(name):
+                case = self.failing_case(env)
+                term = self.terminal(case)
+                term.start()  # alone on its console
+                if typed is not None:
+                    term.wait_prompt()
+                    term.type(typed)
+                    term.keys("Enter")
+                screen = term.wait_key_wait()
+                shown = screen.find(row)
+                self.assertIsNotNone(shown, screen.dump())
+                self.assertEqual(screen.text(shown + 1), ANY_KEY, screen.dump())
+                self.assertTrue(term.still_running_after(0.5), "ended without a key")
+                term.type("q")
+                self.assert_clean_end(term, 1)
+                self.assert_earlier_include_kept(case)
+
+    def test_a_failure_ends_at_once_from_a_command_window(self):
+        for name, env, typed, row in self.FAILURES:
+            if typed is not None:
+                continue  # the command tail replaces the prompt here
+            with self.subTest(name):
+                case = self.failing_case(env)
+                term = self.terminal(case)
+                term.start(args=["test"])  # through the launcher, which shares the console
+                self.assertEqual(term.wait_end(), 1, term.screen().dump())
+                screen = term.screen()
+                self.assertIsNotNone(screen.find(row), screen.dump())
+                self.assertIsNone(screen.find(ANY_KEY), screen.dump())
+                self.assert_earlier_include_kept(case)
+
+
+class LineFeed(E2ECase):
+    """A line feed ends the prompt's line like Enter: Ctrl+J, and the Enter of
+    a line typed before the program started, which the terminal has made a
+    line feed by then."""
+
+    def test_a_line_feed_ends_the_line(self):
+        for name in ("typed before the start", "Ctrl+J at the prompt"):
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
+                term = self.terminal(case)
+                term.start()
+                if name == "Ctrl+J at the prompt":
+                    term.wait_prompt()
+                    term.type("cq dx")
+                    term.keys("C-j")
+                else:
+                    term.type("cq dx")
+                    term.keys("Enter")
+                term.wait_key_wait()
+                term.type("q")
+                self.assert_clean_end(term, 0)
+                self.assertEqual(case.encoder_args(), ["CQ DX"])
+                self.assertEqual(case.get(INCLUDE), include_bytes("CQ DX", symbols))
 
 
 if __name__ == "__main__":

@@ -143,6 +143,7 @@ bool run_outside_encoder(const EncoderChoice& choice, const std::string& message
         show_failure("The encoder took too long", reason, "No include file written");
         return false;
     case RunOutcome::output_too_large:
+        con_new_line();  // as for any other listing that is refused
         show_failure("The encoder's listing is larger than " +
                          std::to_string(listing_size_limit / 1024 / 1024) + " MiB",
                      reason,

@@ -58,8 +58,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
                             const std::string& output_file, const ChildLimits& limits,
                             std::string& reason);
 
-// Ends the process as the signal that interrupted sys_run_and_wait would
-// have ended it (exit code 128 + its number as a shell sees it).
+// Ends the process after an interruption of sys_run_and_wait, with exit
+// code 128 + the signal's number (130 for Ctrl+C).
 [[noreturn]] void sys_end_interrupted();
 
 // The name, as stored on disk, of the first plain file matching name; empty

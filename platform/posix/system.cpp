@@ -454,7 +454,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
             outcome = RunOutcome::output_too_large;
-            reason = "It wrote more than " + std::to_string(limits.output_limit) + " bytes";
+            reason = program_path + " wrote more than " + std::to_string(limits.output_limit) +
+                     " bytes";
         }
     }
     ::close(output);
@@ -476,18 +477,12 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     return outcome;
 }
 
+// An exit code, not death by the signal: a shell script that ran this
+// program sees how it ended and goes on with its own handling, as it does
+// for a program that catches Ctrl+C and ends.
 void sys_end_interrupted()
 {
-    int signal_number = ended_by ? ended_by : SIGINT;
-    con_finish();
-    remove_temporary_files_now();
-    signal(signal_number, SIG_DFL);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal_number);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal_number);
-    std::_Exit(128 + signal_number);
+    sys_end(static_cast<uint32_t>(128 + (ended_by ? ended_by : SIGINT)));
 }
 
 std::string sys_argument_bytes(const std::string& argument)

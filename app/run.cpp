@@ -98,6 +98,10 @@ bool hold_directory()
     }
     if (hold == DirectoryHold::held)
         return true;
+    if (hold == DirectoryHold::interrupted) {
+        line("Interrupted");
+        sys_end_interrupted();
+    }
     if (hold == DirectoryHold::in_use)
         show_failure("Another run of SYMPACKER is still using this directory", "",
                      "Nothing was changed; try again when it has ended");

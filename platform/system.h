@@ -80,9 +80,10 @@ bool file_remove(const std::string& name, std::string& reason);
 // One run at a time per directory: an exclusive hold on the current
 // directory, kept until sys_release_directory or the end of the process.
 // in_use when another run still holds it after wait_ms milliseconds; then
-// reason names the process that holds it, where the system can tell. While
-// it waits, Ctrl+C ends the program as at the prompt.
-enum class DirectoryHold { held, in_use, failed };
+// reason names the process that holds it, where the system can tell.
+// interrupted when Ctrl+C, SIGTERM or SIGHUP came while it waited (on
+// POSIX): the caller says so and ends with sys_end_interrupted.
+enum class DirectoryHold { held, in_use, failed, interrupted };
 DirectoryHold sys_hold_directory(int wait_ms, std::string& reason);
 void sys_release_directory();
 

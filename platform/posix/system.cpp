@@ -284,6 +284,12 @@ long long monotonic_ms()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+std::string seconds_phrase(int ms)
+{
+    int seconds = ms / 1000;
+    return seconds == 1 ? "1 second" : std::to_string(seconds) + " seconds";
+}
+
 // Why a program that exists could not be started.
 std::string start_failure(const std::string& program, int error)
 {
@@ -466,8 +472,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     con_take_back();
 
     if (outcome == RunOutcome::timed_out)
-        reason = program_path + " did not end within " +
-                 std::to_string(limits.time_limit_ms / 1000) + " seconds: it was ended";
+        reason = program_path + " did not end within " + seconds_phrase(limits.time_limit_ms) +
+                 ": it was ended";
     if (outcome == RunOutcome::not_started)
         reason = start_failure(program_path, start_error);
     // Nothing of a program that never ran or did not finish is left.
@@ -592,10 +598,22 @@ DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
             return DirectoryHold::failed;
         }
     }
-    // While it waits the terminal is the user's: Ctrl+C ends the program.
+    // While it waits the terminal is the user's, and Ctrl+C, SIGTERM and
+    // SIGHUP end the wait as they end the encoder's run.
     bool handed_over = false;
     DirectoryHold hold = DirectoryHold::held;
+    struct sigaction noting {}, old_actions[3]{};
+    noting.sa_handler = note_interruption;
+    sigemptyset(&noting.sa_mask);
+    interrupted_by = 0;
+    for (int i = 0; i < 3 && wait_ms > 0; ++i)
+        sigaction(interrupting_signals[i], &noting, &old_actions[i]);
     for (int waited = 0;; waited += 50) {
+        if (interrupted_by) {
+            ended_by = interrupted_by;
+            hold = DirectoryHold::interrupted;
+            break;
+        }
         if (flock(directory_hold, LOCK_EX | LOCK_NB) == 0)
             break;
         if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -614,6 +632,8 @@ DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
         }
         pause_briefly();
     }
+    for (int i = 0; i < 3 && wait_ms > 0; ++i)
+        sigaction(interrupting_signals[i], &old_actions[i], nullptr);
     if (handed_over)
         con_take_back();
     return hold;

@@ -247,18 +247,18 @@ int run()
     std::string message = take_message(&given);
     if (!hold_directory())
         return exit_failure;
-    // What a run that was killed left here; no other run is at work now.
-    file_remove_stale_temporaries(include_file_name);
-    std::string reason;
-    if (choice.kind == EncoderKind::builtin)
-        remove_listing(reason);  // it uses none: one left stays only if it cannot go
     // The include file must not be one of the listing's names, which the
     // encoder fills and the clean-up deletes.
+    std::string reason;
     if (!file_apart(include_file_name, {listing_file_name}, reason)) {
         show_failure(include_file_name + " cannot be written", reason,
                      "Nothing was changed; remove the link, then try again");
         return exit_failure;
     }
+    // What a run that was killed left here; no other run is at work now.
+    file_remove_stale_temporaries(include_file_name);
+    if (choice.kind == EncoderKind::builtin)
+        remove_listing(reason);  // it uses none: one left stays only if it cannot go
 
     Encoded encoded;
     if (!encode(choice, message, &encoded))

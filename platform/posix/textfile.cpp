@@ -186,6 +186,9 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
         if (part == ".")
             continue;
         bool last = rest.empty();
+        struct stat here {};
+        fstat(place.directory, &here);
+        place.steps.push_back({here, part});
         struct stat entry {};
         if (fstatat(place.directory, part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && last && links == 0) {
@@ -197,9 +200,6 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
                          : shown + " is a link that cannot be followed: " + cause_of(errno);
             return false;
         }
-        struct stat here {};
-        fstat(place.directory, &here);
-        place.steps.push_back({here, part});
         if (S_ISLNK(entry.st_mode)) {
             if (++links > link_hops_limit) {
                 reason = shown + " is a link that cannot be followed: it leads round in a loop";
@@ -382,8 +382,8 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
 {
     std::string shown = cp1252_to_utf8(name);
     Place place;
-    if (!find_place(shown, resolve_path(name), place, reason))
-        return true;  // file_store gives the reason, before anything is written
+    std::string unfollowed;  // file_store gives that reason
+    find_place(shown, resolve_path(name), place, unfollowed);
     struct stat current {};
     if (stat(".", &current) != 0)
         return true;

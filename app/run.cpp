@@ -167,6 +167,8 @@ bool run_outside_encoder(const EncoderChoice& choice, const std::string& message
     }
     con_new_line();
     *listing = read_listing_file(listing_file_name);
+    if (listing->reason.empty())
+        listing->reason = reason;  // why it may be incomplete
     return true;
 }
 

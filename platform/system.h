@@ -42,7 +42,8 @@ struct ChildLimits {
 // Runs a program found by sys_find_program with exactly one argument, in the
 // same console, environment and directory, its standard output going into
 // output_file and its error output left on the console, and waits for its
-// end. output_file must not exist (file_remove makes room): on POSIX it is
+// end; when it ran, reason may hold a note on why its output could be
+// incomplete (a full disk). output_file must not exist (file_remove makes room): on POSIX it is
 // created here, new and exclusively; on Windows the command interpreter's
 // redirection creates it. When the program cannot be started, nothing it
 // would have written is left. Its exit code is not returned: what it wrote

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #ifdef __linux__
@@ -456,6 +457,11 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         remember_child_group(0);
     }
     ::close(report[0]);
+    // A listing cut short by a full disk reads as a junk listing: say why.
+    struct statvfs space {};
+    if (outcome == RunOutcome::ran && fstatvfs(output, &space) == 0 &&
+        (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
+        reason = "The disk is full, so the listing may be cut short";
     if (outcome == RunOutcome::ran && limits.output_limit > 0) {
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {

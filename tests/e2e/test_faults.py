@@ -13,7 +13,7 @@ import time
 import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES, HEADER, INCLUDE,
-                     alive,
+                     alive, mentions_count,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
                      include_bytes, listing_symbols, require_posix, rows_of, run_lines)
@@ -548,7 +548,14 @@ class NoRoomToWrite(FaultCase):
                     self.assertIsNone(case.get(LISTING))
                 else:
                     screen = self.assert_failure_end(case, term)
-                    self.assert_listing_rejected(screen, len(banner_lines()) + PRE + 1, 0)
+                    # The fault, why, what became of the listing, the end.
+                    row = len(banner_lines()) + PRE + 1
+                    self.assert_row_colour(screen, row, LIGHT_RED)
+                    self.assertTrue(mentions_count(screen.text(row), 0), screen.dump())
+                    self.assertEqual(screen.text(row + 1),
+                                     "The disk is full, so the listing may be cut short")
+                    self.assert_row_colour(screen, row + 2, LIGHT_GREY)
+                    self.assertTrue(screen.row(row + 3).startswith("AFTER"), screen.dump())
                     self.assertEqual(case.get(LISTING), b"")
 
 

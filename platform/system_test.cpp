@@ -259,6 +259,43 @@ TEST_F(SystemServices, RunWaitsForTheChildsEnd)
     EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT", {}, reason), RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "done\n");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out ends the run with a message and leaves nothing
+// that it had not finished: no uncaught exception, no abort.
+TEST_F(SystemServices, RunningOutOfMemoryEndsTheRunWithAMessage)
+{
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(err[1], STDERR_FILENO);
+        char name[] = "sympacker";
+        char* argv[] = {name, nullptr};
+        sys_start(1, argv);
+        std::string reason;
+        make_program("quick", "exit 0\n");
+        sys_run_and_wait("./quick", "", "LISTING.TXT", {}, reason);
+        // Through a pointer, so that the allocation cannot be left out.
+        void* (*volatile allocate)(std::size_t) = ::operator new;
+        void* never = allocate(std::size_t(1) << 62);
+        std::_Exit(never ? 3 : 4);
+    }
+    close(err[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said, "There is not enough memory: the run ends, and nothing is written\n");
+    EXPECT_FALSE(fs::exists("LISTING.TXT")) << "the listing of the run was left";
+}
+#endif
 #endif
 
 }  // namespace

@@ -81,7 +81,8 @@ void open_standard_descriptors()
 void sys_start(int argc, char** argv)
 {
     open_standard_descriptors();
-    memory_reserve = std::malloc(256 * 1024);
+    if (!memory_reserve)
+        memory_reserve = std::malloc(256 * 1024);
     std::set_new_handler(out_of_memory);
     // A full disk or a file size limit shows as a failed write, not a signal.
     signal(SIGXFSZ, SIG_IGN);

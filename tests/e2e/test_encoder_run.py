@@ -12,6 +12,7 @@ import signal
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 from harness import (EARLIER_INCLUDE, ENCODER_RUNNING, INCLUDE, LISTING, PATTERN_FIXTURE,
                      E2ECase, alive, include_bytes, listing_symbols, require_posix,
@@ -230,7 +231,9 @@ class TheLock(EncoderRunCase):
 class BoundedMemory(EncoderRunCase):
 
     def test_a_huge_listing_is_refused_within_a_small_address_space(self):
-        # 40 MB of short lines: kept line by line it took 1 GB.
+        # 40 MB of short lines: kept line by line it took 1 GB. A sanitizer
+        # reserves more address space than any such limit: there the peak
+        # of memory in use tells alone.
         prlimit = require_tool(self, "prlimit")
         case = self.new_case()
         case.install_encoder()
@@ -238,11 +241,20 @@ class BoundedMemory(EncoderRunCase):
         huge.write_bytes(b"x\r\n" * (40 * 1000 * 1000 // 3))
         case.listing(str(huge))
         case.put(INCLUDE, EARLIER_INCLUDE)
-        case.command = [prlimit, "--as=200000000", "--"] + case.command
-        self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-        shown = case.stdout.decode("latin-1")
+        sanitized = b"__asan_init" in Path(case.command[0]).read_bytes()
+        limit = [] if sanitized else [prlimit, "--as=200000000", "--"]
+        full = dict(os.environ)
+        full.update(case.program_env())
+        run = subprocess.Popen(limit + case.command + ["test"], cwd=case.work, env=full,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, start_new_session=True)
+        shown = run.stdout.read().decode("latin-1")
+        _, status, usage = os.wait4(run.pid, 0)
+        run.returncode = os.waitstatus_to_exitcode(status)
+        self.assertEqual(run.returncode, 1, shown)
         self.assertIn("The encoder's listing is larger than 1 MiB", shown)
         self.assertNotIn("not enough memory", shown)
+        self.assertLess(usage.ru_maxrss, 64 * 1024, "the run's peak memory in KiB")
         self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
         self.assertLessEqual(len(case.get(LISTING)), 1024 * 1024 + 1)
 

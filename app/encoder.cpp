@@ -56,9 +56,10 @@ EncoderChoice choose_encoder()
     }
     std::string timeout = sys_environment(encoder_timeout_variable);
     if (!timeout.empty()) {
-        bool digits = timeout.size() <= 5 && timeout.find_first_not_of("0123456789") ==
-                                                 std::string::npos;
-        int seconds = digits ? std::stoi(timeout) : 0;
+        int seconds = 0;
+        for (std::size_t i = 0; i < timeout.size() && seconds <= 86400; ++i)
+            seconds = timeout[i] >= '0' && timeout[i] <= '9' ? seconds * 10 + (timeout[i] - '0')
+                                                              : 86401;
         if (seconds < 1 || seconds > 86400) {
             choice.fault = encoder_timeout_variable + " is \"" + timeout +
                            "\"; it must be a whole number of seconds from 1 to 86400";

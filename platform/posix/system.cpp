@@ -7,10 +7,10 @@
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #ifdef __linux__
 #include <sys/prctl.h>
+#include <sys/sysmacros.h>
 #endif
 #include <time.h>
 #include <unistd.h>
@@ -548,6 +548,10 @@ void pause_briefly()
 // tells (Linux's /proc/locks): "process 1234 (python3)"; empty otherwise.
 std::string lock_holder(int fd)
 {
+#ifndef __linux__
+    (void)fd;
+    return {};
+#else
     struct stat held {};
     if (fstat(fd, &held) != 0)
         return {};
@@ -582,6 +586,7 @@ std::string lock_holder(int fd)
     }
     std::fclose(locks);
     return holder;
+#endif
 }
 
 }  // namespace

@@ -25,6 +25,10 @@
 #include "platform/posix/temporary_files.h"
 #include "platform/textfile.h"
 
+#ifndef O_PATH
+#define O_PATH O_RDONLY  // where the system has none: a descriptor to walk from
+#endif
+
 // The encoder's Linux build ends its lines with LF alone.
 const bool os_lone_lf_ends_line = true;
 

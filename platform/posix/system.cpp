@@ -354,8 +354,11 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         return ::open(output_path.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     });
-    if (output >= 0 && kept_output.empty() && remember_temporary_file(output_path.c_str()))
-        kept_output = output_path;
+    if (output >= 0) {
+        if (!kept_output.empty())
+            forget_temporary_file(kept_output.c_str());
+        kept_output = remember_temporary_file(output_path.c_str()) ? output_path : "";
+    }
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     if (output < 0) {
         reason = directory_reason(errno);

@@ -78,16 +78,23 @@ std::wstring temporary_name(const std::wstring& name, unsigned attempt)
     return name + L"." + suffix + L".tmp";
 }
 
+// What a name leads to, links followed, opened to read its attributes only
+// and shared with everyone; INVALID_HANDLE_VALUE when nothing is there.
+HANDLE open_to_look_at(const std::wstring& name)
+{
+    return quietly([&] {
+        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    });
+}
+
 // The file that a name leads to, links followed: a link stays a link and the
 // file it points to is the one replaced. The name itself when nothing stands
 // under it.
 std::wstring final_path(const std::wstring& name)
 {
-    HANDLE file = quietly([&] {
-        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    });
+    HANDLE file = open_to_look_at(name);
     if (file == INVALID_HANDLE_VALUE)
         return name;
     std::wstring path(MAX_PATH, L'\0');
@@ -184,11 +191,7 @@ namespace {
 // there.
 bool identity_of(const std::wstring& name, BY_HANDLE_FILE_INFORMATION& info)
 {
-    HANDLE file = quietly([&] {
-        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    });
+    HANDLE file = open_to_look_at(name);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool ok = GetFileInformationByHandle(file, &info);

@@ -2,9 +2,9 @@
 
 #include "msk144/msk144.h"
 
-std::string find_encoder()
+std::string find_encoder(std::string& refusal)
 {
-    return sys_find_program(encoder_file_name);
+    return sys_find_program(encoder_file_name, refusal);
 }
 
 std::string encoder_argument(const std::string& message)
@@ -19,9 +19,15 @@ std::string encoder_argument(const std::string& message)
     return argument;
 }
 
-RunOutcome call_encoder(const std::string& encoder, const std::string& message, std::string& reason)
+RunOutcome call_encoder(const std::string& encoder, const std::string& message, int timeout_s,
+                        void (*notice)(), std::string& reason)
 {
-    return sys_run_and_wait(encoder, encoder_argument(message), listing_file_name, reason);
+    ChildLimits limits;
+    limits.time_limit_ms = timeout_s * 1000;
+    limits.notice_after_ms = encoder_notice_after_ms;
+    limits.notice = notice;
+    limits.output_limit = listing_size_limit;
+    return sys_run_and_wait(encoder, encoder_argument(message), listing_file_name, limits, reason);
 }
 
 bool listing_present()
@@ -48,8 +54,27 @@ EncoderChoice choose_encoder()
                        "\"; it must be builtin, outside, or not set";
         return choice;
     }
+    std::string timeout = sys_environment(encoder_timeout_variable);
+    if (!timeout.empty()) {
+        int seconds = 0;
+        for (std::size_t i = 0; i < timeout.size() && seconds <= 86400; ++i)
+            seconds = timeout[i] >= '0' && timeout[i] <= '9' ? seconds * 10 + (timeout[i] - '0')
+                                                              : 86401;
+        if (seconds < 1 || seconds > 86400) {
+            choice.fault = encoder_timeout_variable + " is \"" + timeout +
+                           "\"; it must be a whole number of seconds from 1 to 86400";
+            return choice;
+        }
+        choice.timeout_s = seconds;
+    }
     choice.forced = !wanted.empty();
-    choice.outside = find_encoder();
+    std::string refusal;
+    choice.outside = find_encoder(refusal);
+    if (!refusal.empty()) {
+        choice.fault = refusal;
+        choice.refused = true;
+        return choice;
+    }
     if (choice.outside.empty() && !choice.forced)
         choice.kind = EncoderKind::builtin;
     return choice;

@@ -11,8 +11,9 @@
 inline const std::string encoder_file_name = "MSK144CODE.EXE";
 inline const std::string listing_file_name = "MSK144TEMP.TXT";
 
-// What starts the encoder, or empty text when it is not there.
-std::string find_encoder();
+// What starts the encoder, or empty text when it is not there; refusal says
+// why one that is there is not run.
+std::string find_encoder(std::string& refusal);
 
 // The message as the encoder's argument: without double quotes and percent
 // signs, which would break the quoting of its command line, and with a blank
@@ -20,10 +21,18 @@ std::string find_encoder();
 // (a Ctrl-Z there would end the listing's data before its symbols).
 std::string encoder_argument(const std::string& message);
 
+// How long the encoder may run: 60 seconds unless SYMPACKER_ENCODER_TIMEOUT
+// gives another whole number of seconds (1 to 86400).
+inline const std::string encoder_timeout_variable = "SYMPACKER_ENCODER_TIMEOUT";
+inline constexpr int default_encoder_timeout_s = 60;
+// After this long a row says that the encoder is running.
+inline constexpr int encoder_notice_after_ms = 500;
+
 // Runs the encoder on the message; its listing goes into the listing file,
-// which must not exist (remove_listing).
-RunOutcome call_encoder(const std::string& encoder, const std::string& message,
-                        std::string& reason);
+// which must not exist (remove_listing), and may have at most
+// listing_size_limit bytes. notice shows that it is still running.
+RunOutcome call_encoder(const std::string& encoder, const std::string& message, int timeout_s,
+                        void (*notice)(), std::string& reason);
 
 bool listing_present();
 
@@ -39,7 +48,10 @@ struct EncoderChoice {
     EncoderKind kind = EncoderKind::outside;
     std::string outside;  // what starts the outside encoder; empty when not found
     bool forced = false;  // chosen by SYMPACKER_ENCODER
-    std::string fault;  // not empty: SYMPACKER_ENCODER holds something else
+    std::string fault;  // not empty: a variable holds something else, or the
+                        // encoder found is not run (refused)
+    bool refused = false;
+    int timeout_s = default_encoder_timeout_s;
 };
 
 inline const std::string encoder_choice_variable = "SYMPACKER_ENCODER";

@@ -19,7 +19,8 @@ Listing read_listing(const LineSource& next_line)
             listing.marker_found = true;
             break;
         }
-        listing.lines_before_marker.push_back(read.text);
+        if (listing.lines_before_marker.size() < kept_lines_before_marker)
+            listing.lines_before_marker.push_back(read.text.substr(0, kept_line_length));
     }
     if (listing.marker_found) {
         // Line breaks carry no meaning: the symbols of all lines run on.
@@ -36,7 +37,7 @@ Listing read_listing(const LineSource& next_line)
 Listing read_listing_file(const std::string& file_name)
 {
     std::string reason;
-    TextInput file = file_open_input(file_name, reason);
+    TextInput file = file_open_input(file_name, reason, listing_size_limit);
     if (file == no_text_input) {
         Listing unopened;
         unopened.reason = reason;

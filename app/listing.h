@@ -13,6 +13,14 @@
 inline const std::string listing_marker = "hannel symbols";
 inline constexpr int16_t symbol_count = 144;
 
+// What of a listing is read and kept, so that a runaway encoder cannot
+// exhaust the memory: a listing of more than 1 MiB is refused unread; of
+// the lines before the marker, where the encoder tells what it sends, the
+// first 16 are kept, each cut to 512 bytes.
+inline constexpr long long listing_size_limit = 1024 * 1024;
+inline constexpr std::size_t kept_lines_before_marker = 16;
+inline constexpr std::size_t kept_line_length = 512;
+
 struct Listing {
     bool opened = false;
     bool marker_found = false;
@@ -30,7 +38,7 @@ using LineSource = std::function<LineRead()>;
 
 Listing read_listing(const LineSource& next_line);
 
-// Reads the listing file, then closes it again.
+// Reads the listing file (at most listing_size_limit bytes), then closes it again.
 Listing read_listing_file(const std::string& file_name);
 
 // What makes a listing unfit to become an include file.

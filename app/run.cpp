@@ -149,11 +149,17 @@ bool hold_directory()
         con_use_stream(ConStream::diagnostics);
         line("Another run of SYMPACKER is using this directory: waiting up to " +
              std::to_string(other_run_wait_ms / 1000) + " seconds");
+        if (!reason.empty())
+            line("Its lock is held by " + reason);
         con_use_stream(ConStream::report);
         hold = sys_hold_directory(other_run_wait_ms, reason);
     }
     if (hold == DirectoryHold::held)
         return true;
+    if (hold == DirectoryHold::interrupted) {
+        line("Interrupted");
+        sys_end_interrupted();
+    }
     if (hold == DirectoryHold::in_use)
         show_failure("Another run of SYMPACKER is still using this directory", "",
                      "Nothing was changed; try again when it has ended");
@@ -170,9 +176,15 @@ std::vector<int16_t> values_of(const std::string& symbols)
     return values;
 }
 
+void show_encoder_running()
+{
+    line("The encoder is running (Ctrl+C stops it)");
+}
+
 // Runs the outside encoder and reads its listing; false, having said why,
 // when there is no listing to read.
-bool run_outside_encoder(const std::string& encoder, const std::string& message, Listing* listing)
+bool run_outside_encoder(const EncoderChoice& choice, const std::string& message,
+                         Listing* listing)
 {
     // Only a listing that this call writes may be read.
     std::string reason;
@@ -181,10 +193,26 @@ bool run_outside_encoder(const std::string& encoder, const std::string& message,
                      "Delete it or close the program that holds it, then try again");
         return false;
     }
-    switch (call_encoder(encoder, message, reason)) {
+    switch (call_encoder(choice.outside, message, choice.timeout_s, show_encoder_running,
+                         reason)) {
     case RunOutcome::ran: break;
+    case RunOutcome::interrupted:
+        line("Interrupted");
+        remove_listing(reason);
+        sys_release_directory();
+        sys_end_interrupted();
+    case RunOutcome::timed_out:
+        show_failure("The encoder took too long", reason, "No include file written");
+        return false;
+    case RunOutcome::output_too_large:
+        con_new_line();  // as for any other listing that is refused
+        show_failure("The encoder's listing is larger than " +
+                         std::to_string(listing_size_limit / 1024 / 1024) + " MiB",
+                     reason,
+                     "No include file written; the listing is kept in " + listing_file_name);
+        return false;
     case RunOutcome::not_started:
-        show_failure(encoder_name(encoder) + " cannot be started", reason, "");
+        show_failure(encoder_name(choice.outside) + " cannot be started", reason, "");
         return false;
     case RunOutcome::output_not_created: show_no_listing(reason); return false;
     }
@@ -194,6 +222,8 @@ bool run_outside_encoder(const std::string& encoder, const std::string& message,
     }
     con_new_line();
     *listing = read_listing_file(listing_file_name);
+    if (listing->reason.empty())
+        listing->reason = reason;  // why it may be incomplete
     return true;
 }
 
@@ -221,7 +251,7 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
         encoded->sent = encoding.sent;
         return true;
     }
-    if (!run_outside_encoder(choice.outside, message, &encoded->listing))
+    if (!run_outside_encoder(choice, message, &encoded->listing))
         return false;
     encoded->sent = read_message_line(encoded->listing.lines_before_marker);
     BuiltinEncoding builtin = encode_builtin(message);
@@ -277,7 +307,11 @@ int run()
     EncoderChoice choice = choose_encoder();
     show_banner(builtin_note(choice));
     if (!choice.fault.empty()) {
-        show_failure(choice.fault, "", "");
+        show_failure(choice.fault, "",
+                     choice.refused ? "Move it away, or set " + encoder_choice_variable +
+                                          "=builtin to use the built-in encoder; nothing was "
+                                          "written"
+                                    : "");
         return failed();
     }
     if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
@@ -293,6 +327,18 @@ int run()
     const std::string& message = taken.message;
     if (!hold_directory())
         return failed();
+    // The include file must not be one of the listing's names, which the
+    // encoder fills and the clean-up deletes.
+    std::string reason;
+    if (!file_apart(include_file_name, {listing_file_name}, reason)) {
+        show_failure(include_file_name + " cannot be written", reason,
+                     "Nothing was changed; remove the link, then try again");
+        return failed();
+    }
+    // What a run that was killed left here; no other run is at work now.
+    file_remove_stale_temporaries(include_file_name);
+    if (choice.kind == EncoderKind::builtin)
+        remove_listing(reason);  // it uses none: one left stays only if it cannot go
 
     Encoded encoded;
     if (!encode(choice, message, &encoded))
@@ -306,7 +352,6 @@ int run()
 
     std::vector<std::string> lines = include_lines(message, values_of(encoded.listing.symbols));
     echo_include(lines);
-    std::string reason;
     // Standard output that lost text is no success: the earlier include stays.
     if (!con_output_complete(reason)) {
         if (!reason.empty())
@@ -316,6 +361,7 @@ int run()
             remove_listing(reason);
         return exit_failure;
     }
+    bool earlier = !file_find(include_file_name).empty();
     bool stored = file_store(include_file_name, include_bytes(lines), reason);
 
     colour(dark_cyan);
@@ -327,8 +373,9 @@ int run()
         line(include_file_name);
         colour(light_grey);
     } else {
-        show_failure(include_file_name + " was not written; an earlier one is unchanged", reason,
-                     "");
+        show_failure(include_file_name + " was not written" +
+                         (earlier ? "; the earlier one is unchanged" : ""),
+                     reason, "");
     }
     if (choice.kind == EncoderKind::outside) {
         std::string ignored;

@@ -46,11 +46,14 @@ const char usage_text[] =
     "The encoder: MSK144CODE.EXE in the current directory; on POSIX also\n"
     "msk144code there (any letter case, with or without .EXE), else msk144code\n"
     "on the PATH (Debian package wsjtx); the built-in encoder checks its\n"
-    "symbols. Where none is found, the built-in encoder does the work.\n"
+    "symbols. Where none is found, the built-in encoder does the work. On\n"
+    "POSIX one that other users could have put or changed there is not run.\n"
     "\n"
     "Environment:\n"
     "  SYMPACKER_ENCODER  builtin or outside: forces the built-in or the outside\n"
     "                     encoder (a forced outside one goes unchecked)\n"
+    "  SYMPACKER_ENCODER_TIMEOUT  seconds the outside encoder may run (POSIX;\n"
+    "                     1 to 86400, 60 when unset)\n"
     "  TERM               dumb, or unset: plain text without cursor codes; a\n"
     "                     terminal without colours (vt100): none (POSIX)\n"
     "  NO_COLOR           set and not empty: no colour codes (POSIX)\n"
@@ -61,7 +64,8 @@ const char usage_text[] =
     "  1    it was not (or standard output could not be written); the screen\n"
     "       or standard error says why (--read: no valid frame)\n"
     "  2    the command line was refused (POSIX)\n"
-    "  130  Ctrl+C at the prompt (POSIX; 1 on Windows)\n";
+    "  130  Ctrl+C at the prompt (POSIX; 1 on Windows), or while the encoder\n"
+    "       runs or the run waits for another (POSIX; 143 for SIGTERM, 129 SIGHUP)\n";
 
 // What a known option does.
 enum class OptionKind { help, version, read_back };

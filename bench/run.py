@@ -9,7 +9,9 @@ For one message and the real encoder it measures, in one go:
   * a bare launcher that only runs the encoder as its child (the floor for
     any tool built that way), and the tool's time against it;
   * the tool's whole run with its built-in encoder (SYMPACKER_ENCODER=builtin)
-    against one empty process start (/bin/true), in the same turns;
+    against its floor, in the same turns: one process that only writes a
+    file of the include file's size durably (written, fsync, closed), as the
+    tool must before it renames it into place;
   * the tool's peak memory: its own (VmHWM, read while it waits for the final
     key) and that of the whole run, encoder included (ru_maxrss from wait4);
   * the processor time the tool uses while it sits 5 s at the prompt and 5 s
@@ -82,6 +84,8 @@ def machine():
 
 def measure_runs(tool, launcher, encoder, message, runs, work):
     tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms = [], [], [], [], [], []
+    durable_ms = []
+    durable = work / "durable.inc"
     builtin_env = dict(os.environ, SYMPACKER_ENCODER="builtin")
     tool_rss, encoder_rss = [], []
     include = work / "MSK144SYMBS.INC"
@@ -110,9 +114,15 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
                                 env=builtin_env)
         if bcode != 0 or not include.exists() or listing.exists():
             sys.exit(f"bench: the run with the built-in encoder failed (exit code {bcode})")
+        d, dcode, _ = timed_run([str(launcher), "--durable-write", str(durable)], work,
+                                subprocess.DEVNULL)
+        if dcode != 0:
+            sys.exit(f"bench: the durable write failed (exit code {dcode})")
+        durable.unlink()
         if i == 0:
             continue  # warm-up: caches, page tables
         builtin_ms.append(b)
+        durable_ms.append(d)
         tool_ms.append(t)
         encoder_ms.append(e)
         true_ms.append(z)
@@ -120,8 +130,8 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         floor_ms.append(f)
         tool_rss.append(usage.ru_maxrss)
         encoder_rss.append(eusage.ru_maxrss)
-    return (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, max(tool_rss),
-            max(encoder_rss))
+    return (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms,
+            max(tool_rss), max(encoder_rss))
 
 
 def cpu_of(pid):
@@ -226,13 +236,13 @@ def main():
     with tempfile.TemporaryDirectory(prefix="sympacker-bench-") as tmp:
         work = Path(tmp)
         message = args.message.upper()
-        (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, tool_rss,
+        (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms, tool_rss,
          encoder_rss) = measure_runs(tool, launcher, encoder, message, args.runs, work)
         prompt, final, hwm = measure_waits(tool, message, work)
 
     med = statistics.median
     ratio = med(tool_ms) / med(least_ms)
-    builtin_ratio = med(builtin_ms) / med(true_ms)
+    builtin_ratio = med(builtin_ms) / med(durable_ms)
     verdict = lambda ok: "ok" if ok else "OVER"
     rows = [
         ("whole run of the tool, median wall time", f"{med(tool_ms):.2f} ms", ""),
@@ -246,7 +256,9 @@ def main():
         ("ratio tool / bare launcher", f"{med(tool_ms) / med(floor_ms):.3f}",
          "what the tool's own work adds"),
         ("whole run, built-in encoder, median", f"{med(builtin_ms):.2f} ms", ""),
-        ("ratio built-in run / /bin/true", f"{builtin_ratio:.3f}",
+        ("floor: one process, one durable write", f"{med(durable_ms):.2f} ms",
+         f"{med(durable_ms) / med(true_ms):.3f} of /bin/true"),
+        ("ratio built-in run / its floor", f"{builtin_ratio:.3f}",
          f"limit {BUILTIN_RATIO_LIMIT:.2f}: {verdict(builtin_ratio <= BUILTIN_RATIO_LIMIT)}"),
         ("tool's own peak memory (VmHWM)", f"{hwm / 1024:.1f} MiB", ""),
         ("peak memory of its run, encoder incl.", f"{tool_rss / 1024:.1f} MiB",

@@ -24,23 +24,49 @@ std::string sys_environment(const std::string& name);
 
 // Looks for a program the tool depends on, given its Windows file name
 // ("NAME.EXE"): on Windows a plain file of that name in the current
-// directory; on POSIX a plain executable file NAME or NAME.EXE in any letter
-// case in the current directory, then NAME on the search path. Returns what
+// directory; on POSIX a file NAME or NAME.EXE in any letter case in the
+// current directory, then NAME on the search path. Returns what
 // sys_run_and_wait needs to start it, or empty text when it is not there.
-std::string sys_find_program(const std::string& file_name);
+// On POSIX a program is run only on its owner's say: one that another user
+// could have put or changed there (the directory or the file writable by
+// others), and one in the directory that cannot run (not executable, a link
+// to nothing), is refused: empty text, and in refusal why and what to do.
+std::string sys_find_program(const std::string& file_name, std::string& refusal);
 
-enum class RunOutcome { ran, output_not_created, not_started };
+enum class RunOutcome { ran, output_not_created, not_started, output_too_large, timed_out,
+                        interrupted };
+
+// How long a child may run, and what is shown while it does.
+struct ChildLimits {
+    int time_limit_ms = 0;  // ended after this long; 0: no limit
+    int notice_after_ms = 0;  // notice() is called once after this long
+    void (*notice)() = nullptr;
+    long long output_limit = 0;  // bytes its output may have; 0: no limit
+};
 
 // Runs a program found by sys_find_program with exactly one argument, in the
 // same console, environment and directory, its standard output going into
 // output_file and its error output left on the console, and waits for its
-// end without a time limit. output_file must not exist (file_remove makes
-// room): on POSIX it is created here, new and exclusively; on Windows the
-// command interpreter's redirection creates it. When the program cannot be
-// started, nothing it would have written is left. Its exit code is not
-// returned: what it wrote tells more.
+// end; when it ran, reason may hold a note on why its output could be
+// incomplete (a full disk). output_file must not exist (file_remove makes room): on POSIX it is
+// created here, new and exclusively; on Windows the command interpreter's
+// redirection creates it. When the program cannot be started, nothing it
+// would have written is left. Its exit code is not returned: what it wrote
+// tells more.
+// On POSIX the program runs in a process group of its own, with no
+// standard input, and that group is ended with it: when it ran past the
+// time limit (timed_out), when Ctrl+C, SIGTERM or SIGHUP came meanwhile
+// (interrupted: the caller says so and ends with sys_end_interrupted), and
+// when this program ends by any other signal. After timed_out or interrupted
+// the output file is gone. The output file is removed too if this program
+// ends by a signal before sys_release_directory.
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, std::string& reason);
+                            const std::string& output_file, const ChildLimits& limits,
+                            std::string& reason);
+
+// Ends the process after an interruption of sys_run_and_wait, with exit
+// code 128 + the signal's number (130 for Ctrl+C).
+[[noreturn]] void sys_end_interrupted();
 
 // The name, as stored on disk, of the first plain file matching name; empty
 // when there is none. Hidden and system files and directories do not count.
@@ -59,8 +85,11 @@ bool file_remove(const std::string& name, std::string& reason);
 
 // One run at a time per directory: an exclusive hold on the current
 // directory, kept until sys_release_directory or the end of the process.
-// in_use when another run still holds it after wait_ms milliseconds.
-enum class DirectoryHold { held, in_use, failed };
+// in_use when another run still holds it after wait_ms milliseconds; then
+// reason names the process that holds it, where the system can tell.
+// interrupted when Ctrl+C, SIGTERM or SIGHUP came while it waited (on
+// POSIX): the caller says so and ends with sys_end_interrupted.
+enum class DirectoryHold { held, in_use, failed, interrupted };
 DirectoryHold sys_hold_directory(int wait_ms, std::string& reason);
 void sys_release_directory();
 

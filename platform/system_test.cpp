@@ -129,18 +129,92 @@ TEST_F(SystemServices, ProgramIsFoundInTheDirectoryInAnyCaseThenOnThePath)
 {
     std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (dir / "bin").c_str(), 1);
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), "");
+    std::string refusal;
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
+    EXPECT_EQ(refusal, "");
 
     fs::create_directory("bin");
     make_program("bin/msk144code", "");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), (dir / "bin/msk144code").string());
-
-    put("MSK144CODE.EXE", "not executable");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), (dir / "bin/msk144code").string());
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), (dir / "bin/msk144code").string());
+    fs::create_directory("msk144code");  // a directory of that name does not count
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), (dir / "bin/msk144code").string());
+    fs::remove("msk144code");
     make_program("Msk144Code.exe", "");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), "./Msk144Code.exe");
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "./Msk144Code.exe");
     make_program("MSK144code", "");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), "./MSK144code");
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "./MSK144code");
+    EXPECT_EQ(refusal, "");
+    setenv("PATH", saved_path.c_str(), 1);
+}
+
+// One in the directory that cannot run, or that someone else could have put
+// or changed there, is refused with why; the one on the search path is not
+// taken instead.
+TEST_F(SystemServices, ProgramInTheDirectoryThatIsNotTheUsersToRunIsRefusedWithWhy)
+{
+    std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    fs::create_directory("bin");
+    make_program("bin/msk144code", "");
+    struct Case {
+        const char* what;
+        void (*plant)();
+        const char* said;
+    };
+    const Case cases[] = {
+        {"not executable", [] { put("msk144code", "#!/bin/sh\n"); }, "is not executable"},
+        {"a link to nothing", [] { fs::create_symlink("absent", "MSK144CODE"); },
+         "is a link to a file that does not exist"},
+        {"others may change it",
+         [] {
+             make_program("msk144code", "");
+             chmod("msk144code", 0757);
+         },
+         "writable by other users"},
+        {"others may write in the directory",
+         [] {
+             make_program("msk144code", "");
+             chmod(".", 01777);
+         },
+         "other users may write in its directory"},
+        {"a fifo", [] { mkfifo("msk144code.exe", 0600); }, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        std::string refusal;
+        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
+        EXPECT_NE(refusal.find(c.said), std::string::npos) << refusal;
+        chmod(".", 0755);
+        for (const char* name : {"msk144code", "MSK144CODE", "msk144code.exe"})
+            unlink(name);
+    }
+    if (geteuid() == 0) {
+        make_program("msk144code", "");
+        ASSERT_EQ(chown("msk144code", 65534, 65534), 0);
+        std::string refusal;
+        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
+        EXPECT_NE(refusal.find("owned by user 65534"), std::string::npos) << refusal;
+    }
+    setenv("PATH", saved_path.c_str(), 1);
+}
+
+TEST_F(SystemServices, ProgramOnThePathInADirectoryEveryoneMayWriteMustBeSafeThere)
+{
+    std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    fs::create_directory("bin");
+    make_program("bin/msk144code", "");
+    std::string refusal;
+    chmod("bin", 0777);
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
+    EXPECT_NE(refusal.find("other users may write in its directory"), std::string::npos);
+    chmod("bin", 01777);  // sticky: only its owner may replace it
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), (dir / "bin/msk144code").string());
+    chmod("bin/msk144code", 0777);
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
+    EXPECT_NE(refusal.find("writable by other users"), std::string::npos) << refusal;
+    chmod("bin", 0755);
     setenv("PATH", saved_path.c_str(), 1);
 }
 
@@ -148,13 +222,13 @@ TEST_F(SystemServices, RunGivesOneArgumentAndSendsStandardOutputToANewFile)
 {
     std::string reason;
     make_program("echoer", "printf '%s|' \"$#\" \"$1\"; exit 3\n");
-    EXPECT_EQ(sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT", reason),
+    EXPECT_EQ(sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT", {}, reason),
               RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "1|a $(touch x) \"b\" ;c|");
     EXPECT_FALSE(fs::exists("x"));
     // What stands under the name is never written through.
     fs::create_symlink(dir / "elsewhere", "LINK.TXT");
-    EXPECT_EQ(sys_run_and_wait("./echoer", "a", "LINK.TXT", reason),
+    EXPECT_EQ(sys_run_and_wait("./echoer", "a", "LINK.TXT", {}, reason),
               RunOutcome::output_not_created);
     EXPECT_FALSE(fs::exists("elsewhere"));
 }
@@ -162,8 +236,8 @@ TEST_F(SystemServices, RunGivesOneArgumentAndSendsStandardOutputToANewFile)
 TEST_F(SystemServices, RunOfNothingStartsNothingAndCreatesNothing)
 {
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT", reason), RunOutcome::not_started);
-    EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 
@@ -173,7 +247,7 @@ TEST_F(SystemServices, AProgramThatCannotBeStartedIsReportedWithWhy)
     std::string reason;
     put("noshebang", "echo hello\n");
     fs::permissions("noshebang", fs::perms::owner_all);
-    EXPECT_EQ(sys_run_and_wait("./noshebang", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("./noshebang", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
@@ -182,9 +256,46 @@ TEST_F(SystemServices, RunWaitsForTheChildsEnd)
 {
     std::string reason;
     make_program("slow", "sleep 1; echo done\n");
-    EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT", reason), RunOutcome::ran);
+    EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT", {}, reason), RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "done\n");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out ends the run with a message and leaves nothing
+// that it had not finished: no uncaught exception, no abort.
+TEST_F(SystemServices, RunningOutOfMemoryEndsTheRunWithAMessage)
+{
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(err[1], STDERR_FILENO);
+        char name[] = "sympacker";
+        char* argv[] = {name, nullptr};
+        sys_start(1, argv);
+        std::string reason;
+        make_program("quick", "exit 0\n");
+        sys_run_and_wait("./quick", "", "LISTING.TXT", {}, reason);
+        // Through a pointer, so that the allocation cannot be left out.
+        void* (*volatile allocate)(std::size_t) = ::operator new;
+        void* never = allocate(std::size_t(1) << 62);
+        std::_Exit(never ? 3 : 4);
+    }
+    close(err[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said, "There is not enough memory: the run ends, and nothing is written\n");
+    EXPECT_FALSE(fs::exists("LISTING.TXT")) << "the listing of the run was left";
+}
+#endif
 #endif
 
 }  // namespace

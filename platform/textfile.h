@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class ReadOutcome { line, end_of_data, failure };
 
@@ -20,7 +21,10 @@ struct LineRead {
 using TextInput = int16_t;
 inline constexpr TextInput no_text_input = -1;
 
-TextInput file_open_input(const std::string& name, std::string& reason);
+// A file of more than size_limit bytes is refused ("... is larger than N
+// bytes"), and no more than that is ever read of it, should it grow.
+TextInput file_open_input(const std::string& name, std::string& reason,
+                          long long size_limit = -1);
 LineRead file_read_line(TextInput file);
 // Closing a file that is not open does nothing.
 void file_close(TextInput file);
@@ -39,3 +43,16 @@ LoadOutcome file_load(const std::string& name, std::size_t limit, std::string& b
 // replaced. The earlier file's permissions (and owner, where allowed) carry
 // over to the new one.
 bool file_store(const std::string& name, const std::string& bytes, std::string& reason);
+
+// False, with the reason, when the file that file_store(name) would replace
+// is also reached by one of the other names in this directory, in any
+// letter case: a link on the way passes through it, or it is the same file
+// (a hard link). Then storing would write into that file, or its clean-up
+// would take the stored one.
+bool file_apart(const std::string& name, const std::vector<std::string>& others,
+                std::string& reason);
+
+// Removes what an earlier file_store(name) in this directory left when it was
+// killed before it could clean up: its temporary files, the user's own only.
+// Safe only while no other run can be storing there (sys_hold_directory).
+void file_remove_stale_temporaries(const std::string& name);

@@ -14,8 +14,23 @@ constexpr std::size_t text_file_name_limit = 255;
 
 struct NumberedFile {
     OsFile handle = no_os_file;
+    long long unread = -1;  // bytes it may still read; -1: no limit
     LineReader reader;
 };
+
+// The platform's block reads, stopped at the file's limit.
+long read_limited_block(void* context, char* buffer, std::size_t size)
+{
+    NumberedFile& file = *static_cast<NumberedFile*>(context);
+    if (file.unread >= 0 && static_cast<long long>(size) > file.unread)
+        size = static_cast<std::size_t>(file.unread);
+    if (size == 0)
+        return 0;
+    long got = os_read_block(&file.handle, buffer, size);
+    if (got > 0 && file.unread >= 0)
+        file.unread -= got;
+    return got;
+}
 
 std::map<TextInput, NumberedFile> open_files;
 
@@ -39,17 +54,25 @@ OsFile open_named(const std::string& name, std::string& reason)
 
 }  // namespace
 
-TextInput file_open_input(const std::string& name, std::string& reason)
+TextInput file_open_input(const std::string& name, std::string& reason, long long size_limit)
 {
     OsFile handle = open_named(name, reason);
     if (handle == no_os_file)
         return no_text_input;
+    long long size = size_limit >= 0 ? os_file_size(handle) : 0;
+    if (size_limit >= 0 && (size < 0 || size > size_limit)) {
+        reason = size < 0 ? name + " cannot be read"
+                          : name + " is larger than " + std::to_string(size_limit) + " bytes";
+        os_close(handle);
+        return no_text_input;
+    }
     TextInput number = first_free_number();
     NumberedFile& file = open_files[number];
     file.handle = handle;
-    // The reader keeps a pointer to the handle inside the map's node, which
+    file.unread = size_limit;
+    // The reader keeps a pointer to the file inside the map's node, which
     // stays put while the file is open.
-    if (!line_reader_start(file.reader, os_read_block, &file.handle, os_lone_lf_ends_line)) {
+    if (!line_reader_start(file.reader, read_limited_block, &file, os_lone_lf_ends_line)) {
         reason = name + " cannot be read";
         os_close(handle);
         open_files.erase(number);

@@ -21,5 +21,8 @@ long os_read_block(void* context, char* buffer, std::size_t size);
 
 void os_close(OsFile file);
 
+// The size of an open file in bytes; -1 when it cannot be told.
+long long os_file_size(OsFile file);
+
 // Whether a line feed that follows no carriage return ends a line.
 extern const bool os_lone_lf_ends_line;

@@ -80,3 +80,22 @@ std::string resolve_path(const std::string& name)
     std::string existing = find_entry_case_blind(path, EntryKind::any);
     return existing.empty() ? path : existing;
 }
+
+bool link_refused_in(const struct stat& directory, const struct stat& link)
+{
+    bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+    return shared && link.st_uid != geteuid() && link.st_uid != directory.st_uid;
+}
+
+bool writable_by_others(const struct stat& info)
+{
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        return true;
+    // The user's own group counts as the user (Debian gives each user one).
+    return (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && info.st_gid != getegid());
+}
+
+std::string owner_phrase(const struct stat& info)
+{
+    return "user " + std::to_string(info.st_uid);
+}

@@ -22,3 +22,19 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind);
 // The path by which to open or create a file named in the ANSI code page:
 // an existing entry of that name in any letter case, else the name itself.
 std::string resolve_path(const std::string& name);
+
+struct stat;
+
+// The kernel's rule for links in shared directories (fs.protected_symlinks),
+// kept whatever the system's setting: in a sticky directory that everyone
+// may write, a link is followed only when it belongs to the user running or
+// to the directory's owner.
+bool link_refused_in(const struct stat& directory, const struct stat& link);
+
+// Whether someone other than the user running (or root) could change the
+// file or directory: it belongs to another user, or another user's group or
+// everyone may write it.
+bool writable_by_others(const struct stat& info);
+
+// A phrase for a file's or directory's owner: "user 65534".
+std::string owner_phrase(const struct stat& info);

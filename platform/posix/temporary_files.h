@@ -1,7 +1,10 @@
-// Files that exist only while the run makes them, removed when a signal ends
-// the run. Every signal handler that ends the process calls
-// remove_temporary_files_now() first.
+// What a run leaves behind if it ends now: files that exist only while the
+// run makes them, and the process group of a child it waits for. Every
+// signal handler that ends the process calls remove_temporary_files_now()
+// first.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -10,14 +13,26 @@
 // create settles any clash.
 std::string temporary_name(const std::string& path, unsigned attempt);
 
+// Whether entry is a name that temporary_name gives beside base, base in
+// any letter case.
+bool is_temporary_name_of(const std::string& entry, const std::string& base);
+
 // The randomness: the clock and the process id. Only a test puts in its own,
 // to know the names a store will try; nothing from outside the process can.
 extern unsigned long (*temporary_name_randomness)();
 
-// Remembers a path (copied) until forget_temporary_file; false when no slot
-// is free. Called with the ending signals blocked.
+// Remembers a file (its name copied, in the directory open as directory, or
+// AT_FDCWD) until forget_temporary_file; false when no slot is free. Called
+// with the ending signals blocked.
+bool remember_temporary_file(int directory, const char* name);
+void forget_temporary_file(int directory, const char* name);
+// The same for a path relative to the current directory.
 bool remember_temporary_file(const char* path);
 void forget_temporary_file(const char* path);
 
-// Removes every remembered file. Async-signal-safe.
+// The process group of the child being waited for; 0 when there is none.
+void remember_child_group(pid_t group);
+
+// Ends the remembered child group and removes every remembered file.
+// Async-signal-safe.
 void remove_temporary_files_now();

@@ -2,15 +2,20 @@
 // modes, comes from an advisory lock (flock) that is tried, never waited
 // for. Nothing is opened that could block: a pipe or a device under a file's
 // name is refused before anything is read or written.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/portable/codepage.h"
 #include "platform/portable/os_file.h"
@@ -20,27 +25,47 @@
 #include "platform/posix/temporary_files.h"
 #include "platform/textfile.h"
 
+#ifndef O_PATH
+#define O_PATH O_RDONLY  // where the system has none: a descriptor to walk from
+#endif
+
 // The encoder's Linux build ends its lines with LF alone.
 const bool os_lone_lf_ends_line = true;
 
 namespace {
 
 // Opens an existing file for reading without waiting on a pipe or a device
-// and without following a link; -1 with errno when that fails, and with
-// errno EINVAL when it is not a regular file.
-int open_regular(const std::string& path)
+// and without following a link: what stands under the name is examined
+// first and opened only when it is a regular file, and the file opened must
+// be the one examined. -1 with errno when that fails, and with errno EINVAL
+// when it is not a regular file.
+int open_regular_at(int directory, const std::string& name)
 {
-    int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC); });
+    struct stat entry {};
+    if (fstatat(directory, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(entry.st_mode)) {
+        errno = S_ISLNK(entry.st_mode) ? ELOOP : EINVAL;
+        return -1;
+    }
+    int fd = retry_interrupted([&] {
+        return ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    });
     if (fd < 0)
         return -1;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != entry.st_dev ||
+        info.st_ino != entry.st_ino) {
         ::close(fd);
         errno = EINVAL;
         return -1;
     }
     return fd;
+}
+
+int open_regular(const std::string& path)
+{
+    return open_regular_at(AT_FDCWD, path);
 }
 
 bool write_all(int fd, const char* data, std::size_t size)
@@ -85,62 +110,196 @@ void os_close(OsFile file)
     ::close(static_cast<int>(file));
 }
 
+long long os_file_size(OsFile file)
+{
+    struct stat info {};
+    return fstat(static_cast<int>(file), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
 namespace {
 
-// What stands under the name to be replaced, checked before anything is
-// created: the file to replace (a link's own target) and its status.
-struct Replaced {
-    std::string path;  // the file that the new one is moved over
+// More links than this on one way to a file is a loop, as the kernel counts.
+constexpr int link_hops_limit = 40;
+
+std::vector<std::string> path_parts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > start)
+            parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+int open_directory_at(int directory, const char* name)
+{
+    return retry_interrupted([&] {
+        return ::openat(directory, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
+}
+
+// The directory that holds a file and the file's name in it, reached from
+// the current directory by following links one step at a time, each by the
+// descriptor of the directory it stands in, never by a path resolved again.
+struct Place {
+    int directory = -1;  // owned
+    std::string directory_shown;  // that directory as a path, for reasons
+    std::string base;
     bool exists = false;
-    struct stat info {};
-    int held = -1;  // the earlier file, locked while it is replaced
+    struct stat info {};  // the file itself, not followed
+    std::vector<std::pair<struct stat, std::string>> steps;  // every entry on the way
+
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place()
+    {
+        if (directory >= 0)
+            ::close(directory);
+    }
 };
 
-bool examine(const std::string& shown, const std::string& path, Replaced& replaced,
-             std::string& reason)
+// Follows path to the file it names. A link that the kernel's rule for
+// shared directories would refuse is refused here too, whatever the
+// system's setting; a link to nothing is refused, so that no file is
+// created where a link points.
+bool find_place(const std::string& shown, const std::string& path, Place& place,
+                std::string& reason)
 {
-    replaced.path = path;
-    struct stat entry {};
-    if (lstat(path.c_str(), &entry) != 0) {
-        if (errno == ENOENT)
-            return true;
-        reason = shown + " cannot be examined: " + cause_of(errno);
+    place.directory = open_directory_at(AT_FDCWD, ".");
+    if (place.directory < 0) {
+        reason = "The current directory cannot be opened: " + cause_of(errno);
         return false;
     }
-    if (S_ISLNK(entry.st_mode)) {
-        char* target = realpath(path.c_str(), nullptr);
-        if (!target) {
-            reason = errno == ENOENT
+    std::vector<std::string> rest = path_parts(path);
+    std::reverse(rest.begin(), rest.end());  // the next part is at the back
+    if (!path.empty() && path[0] == '/') {
+        ::close(place.directory);
+        place.directory = open_directory_at(AT_FDCWD, "/");
+        place.directory_shown = "/";
+    }
+    int links = 0;
+    while (!rest.empty()) {
+        std::string part = rest.back();
+        rest.pop_back();
+        if (part == ".")
+            continue;
+        bool last = rest.empty();
+        struct stat here {};
+        fstat(place.directory, &here);
+        place.steps.push_back({here, part});
+        struct stat entry {};
+        if (fstatat(place.directory, part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last && links == 0) {
+                place.base = part;
+                return true;
+            }
+            reason = errno == ENOENT && last
                          ? shown + " is a link to a file that does not exist"
                          : shown + " is a link that cannot be followed: " + cause_of(errno);
             return false;
         }
-        replaced.path = target;
-        std::free(target);
-    }
-    replaced.exists = true;
-    int fd = open_regular(replaced.path);
-    if (fd < 0 && errno == EACCES) {
-        // Not readable, but it may still be replaced: its status instead.
-        if (lstat(replaced.path.c_str(), &replaced.info) != 0 || !S_ISREG(replaced.info.st_mode)) {
-            reason = shown + " is not a regular file";
+        if (S_ISLNK(entry.st_mode)) {
+            if (++links > link_hops_limit) {
+                reason = shown + " is a link that cannot be followed: it leads round in a loop";
+                return false;
+            }
+            if (link_refused_in(here, entry)) {
+                reason = shown + " is a link that " + owner_phrase(entry) +
+                         " put in a directory that everyone may write: it is not followed";
+                return false;
+            }
+            std::string target(PATH_MAX, '\0');
+            ssize_t length = readlinkat(place.directory, part.c_str(), target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+                reason = shown + " is a link that cannot be followed: " +
+                         cause_of(length < 0 ? errno : ENAMETOOLONG);
+                return false;
+            }
+            target.resize(static_cast<std::size_t>(length));
+            std::vector<std::string> parts = path_parts(target);
+            rest.insert(rest.end(), parts.rbegin(), parts.rend());
+            if (target[0] == '/') {
+                ::close(place.directory);
+                place.directory = open_directory_at(AT_FDCWD, "/");
+                place.directory_shown = "/";
+                if (place.directory < 0) {
+                    reason = shown + " is a link that cannot be followed: " + cause_of(errno);
+                    return false;
+                }
+            }
+            if (rest.empty()) {
+                reason = shown + " is not a regular file";
+                return false;
+            }
+            continue;
+        }
+        if (last) {
+            place.base = part;
+            place.exists = true;
+            place.info = entry;
+            return true;
+        }
+        int next = open_directory_at(place.directory, part.c_str());
+        if (next < 0) {
+            reason = shown + " is a link that cannot be followed: " + cause_of(errno);
             return false;
         }
-    } else if (fd < 0) {
-        reason = errno == EINVAL ? shown + " is not a regular file"
-                                 : shown + " cannot be examined: " + cause_of(errno);
+        ::close(place.directory);
+        place.directory = next;
+        if (!place.directory_shown.empty() && place.directory_shown.back() != '/')
+            place.directory_shown += '/';
+        place.directory_shown += part;
+    }
+    reason = shown + " is not a regular file";
+    return false;
+}
+
+// A sentence for a failure to create or replace an entry of the place's
+// directory, naming that directory when it is not the current one.
+std::string place_reason(const Place& place, int error)
+{
+    std::string reason = directory_reason(error);
+    const std::string current = "The directory ";
+    if (!place.directory_shown.empty() && reason.rfind(current, 0) == 0)
+        reason.insert(current.size(), place.directory_shown + " ");
+    return reason;
+}
+
+// The file to be replaced, checked before anything is created: a regular
+// file, not read-only, and held while it is replaced. held is -1 when it
+// cannot be read (it may still be replaced) or does not exist.
+bool examine(const std::string& shown, Place& place, int& held, std::string& reason)
+{
+    held = -1;
+    if (!place.exists)
+        return true;
+    if (!S_ISREG(place.info.st_mode)) {
+        reason = shown + " is not a regular file";
         return false;
-    } else {
-        fstat(fd, &replaced.info);
+    }
+    int fd = open_regular_at(place.directory, place.base);
+    if (fd < 0 && errno != EACCES) {
+        reason = errno == EINVAL || errno == ELOOP
+                     ? shown + " is not a regular file"
+                     : shown + " cannot be examined: " + cause_of(errno);
+        return false;
+    }
+    if (fd >= 0) {
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             reason = shown + " is held open by another program";
             return false;
         }
-        replaced.held = fd;
+        held = fd;
     }
     // A read-only file is kept, as Windows keeps it.
-    if (!(replaced.info.st_mode & S_IWUSR)) {
+    if (!(place.info.st_mode & S_IWUSR)) {
         reason = shown + " is read-only";
         return false;
     }
@@ -152,10 +311,12 @@ bool examine(const std::string& shown, const std::string& path, Replaced& replac
 bool file_store(const std::string& name, const std::string& bytes, std::string& reason)
 {
     std::string shown = cp1252_to_utf8(name);
-    Replaced replaced;
-    if (!examine(shown, resolve_path(name), replaced, reason)) {
-        if (replaced.held >= 0)
-            ::close(replaced.held);
+    Place place;
+    int held = -1;
+    if (!find_place(shown, resolve_path(name), place, reason) ||
+        !examine(shown, place, held, reason)) {
+        if (held >= 0)
+            ::close(held);
         return false;
     }
 
@@ -169,45 +330,113 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
     std::string temporary;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = temporary_name(replaced.path, attempt);
+        temporary = temporary_name(place.base, attempt);
         fd = retry_interrupted([&] {
-            return ::open(temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+            return ::openat(place.directory, temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            0666);
         });
         if (fd < 0 && errno != EEXIST)
             break;
     }
     bool ok = fd >= 0;
     if (!ok)
-        reason = directory_reason(errno);
+        reason = place_reason(place, errno);
     else
-        remember_temporary_file(temporary.c_str());
+        remember_temporary_file(place.directory, temporary.c_str());
 
     if (ok && !write_all(fd, bytes.data(), bytes.size())) {
         reason = shown + " cannot be written: " + cause_of(errno);
         ok = false;
     }
-    if (ok && replaced.exists) {
+    if (ok && place.exists) {
         // The owner first: changing it may clear the set-id bits.
-        if (replaced.info.st_uid != geteuid() || replaced.info.st_gid != getegid())
-            (void)fchown(fd, replaced.info.st_uid, replaced.info.st_gid);
-        fchmod(fd, replaced.info.st_mode & 07777);
+        if (place.info.st_uid != geteuid() || place.info.st_gid != getegid())
+            (void)fchown(fd, place.info.st_uid, place.info.st_gid);
+        fchmod(fd, place.info.st_mode & 07777);
+    }
+    // On the disk before it takes the name: after a power loss the name
+    // holds the earlier file or the new one, never an empty one.
+    if (ok && fsync(fd) != 0) {
+        reason = shown + " cannot be written: " + cause_of(errno);
+        ok = false;
     }
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         reason = shown + " cannot be written: " + cause_of(errno);
         ok = false;
     }
-    if (ok && rename(temporary.c_str(), replaced.path.c_str()) != 0) {
+    if (ok && renameat(place.directory, temporary.c_str(), place.directory, place.base.c_str()) !=
+                  0) {
         reason = shown + " cannot be replaced: " + cause_of(errno);
         ok = false;
     }
     if (fd >= 0) {
         if (!ok)
-            unlink(temporary.c_str());
-        forget_temporary_file(temporary.c_str());
+            unlinkat(place.directory, temporary.c_str(), 0);
+        forget_temporary_file(place.directory, temporary.c_str());
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (replaced.held >= 0)
-        ::close(replaced.held);
+    if (held >= 0)
+        ::close(held);
     return ok;
+}
+
+bool file_apart(const std::string& name, const std::vector<std::string>& others,
+                std::string& reason)
+{
+    std::string shown = cp1252_to_utf8(name);
+    Place place;
+    std::string unfollowed;  // file_store gives that reason
+    find_place(shown, resolve_path(name), place, unfollowed);
+    struct stat current {};
+    if (stat(".", &current) != 0)
+        return true;
+    for (const std::string& other : others) {
+        std::string other_name = cp1252_to_utf8(other);
+        // A link on the way that passes through the other's name here.
+        for (std::size_t i = 1; i < place.steps.size(); ++i) {
+            const auto& [directory, entry] = place.steps[i];
+            if (directory.st_dev == current.st_dev && directory.st_ino == current.st_ino &&
+                same_name_case_blind(entry, other_name)) {
+                reason = shown + " leads to " + other_name + ": it is not replaced";
+                return false;
+            }
+        }
+        // A hard link: the same file under the other's name, in any letter case.
+        if (!place.exists)
+            continue;
+        DIR* dir = opendir(".");
+        if (!dir)
+            continue;
+        bool same = false;
+        while (dirent* found = readdir(dir)) {
+            struct stat info {};
+            if (same_name_case_blind(found->d_name, other_name) &&
+                fstatat(dirfd(dir), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                info.st_dev == place.info.st_dev && info.st_ino == place.info.st_ino)
+                same = true;
+        }
+        closedir(dir);
+        if (same) {
+            reason = shown + " is the same file as " + other_name + ": it is not replaced";
+            return false;
+        }
+    }
+    return true;
+}
+
+void file_remove_stale_temporaries(const std::string& name)
+{
+    std::string base = cp1252_to_utf8(name);
+    DIR* dir = opendir(".");
+    if (!dir)
+        return;
+    while (dirent* found = readdir(dir)) {
+        struct stat info {};
+        if (is_temporary_name_of(found->d_name, base) &&
+            fstatat(dirfd(dir), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlinkat(dirfd(dir), found->d_name, 0);
+    }
+    closedir(dir);
 }

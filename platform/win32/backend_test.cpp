@@ -82,7 +82,8 @@ TEST_F(WindowsRules, HiddenAndSystemFilesAreNotPlainFiles)
         put(c.name, "x");
         mark(c.name, c.attribute);
         EXPECT_EQ(file_find(c.name), "");
-        EXPECT_EQ(sys_find_program(c.name), "");
+        std::string refusal;
+        EXPECT_EQ(sys_find_program(c.name, refusal), "");
         // Removed all the same to make room for a new file of that name.
         std::string reason;
         EXPECT_TRUE(file_remove(c.name, reason)) << reason;
@@ -95,7 +96,8 @@ TEST_F(WindowsRules, AReadOnlyFileIsFoundButNeitherRemovedNorReplaced)
     put("msk144code.exe", "x");
     mark("msk144code.exe", FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(file_find("MSK144CODE.EXE"), "msk144code.exe");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE"), "msk144code.exe");
+    std::string refusal;
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "msk144code.exe");
     std::string reason;
     EXPECT_FALSE(file_remove("MSK144CODE.EXE", reason));
     EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
@@ -205,7 +207,7 @@ TEST_F(Interpreter, RunsTheProgramThroughItWithOneQuotedArgument)
 {
     put("ECHOER.BAT", "@echo [%~1]\r\n@exit /b 3\r\n");
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("echoer.bat", "cq dx  ", "OUT.TXT", reason), RunOutcome::ran);
+    EXPECT_EQ(sys_run_and_wait("echoer.bat", "cq dx  ", "OUT.TXT", {}, reason), RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "[cq dx  ]\r\n");
 }
 
@@ -214,11 +216,11 @@ TEST_F(Interpreter, AnInterpreterThatIsUnsetOrNamesNothingStartsNothing)
     put("ECHOER.BAT", "@echo ran\r\n");
     std::string reason;
     SetEnvironmentVariableA("COMSPEC", nullptr);
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     SetEnvironmentVariableA("COMSPEC", "");
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     SetEnvironmentVariableA("COMSPEC", "C:\\nowhere\\cmd.exe");
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 
@@ -226,7 +228,7 @@ TEST_F(Interpreter, AnExeThatIsNoProgramIsNotStarted)
 {
     put("MSK144CODE.EXE", "echo not a program\r\n");
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }

@@ -108,8 +108,9 @@ std::string sys_environment(const std::string& name)
     }
 }
 
-std::string sys_find_program(const std::string& file_name)
+std::string sys_find_program(const std::string& file_name, std::string& refusal)
 {
+    refusal.clear();  // a directory's files are the user's on Windows
     return file_find(file_name);
 }
 
@@ -144,7 +145,8 @@ bool startable(const std::string& program)
 }  // namespace
 
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, std::string& reason)
+                            const std::string& output_file, const ChildLimits&,
+                            std::string& reason)
 {
     if (!program.empty() && !startable(program)) {
         reason = program + " cannot be started: " + cause_of_error(ERROR_BAD_EXE_FORMAT);
@@ -296,4 +298,11 @@ void sys_end(uint32_t exit_code)
 {
     con_finish();
     ExitProcess(exit_code);
+}
+
+// sys_run_and_wait never reports an interruption here: Ctrl+C reaches the
+// child in the same console, and this program ends as the console ends it.
+void sys_end_interrupted()
+{
+    sys_end(1);
 }

@@ -58,6 +58,12 @@ void os_close(OsFile file)
     quietly([&] { return CloseHandle(handle_of(file)); });
 }
 
+long long os_file_size(OsFile file)
+{
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(handle_of(file), &size) ? static_cast<long long>(size.QuadPart) : -1;
+}
+
 namespace {
 
 // A name beside name that no one else can have chosen: the process id, a
@@ -72,16 +78,23 @@ std::wstring temporary_name(const std::wstring& name, unsigned attempt)
     return name + L"." + suffix + L".tmp";
 }
 
+// What a name leads to, links followed, opened to read its attributes only
+// and shared with everyone; INVALID_HANDLE_VALUE when nothing is there.
+HANDLE open_to_look_at(const std::wstring& name)
+{
+    return quietly([&] {
+        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    });
+}
+
 // The file that a name leads to, links followed: a link stays a link and the
 // file it points to is the one replaced. The name itself when nothing stands
 // under it.
 std::wstring final_path(const std::wstring& name)
 {
-    HANDLE file = quietly([&] {
-        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    });
+    HANDLE file = open_to_look_at(name);
     if (file == INVALID_HANDLE_VALUE)
         return name;
     std::wstring path(MAX_PATH, L'\0');
@@ -150,6 +163,12 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
         done == bytes.size();
     if (!ok)
         reason = name + " cannot be written: " + cause_of_error(GetLastError());
+    // On the disk before it takes the name: after a power loss the name
+    // holds the earlier file or the new one, never an empty one.
+    if (ok && !quietly([&] { return FlushFileBuffers(file); })) {
+        reason = name + " cannot be written: " + cause_of_error(GetLastError());
+        ok = false;
+    }
     quietly([&] { return CloseHandle(file); });
     // Fails, leaving both files, while the target is held open.
     if (ok && !quietly([&] {
@@ -164,4 +183,55 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
     if (!ok)
         quietly([&] { return DeleteFileW(temporary.c_str()); });
     return ok;
+}
+
+namespace {
+
+// The volume and file index of what a name leads to; false when nothing is
+// there.
+bool identity_of(const std::wstring& name, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE file = open_to_look_at(name);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+bool file_apart(const std::string& name, const std::vector<std::string>& others,
+                std::string& reason)
+{
+    BY_HANDLE_FILE_INFORMATION mine{};
+    if (!identity_of(widen(name), mine))
+        return true;
+    for (const std::string& other : others) {
+        BY_HANDLE_FILE_INFORMATION theirs{};
+        if (identity_of(widen(other), theirs) &&
+            theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
+            theirs.nFileIndexHigh == mine.nFileIndexHigh &&
+            theirs.nFileIndexLow == mine.nFileIndexLow) {
+            reason = name + " is the same file as " + other + ": it is not replaced";
+            return false;
+        }
+    }
+    return true;
+}
+
+void file_remove_stale_temporaries(const std::string& name)
+{
+    // NAME.xxxxxxxx.tmp, as temporary_name makes them; a file that another
+    // program holds open stays.
+    WIN32_FIND_DATAW entry{};
+    std::wstring pattern = widen(name) + L".????????.tmp";
+    HANDLE search = quietly([&] { return FindFirstFileW(pattern.c_str(), &entry); });
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+            quietly([&] { return DeleteFileW(entry.cFileName); });
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
 }

@@ -69,6 +69,9 @@ ENCODER_MISSING = (
     "MSK144CODE.EXE is not present.  Ensure this is in the same directory as SYMPACKER")
 VISIT = "Visit the WSJT Website for full download"
 NO_TEMP = "No Temp file created"
+ENCODER_RUNNING = "The encoder is running (Ctrl+C stops it)"
+ENCODER_REFUSED_ADVICE = ("Move it away, or set SYMPACKER_ENCODER=builtin to use the built-in "
+                          "encoder; nothing was written")
 BUILTIN_USED = "MSK144CODE.EXE is not present: the built-in encoder is used"
 BUILTIN_CHOSEN = "SYMPACKER_ENCODER is builtin: the built-in encoder is used"
 ENCODERS_DISAGREE = ("The outside encoder disagrees with the built-in one: "
@@ -1047,6 +1050,19 @@ class E2ECase(unittest.TestCase):
         self.assertNotIn(INCLUDE + ".tmp", case.files())
         self.assertFalse([n for n in case.files() if n.upper().startswith("MSK144SYMBS")
                           and n != INCLUDE], case.files())
+
+
+def alive(pid):
+    """Whether the process is still there; a zombie has ended too."""
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return True
 
 
 class HeldLock:

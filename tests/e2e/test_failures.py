@@ -5,10 +5,11 @@ without room are faults of their own (test_faults.py)."""
 
 import unittest
 
-from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_MISSING, FIXTURES, INCLUDE,
+from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_MISSING,
+                     ENCODER_REFUSED_ADVICE, ENCODER_RUNNING, FIXTURES, INCLUDE,
                      LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, PLAIN_OUTPUT, TARGET, VISIT,
                      E2ECase, HeldLock, banner_lines, include_bytes, listing_symbols,
-                     make_read_only, message_of, require_posix, run_lines)
+                     make_read_only, message_of, alive, require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
 PRE = 2  # lines printed before the program starts
@@ -34,13 +35,9 @@ class EarlyEnds(E2ECase):
             ("no encoder anywhere", lambda case: None),
             ("a directory of that name",
              lambda case: (case.work / TARGET.encoder_name).mkdir()),
-            # Only a POSIX file has a mode that forbids running it.
-            ("a file that cannot be run", lambda case: case.install_encoder(mode=0o644)),
         ]
         for name, setup in setups:
             with self.subTest(name):
-                if name == "a file that cannot be run":
-                    require_posix(self)
                 case = self.new_case()
                 setup(case)
                 term = self.start(case)
@@ -49,6 +46,21 @@ class EarlyEnds(E2ECase):
                     [(ENCODER_MISSING, LIGHT_RED)], [(VISIT, LIGHT_GREY)]])
                 self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
                 self.assertIsNone(case.get(LISTING))
+
+    def test_an_encoder_that_is_there_but_cannot_run_is_named(self):
+        # Only a POSIX file has a mode that forbids running it; it is not
+        # passed over for another encoder.
+        require_posix(self)
+        case = self.new_case()
+        case.install_encoder(mode=0o644)
+        case.install_encoder(directory=case.bin)
+        term = self.start(case)
+        screen = self.assert_early_end(case, term)
+        end = self.assert_start(screen, PRE, banner_lines() + [
+            [(f"./{TARGET.encoder_name} is not executable (chmod +x makes it so)", LIGHT_RED)],
+            [(ENCODER_REFUSED_ADVICE, LIGHT_GREY)]])
+        self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+        self.assertIsNone(case.encoder_args())
 
     def test_no_listing(self):
         # The encoder deletes the file its output went into.
@@ -145,15 +157,29 @@ class EarlyEnds(E2ECase):
         case.install_encoder()
         case.listing(PATTERN)
         case.env["SYMPACKER_FAKE_SLEEP_MS"] = "60000"
+        case.env["SYMPACKER_FAKE_PID"] = str(case.rec / "encoder-pid")
         term = self.start(case)
         term.wait_text(CALLS)
         term.wait_for(lambda s: case.encoder_args() is not None, "the encoder's start")
+        if TARGET.windows:
+            # The console's Ctrl+C reaches the encoder, which shares it.
+            term.keys("C-c")
+            screen = self.assert_early_end(case, term)
+            red = [i for i in range(len(screen.cells)) if screen.text(i) and
+                   set(screen.colours(i, 0, len(screen.text(i)))) == {LIGHT_RED}]
+            self.assertTrue(red, screen.dump())
+            self.assert_listing_rejected(screen, red[0], 0)
+            return
+        # Here it comes to this program alone, which ends the encoder's group.
+        term.wait_text(ENCODER_RUNNING)
         term.keys("C-c")
-        screen = self.assert_early_end(case, term)
-        red = [i for i in range(len(screen.cells)) if screen.text(i) and
-               set(screen.colours(i, 0, len(screen.text(i)))) == {LIGHT_RED}]
-        self.assertTrue(red, screen.dump())
-        self.assert_listing_rejected(screen, red[0], 0)
+        screen = self.assert_clean_end(term, 130)
+        self.assert_earlier_include_kept(case)
+        self.assertIsNotNone(screen.find("Interrupted"), screen.dump())
+        self.assertIsNone(case.get(LISTING))
+        self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
+        self.assertFalse(alive(int((case.rec / "encoder-pid").read_text())), "the encoder runs on")
+
 
 class IncludeNotWritten(E2ECase):
     """The include file cannot be written: the data lines are still shown,

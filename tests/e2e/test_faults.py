@@ -13,6 +13,7 @@ import time
 import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES, HEADER, INCLUDE,
+                     alive, mentions_count,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
                      include_bytes, intake_bytes, listing_symbols, require_posix, rows_of,
@@ -92,19 +93,6 @@ def bytes_up_to(listing, symbols):
     """How many bytes of the listing hold its first symbols: 72 and a line
     end to a line after the marker's."""
     return marker_end(listing) + symbols + 2 * (symbols // 72)
-
-
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    # A zombie has ended too.
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return True
 
 
 class FaultCase(E2ECase):
@@ -340,19 +328,28 @@ class EncoderFaults(FaultCase):
         self.assertEqual(case.get(LISTING), b"")
 
     def test_big_listings(self):
+        # Up to 1 MiB a listing is read, at any length of line; past it, it
+        # is refused unread (the POSIX encoder is stopped at the limit).
         filler = b"x" * 98 + b"\r\n"
         symbol_line = b"01" * 36 + b"\r\n"
         cases = [
-            # name, listing from the good one, symbols found (None: accepted)
+            # name, listing from the good one, symbols found (None: accepted;
+            # "too large": refused for its size)
+            ("900 kB of lines before the marker",
+             lambda good: filler * (900 * 1000 // len(filler)) + good, None),
+            ("one line of 900 kB before the marker",
+             lambda good: b"y" * (900 * 1000) + b"\r\n" + good, None),
+            ("900 kB of symbol lines",
+             lambda good: MARKER_LINE + symbol_line * (900 * 1000 // len(symbol_line)),
+             72 * (900 * 1000 // len(symbol_line))),
+            ("a line of 512 kB after the marker",
+             lambda good: MARKER_LINE + b"1" * (512 * 1024) + b"\r\n\r\n", 512 * 1024),
             ("10 MB of lines before the marker",
-             lambda good: filler * (10 * MB // len(filler)) + good, None),
+             lambda good: filler * (10 * MB // len(filler)) + good, "too large"),
             ("one line of 10 MB before the marker",
-             lambda good: b"y" * (10 * MB) + b"\r\n" + good, None),
+             lambda good: b"y" * (10 * MB) + b"\r\n" + good, "too large"),
             ("10 MB of symbol lines",
-             lambda good: MARKER_LINE + symbol_line * (10 * MB // len(symbol_line)),
-             72 * (10 * MB // len(symbol_line))),
-            ("a line of 1 MB after the marker",
-             lambda good: MARKER_LINE + b"1" * MB + b"\r\n\r\n", MB),
+             lambda good: MARKER_LINE + symbol_line * (10 * MB // len(symbol_line)), "too large"),
         ]
         for name, build, count in cases:
             with self.subTest(name):
@@ -370,6 +367,16 @@ class EncoderFaults(FaultCase):
                     self.assert_start(screen, PRE, run_lines("TEST", symbols) + closing_lines())
                     term.type("q")
                     self.assert_success_end(case, term, "TEST", symbols)
+                elif count == "too large":
+                    screen = self.assert_failure_end(case, term)
+                    took = time.monotonic() - began
+                    row = len(banner_lines()) + PRE + 1
+                    self.assert_row_colour(screen, row, LIGHT_RED)
+                    shown = screen.text(row) + " " + screen.text(row + 1)
+                    self.assertIn("larger than", shown, screen.dump())
+                    kept = case.get(LISTING)
+                    self.assertIsNotNone(kept, "the listing was not kept")
+                    self.assertLessEqual(len(kept), len(data))
                 else:
                     screen = self.assert_failure_end(case, term)
                     took = time.monotonic() - began
@@ -547,7 +554,14 @@ class NoRoomToWrite(FaultCase):
                     self.assertIsNone(case.get(LISTING))
                 else:
                     screen = self.assert_failure_end(case, term)
-                    self.assert_listing_rejected(screen, len(banner_lines()) + PRE + 1, 0)
+                    # The fault, why, what became of the listing, the end.
+                    row = len(banner_lines()) + PRE + 1
+                    self.assert_row_colour(screen, row, LIGHT_RED)
+                    self.assertTrue(mentions_count(screen.text(row), 0), screen.dump())
+                    self.assertEqual(screen.text(row + 1),
+                                     "The disk is full, so the listing may be cut short")
+                    self.assert_row_colour(screen, row + 2, LIGHT_GREY)
+                    self.assertTrue(screen.row(row + 3).startswith("AFTER"), screen.dump())
                     self.assertEqual(case.get(LISTING), b"")
 
 
@@ -637,12 +651,11 @@ class EndedBySignal(FaultCase):
                     self.assertIsNone(case.encoder_args())
                     self.assertIsNone(case.get(LISTING))
                     continue
-                # The listing the encoder was writing into is left behind, as
-                # far as it got (nothing yet); the next run deletes it first
-                # and does its job.
-                if alive(encoder):
-                    os.kill(encoder, signal.SIGKILL)
-                self.assertEqual(case.get(LISTING), b"")
+                # The encoder's group is ended with the run, the listing it
+                # was writing into is gone, and the next run does its job.
+                self.assertFalse(alive(encoder), "the encoder runs on")
+                self.assertIsNone(case.get(LISTING))
+                self.assertIsNotNone(screen.find("Interrupted"), screen.dump())
                 case.env["SYMPACKER_FAKE_SLEEP_MS"] = "0"
                 self.assertEqual(case.run_plain(["again"]), 0, case.stdout)
                 self.assertEqual(case.get(INCLUDE), include_bytes("AGAIN", symbols))

@@ -1,7 +1,6 @@
 #include "message.h"
 
 #include "platform/console.h"
-#include "platform/system.h"
 
 char upper_case_byte(char byte)
 {
@@ -41,9 +40,9 @@ std::string message_of_tail(const std::string& tail)
     return tail;
 }
 
-std::string take_message(std::string* given)
+std::string take_message(const std::string& tail, std::string* given)
 {
-    std::string raw = message_of_tail(sys_command_tail());
+    std::string raw = message_of_tail(tail);
     if (raw.empty()) {
         con_write(message_prompt);
         raw = con_read_line();

@@ -23,7 +23,8 @@ std::string normalise_message(const std::string& raw);
 // else the whole tail.
 std::string message_of_tail(const std::string& tail);
 
-// Takes the command tail, or prompts for a line when it is empty; falls back
-// to the default message, echoed, when the result is empty. given receives
-// what the user gave, upper-cased but not cut (the default when empty).
-std::string take_message(std::string* given);
+// Takes the message from the tail (the command tail after its options), or
+// prompts for a line when it is empty; falls back to the default message,
+// echoed, when the result is empty. given receives what the user gave,
+// upper-cased but not cut (the default when empty).
+std::string take_message(const std::string& tail, std::string* given);

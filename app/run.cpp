@@ -7,6 +7,7 @@
 #include "include_file.h"
 #include "listing.h"
 #include "message.h"
+#include "options.h"
 
 namespace {
 
@@ -198,11 +199,14 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
 
 int run()
 {
+    Options options = read_options(sys_command_tail());
     EncoderChoice choice = choose_encoder();
     show_banner(builtin_note(choice));
-    if (!choice.fault.empty()) {
-        show_failure(choice.fault, "", "");
-        return exit_failure;
+    for (const std::string& fault : {options.fault, choice.fault}) {
+        if (!fault.empty()) {
+            show_failure(fault, "", "");
+            return exit_failure;
+        }
     }
     if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
         show_failure("MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
@@ -212,7 +216,7 @@ int run()
     }
 
     std::string given;
-    std::string message = take_message(&given);
+    std::string message = take_message(options.message_tail, &given);
     if (!hold_directory())
         return exit_failure;
 
@@ -226,10 +230,12 @@ int run()
     if (!notice.empty())
         show_row(dark_yellow, notice);
 
-    std::vector<std::string> lines = include_lines(message, values_of(encoded.listing.symbols));
+    std::vector<std::string> lines =
+        format_lines(options.format, message, values_of(encoded.listing.symbols));
     echo_include(lines);
+    std::string file = output_file(options);
     std::string reason;
-    bool stored = file_store(include_file_name, include_bytes(lines), reason);
+    bool stored = file_store(file, include_bytes(lines), reason);
 
     colour(dark_cyan);
     con_new_line();
@@ -237,11 +243,16 @@ int run()
     if (stored) {
         con_write("Symbols stored in ");
         colour(light_cyan);
-        line(include_file_name);
+        con_write(file);
+        // The default format's row stays as it always was.
+        if (options.format != SymbolFormat::de) {
+            colour(dark_cyan);
+            con_write(" as " + std::string(format_entry(options.format).what));
+        }
+        con_new_line();
         colour(light_grey);
     } else {
-        show_failure(include_file_name + " was not written; an earlier one is unchanged", reason,
-                     "");
+        show_failure(file + " was not written; an earlier one is unchanged", reason, "");
     }
     if (choice.kind == EncoderKind::outside) {
         std::string ignored;

@@ -804,6 +804,8 @@ class Terminal:
 # Firmware: the example beacon, the README's snippet of it, gpasm's output
 
 EXAMPLE = ROOT / "examples" / "beacon.asm"
+EXAMPLE_12F508 = ROOT / "examples" / "beacon12f508.asm"
+RETLW_TABLE = "MSK144TBL.INC"
 README = ROOT / "README.md"
 # The example's firmware layout as the build cuts it from the example, and
 # the manual page that shows it.

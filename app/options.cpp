@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <algorithm>
+
 #include "encoder.h"
 #include "message.h"
 

@@ -1,11 +1,12 @@
 #include "usage.h"
 
+#include "include_file.h"
 #include "version.h"
 
 namespace {
 
-const char usage_text[] =
-    "Usage: sympacker [MESSAGE]\n"
+const char usage_head[] =
+    "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]\n"
     "       sympacker --read [FILE]       what a beacon's file sends (below)\n"
     "       sympacker -h | --help | /?    this text\n"
     "       sympacker --version           the version\n"
@@ -16,7 +17,15 @@ const char usage_text[] =
     "of binary literals. The file is shown on the screen as it is written; a\n"
     "key ends the program.\n"
     "\n"
-    "The message is the whole command line after the program's name, or, when\n"
+    "Options, before the message:\n"
+    "  --format NAME  the form of the file and its own file name; de by default:\n";
+
+const char usage_text[] =
+    "  --output FILE  the file to write instead, here or in another directory;\n"
+    "                 in double quotes when its name holds blanks. It is\n"
+    "                 replaced as the format's own file is.\n"
+    "\n"
+    "The message is the rest of the command line after the options, or, when\n"
     "there is none, a line typed at the prompt (or read from standard input\n"
     "when that is no terminal). It is upper-cased and cut to 13 characters;\n"
     "empty, it becomes \"MSK144 TEST  \". To send one of the words above as the\n"
@@ -32,7 +41,8 @@ const char usage_text[] =
     "which (symbols 0-143, bytes 0-17, bit 7 the first). Nothing is written.\n"
     "\n"
     "Files, in the current directory:\n"
-    "  MSK144SYMBS.INC  written; an earlier one is replaced only by a complete file\n"
+    "  MSK144SYMBS.INC  written (or the file of the format or of --output); an\n"
+    "                   earlier one is replaced only by a complete file\n"
     "  MSK144TEMP.TXT   the outside encoder's listing, deleted after the run\n"
     "\n"
     "The encoder: MSK144CODE.EXE in the current directory; on POSIX also\n"
@@ -48,9 +58,23 @@ const char usage_text[] =
     "  COMSPEC            the command interpreter that runs the encoder (Windows)\n"
     "\n"
     "Exit codes:\n"
-    "  0    the include file was written (--read: a valid frame)\n"
+    "  0    the file was written (--read: a valid frame)\n"
     "  1    it was not; the screen says why (--read: no valid frame)\n"
     "  130  Ctrl+C at the prompt (POSIX; 1 on Windows)\n";
+
+// One row for each format, from the table that the program runs on.
+std::string format_rows()
+{
+    std::string rows;
+    for (const FormatEntry& entry : symbol_formats) {
+        std::string row = "    " + std::string(entry.name);
+        row.resize(16, ' ');
+        row += entry.file_name;
+        row.resize(33, ' ');
+        rows += row + entry.what + "\n";
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -58,7 +82,8 @@ std::string command_line_answer(const std::string& tail)
 {
     if (tail == "-h" || tail == "--help" || tail == "/?")
         return std::string("sympacker ") + sympacker_version +
-               " - MSK144 symbols as a PIC include file\n\n" + usage_text;
+               " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() +
+               usage_text;
     if (tail == "--version")
         return std::string("sympacker ") + sympacker_version + "\n";
     return {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "include_file.h"
 #include "message.h"
 #include "version.h"
 
@@ -22,6 +23,20 @@ TEST(CommandLineAnswer, OnlyTheWholeTailAsksForHelpOrTheVersion)
     for (const char* tail :
          {"", "-h ", " -h", "-H", "-h x", "--HELP", "help", "/? ", "-- -h", "--version 2", "-v"})
         EXPECT_EQ(command_line_answer(tail), "") << '"' << tail << '"';
+}
+
+TEST(CommandLineAnswer, HelpNamesEveryFormatWithItsFile)
+{
+    std::string help = command_line_answer("--help");
+    EXPECT_NE(help.find("--output FILE"), std::string::npos);
+    for (const FormatEntry& entry : symbol_formats) {
+        std::size_t row = help.find("\n    " + std::string(entry.name) + " ");
+        ASSERT_NE(row, std::string::npos) << entry.name;
+        std::string text = help.substr(row + 1, help.find('\n', row + 1) - row - 1);
+        EXPECT_NE(text.find(entry.file_name), std::string::npos) << text;
+        EXPECT_NE(text.find(entry.what), std::string::npos) << text;
+        EXPECT_LE(text.size(), 79u) << text;
+    }
 }
 
 TEST(MessageOfTail, AFirstDoubleDashLetsTheMessageBeAnOptionWord)

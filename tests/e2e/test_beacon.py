@@ -10,12 +10,10 @@ import re
 import shutil
 import subprocess
 import unittest
-from pathlib import Path
 
 from harness import (ELISION, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE, E2ECase,
-                     encoder_argument, firmware_layout, listing_label, listing_symbols,
-                     manual_page_firmware, manual_page_text, readme_snippets, require_posix,
-                     require_tool)
+                     firmware_layout, listing_label, manual_page_firmware, manual_page_text,
+                     readme_snippets, require_tool)
 
 # Entered at the prompt, one of each kind of message.
 MESSAGES = [
@@ -88,7 +86,7 @@ class Beacon(E2ECase):
         gpasm, gpsim = require_tool(self, "gpasm"), require_tool(self, "gpsim")
         for raw in MESSAGES:
             with self.subTest(raw):
-                symbols, case = self.written(raw)
+                symbols, case = self.written_by_real_encoder(raw)
                 self.assertIsNotNone(case.get(INCLUDE))
                 shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)
                 self.assert_firmware(*self.assemble(gpasm, case.work, EXAMPLE.name), symbols)
@@ -99,7 +97,7 @@ class Beacon(E2ECase):
         # Messages of their own, none of the other beacon's.
         for raw in ["CQ W9XYZ EN37", "TNX BOB 73 GL", "FEDCBA9876543"]:
             with self.subTest(raw):
-                symbols, case = self.written(raw, ["--format", "retlw"])
+                symbols, case = self.written_by_real_encoder(raw, ["--format", "retlw"])
                 self.assertEqual(case.files(), [RETLW_TABLE])
                 shutil.copyfile(EXAMPLE_12F508, case.work / EXAMPLE_12F508.name)
                 memory, listing = self.assemble(gpasm, case.work, EXAMPLE_12F508.name)
@@ -114,21 +112,6 @@ class Beacon(E2ECase):
                 self.assertEqual([word(table + 1 + i) for i in range(18)],
                                  [RETLW | int(symbols[i:i + 8], 2) for i in range(0, 144, 8)])
                 self.assert_beacon_sends(gpsim, case.work, EXAMPLE_12F508, "gpio", symbols)
-
-    def written(self, raw, options=()):
-        """The symbols of the real encoder's listing for a message, and a case
-        in which the tool has written them, with that encoder."""
-        encoder = require_tool(self, "msk144code")
-        require_posix(self)
-        listing = subprocess.run([encoder, encoder_argument(raw)],
-                                 stdout=subprocess.PIPE, check=True, timeout=60).stdout
-        symbols = listing_symbols(listing)
-        self.assertRegex(symbols or "", r"^[01]{144}$")
-        case = self.new_case()
-        case.path.append(str(Path(encoder).parent))
-        self.assertEqual(case.run_plain(list(options), stdin=raw.encode() + b"\n"), 0,
-                         case.stdout + case.stderr)
-        return symbols, case
 
     def assert_beacon_sends(self, gpsim, work, example, port, symbols):
         symbol_count = 144 + NEXT_FRAME

@@ -10,9 +10,8 @@ import re
 import subprocess
 import unittest
 
-from harness import (DARK_CYAN, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase,
-                     encoder_argument, hex_bytes, include_bytes, listing_symbols, message_of,
-                     require_posix, require_tool)
+from harness import (DARK_CYAN, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase, hex_bytes,
+                     include_bytes, message_of, require_posix, require_tool)
 
 C_HEADER = "MSK144SYMBS.H"
 XC8_EEPROM = "MSK144EEPROM.H"
@@ -80,21 +79,6 @@ def symbol_values(symbols):
 
 class Formats(E2ECase):
 
-    def written(self, raw, args):
-        """The real encoder's symbols for a message, and a case in which the
-        tool has written them with that encoder."""
-        encoder = require_tool(self, "msk144code")
-        require_posix(self)
-        listing = subprocess.run([encoder, encoder_argument(raw)], stdout=subprocess.PIPE,
-                                 check=True, timeout=60).stdout
-        symbols = listing_symbols(listing)
-        self.assertRegex(symbols or "", r"^[01]{144}$")
-        case = self.new_case()
-        case.path.append(os.path.dirname(encoder))
-        self.assertEqual(case.run_plain(args, stdin=raw.encode() + b"\n"), 0,
-                         case.stdout + case.stderr)
-        return symbols, case
-
     def compile_and_run(self, case, source):
         gcc = require_tool(self, "gcc")
         (case.work / "driver.c").write_text(source)
@@ -111,14 +95,14 @@ class Formats(E2ECase):
         for raw in MESSAGES[:2]:
             for args in ([], ["--format", "de"], ["--output", INCLUDE]):
                 with self.subTest(raw=raw, args=args):
-                    symbols, case = self.written(raw, args)
+                    symbols, case = self.written_by_real_encoder(raw, args)
                     self.assertEqual(case.files(), [INCLUDE])
                     self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
 
     def test_the_c_array_compiles_with_gcc_and_holds_the_symbols(self):
         for raw in MESSAGES:
             with self.subTest(raw):
-                symbols, case = self.written(raw, ["--format", "c"])
+                symbols, case = self.written_by_real_encoder(raw, ["--format", "c"])
                 self.assertEqual(case.files(), [C_HEADER])
                 self.assertEqual(self.compile_and_run(case, C_DRIVER), symbol_values(symbols))
                 header = case.get(C_HEADER).split(b"\r\n")[0].decode("latin-1")
@@ -127,14 +111,14 @@ class Formats(E2ECase):
     def test_the_xc8_eeprom_lines_compile_with_gcc_and_hold_the_symbols(self):
         for raw in MESSAGES:
             with self.subTest(raw):
-                symbols, case = self.written(raw, ["--format", "xc8-eeprom"])
+                symbols, case = self.written_by_real_encoder(raw, ["--format", "xc8-eeprom"])
                 self.assertEqual(case.files(), [XC8_EEPROM])
                 self.assertEqual(self.compile_and_run(case, XC8_DRIVER),
                                  symbol_values(symbols) + [ERASED] * 6)
 
     def test_the_c_array_compiles_with_sdcc(self):
         sdcc = require_tool(self, "sdcc")
-        symbols, case = self.written(MESSAGES[0], ["--format", "c"])
+        symbols, case = self.written_by_real_encoder(MESSAGES[0], ["--format", "c"])
         (case.work / "beacon.c").write_text(SDCC_DRIVER)
         built = subprocess.run([sdcc, "-mmcs51", "beacon.c"], cwd=case.work,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
@@ -150,7 +134,7 @@ class Formats(E2ECase):
 
     def test_the_retlw_table_assembles_and_stops_gpasm_where_it_crosses_a_page(self):
         gpasm = require_tool(self, "gpasm")
-        symbols, case = self.written(MESSAGES[1], ["--format", "retlw"])
+        symbols, case = self.written_by_real_encoder(MESSAGES[1], ["--format", "retlw"])
         self.assertEqual(case.files(), [RETLW_TABLE])
         text = case.get(RETLW_TABLE).decode("latin-1")
         self.assertEqual(re.findall(r"retlw +b'([01]{8})'", text),

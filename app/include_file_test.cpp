@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "listing.h"
 
 #include <cstdio>
@@ -117,13 +115,17 @@ std::string format_text(SymbolFormat format, const std::string& message)
     return include_bytes(format_lines(format, message, worked_example_symbols()));
 }
 
-// Every match of the pattern's first group, in order.
-std::vector<std::string> all_matches(const std::string& text, const std::string& pattern)
+// The file's lines that start with the prefix, without it.
+std::vector<std::string> lines_after(const std::string& text, const std::string& prefix)
 {
     std::vector<std::string> found;
-    std::regex re(pattern);
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-        found.push_back((*it)[1]);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        std::string line = text.substr(at, end - at);
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line.substr(prefix.size()));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
     return found;
 }
 
@@ -165,7 +167,10 @@ TEST(SymbolFormats, TheRetlwTableReturnsTheBytesInOrderFromAComputedJump)
         body += "        retlw   b'" + digits + "'\r\n";
     body += "        if high(msk144_symbols) != high($ - 1)\r\n";
     EXPECT_NE(text.find(body), std::string::npos) << text;
-    EXPECT_EQ(all_matches(text, "retlw +b'([01]{8})'"), worked_example_bytes);
+    std::vector<std::string> returned;
+    for (const std::string& rest : lines_after(text, "        retlw   b'"))
+        returned.push_back(rest.substr(0, 8));
+    EXPECT_EQ(returned, worked_example_bytes);
     EXPECT_NE(text.find("256-word page"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
 }
@@ -179,13 +184,10 @@ TEST(SymbolFormats, TheCArrayHoldsEachByteWithItsBitsInAComment)
               0u);
     EXPECT_NE(text.find("static const unsigned char msk144_symbols[18] = {\r\n"),
               std::string::npos);
-    std::vector<std::string> hex, comments;
-    for (const std::string& digits : worked_example_bytes) {
-        hex.push_back(hex_of(digits));
-        comments.push_back(digits);
-    }
-    EXPECT_EQ(all_matches(text, "\n    (0x[0-9A-F]{2}), /\\* [01]{8} \\*/\r"), hex);
-    EXPECT_EQ(all_matches(text, "\n    0x[0-9A-F]{2}, /\\* ([01]{8}) \\*/\r"), comments);
+    std::vector<std::string> want;
+    for (const std::string& digits : worked_example_bytes)
+        want.push_back(hex_of(digits) + ", /* " + digits + " */");
+    EXPECT_EQ(lines_after(text, "    "), want);
     EXPECT_NE(text.find("\r\n};\r\n"), std::string::npos);
 }
 
@@ -196,16 +198,15 @@ TEST(SymbolFormats, Xc8EepromDataIsThreeRowsOfEightPaddedWithErasedBytes)
     for (const std::string& digits : worked_example_bytes)
         want.push_back(hex_of(digits));
     want.resize(24, "0xFF");
-    std::vector<std::string> rows = all_matches(text, "\n(__EEPROM_DATA\\(.*\\);)\r");
-    ASSERT_EQ(rows.size(), 3u) << text;
-    std::vector<std::string> got;
-    for (const std::string& row : rows) {
-        std::vector<std::string> values = all_matches(row, "(0x[0-9A-F]{2})");
-        EXPECT_EQ(values.size(), 8u) << row;
-        got.insert(got.end(), values.begin(), values.end());
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < want.size(); row += 8) {
+        std::string values;
+        for (std::size_t i = row; i < row + 8; ++i)
+            values += want[i] + (i + 1 < row + 8 ? ", " : ");");
+        rows.push_back(values);
     }
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(rows[2], "__EEPROM_DATA(0x55, 0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF);");
+    EXPECT_EQ(lines_after(text, "__EEPROM_DATA("), rows);
+    EXPECT_EQ(rows[2], "0x55, 0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF);");
     // Above each row its bits, the padding's too.
     EXPECT_NE(text.find("/* 01010101 01010101 11111111 11111111 11111111 11111111 11111111 "
                         "11111111 */\r\n__EEPROM_DATA(0x55"),

@@ -54,6 +54,9 @@ inline constexpr FormatEntry symbol_formats[] = {
     {SymbolFormat::xc8_eeprom, "xc8-eeprom", "MSK144EEPROM.H", "XC8 __EEPROM_DATA lines"},
 };
 
+// The default format's file.
+inline const std::string include_file_name = symbol_formats[0].file_name;
+
 // The entry of a format named exactly so; null for any other name.
 const FormatEntry* find_format(const std::string& name);
 const FormatEntry& format_entry(SymbolFormat format);

@@ -51,10 +51,10 @@ std::string message_of_tail(const std::string& tail)
     return tail;
 }
 
-TakenMessage take_message()
+TakenMessage take_message(const std::string& tail)
 {
     TakenMessage taken;
-    std::string raw = message_of_tail(sys_command_tail());
+    std::string raw = message_of_tail(tail);
     if (raw.empty()) {
         con_write(message_prompt);
         switch (con_read_line(raw, taken.reason)) {

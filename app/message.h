@@ -38,8 +38,8 @@ struct TakenMessage {
     std::string reason;  // the system's reason for that failure, when it gave one
 };
 
-// Takes the command tail, or prompts for a line when it is empty; falls back
-// to the default message, echoed, when the result is empty (given is then
-// the default too). No line at all (the input ended, or cannot be read) is
-// a failure.
-TakenMessage take_message();
+// Takes the message from the tail (the command tail after its options), or
+// prompts for a line when it is empty; falls back to the default message,
+// echoed, when the result is empty (given is then the default too). No line
+// at all (the input ended, or cannot be read) is a failure.
+TakenMessage take_message(const std::string& tail);

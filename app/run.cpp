@@ -7,6 +7,7 @@
 #include "include_file.h"
 #include "listing.h"
 #include "message.h"
+#include "options.h"
 #include "sent_message.h"
 
 namespace {
@@ -304,8 +305,13 @@ int failed()
 
 int run()
 {
+    Options options = read_options(sys_command_tail());
     EncoderChoice choice = choose_encoder();
     show_banner(builtin_note(choice));
+    if (!options.fault.empty()) {
+        show_failure(options.fault, "", "");
+        return failed();
+    }
     if (!choice.fault.empty()) {
         show_failure(choice.fault, "",
                      choice.refused ? "Move it away, or set " + encoder_choice_variable +
@@ -319,7 +325,7 @@ int run()
         return failed();
     }
 
-    TakenMessage taken = take_message();
+    TakenMessage taken = take_message(options.message_tail);
     if (!taken.failure.empty()) {
         show_failure(taken.failure, taken.reason, "Nothing was written");
         return failed();
@@ -329,14 +335,15 @@ int run()
         return failed();
     // The include file must not be one of the listing's names, which the
     // encoder fills and the clean-up deletes.
+    std::string file = output_file(options);
     std::string reason;
-    if (!file_apart(include_file_name, {listing_file_name}, reason)) {
-        show_failure(include_file_name + " cannot be written", reason,
+    if (!file_apart(file, {listing_file_name}, reason)) {
+        show_failure(file + " cannot be written", reason,
                      "Nothing was changed; remove the link, then try again");
         return failed();
     }
     // What a run that was killed left here; no other run is at work now.
-    file_remove_stale_temporaries(include_file_name);
+    file_remove_stale_temporaries(file);
     if (choice.kind == EncoderKind::builtin)
         remove_listing(reason);  // it uses none: one left stays only if it cannot go
 
@@ -350,19 +357,20 @@ int run()
     if (!notice.empty())
         show_row(dark_yellow, notice);
 
-    std::vector<std::string> lines = include_lines(message, values_of(encoded.listing.symbols));
+    std::vector<std::string> lines =
+        format_lines(options.format, message, values_of(encoded.listing.symbols));
     echo_include(lines);
     // Standard output that lost text is no success: the earlier include stays.
     if (!con_output_complete(reason)) {
         if (!reason.empty())
             show_failure("Standard output cannot be written", reason,
-                         include_file_name + " was not written; an earlier one is unchanged");
+                         file + " was not written; an earlier one is unchanged");
         if (choice.kind == EncoderKind::outside)
             remove_listing(reason);
         return exit_failure;
     }
-    bool earlier = !file_find(include_file_name).empty();
-    bool stored = file_store(include_file_name, include_bytes(lines), reason);
+    bool earlier = !file_find(file).empty();
+    bool stored = file_store(file, include_bytes(lines), reason);
 
     colour(dark_cyan);
     con_new_line();
@@ -370,11 +378,16 @@ int run()
     if (stored) {
         con_write("Symbols stored in ");
         colour(light_cyan);
-        line(include_file_name);
+        con_write(file);
+        // The default format's row stays as it always was.
+        if (options.format != SymbolFormat::de) {
+            colour(dark_cyan);
+            con_write(" as " + std::string(format_entry(options.format).what));
+        }
+        con_new_line();
         colour(light_grey);
     } else {
-        show_failure(include_file_name + " was not written" +
-                         (earlier ? "; the earlier one is unchanged" : ""),
+        show_failure(file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
                      reason, "");
     }
     if (choice.kind == EncoderKind::outside) {

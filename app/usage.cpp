@@ -1,14 +1,16 @@
 #include "usage.h"
 
+#include "include_file.h"
 #include "read_back.h"
 #include "version.h"
 
 namespace {
 
-const char usage_line[] = "Usage: sympacker [MESSAGE]  (sympacker --help for more)\n";
+const char usage_line[] =
+    "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]  (sympacker --help for more)\n";
 
-const char usage_text[] =
-    "Usage: sympacker [MESSAGE]\n"
+const char usage_head[] =
+    "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]\n"
     "       sympacker --read [FILE]       what a beacon's file sends (below)\n"
     "       sympacker -h | --help | /?    this text\n"
     "       sympacker --version           the version\n"
@@ -22,7 +24,15 @@ const char usage_text[] =
     "same lines go there as plain text, errors and warnings to standard error,\n"
     "and no key is waited for.\n"
     "\n"
-    "The message is the whole command line after the program's name, or, when\n"
+    "Options, before the message:\n"
+    "  --format NAME  the form of the file and its own file name; de by default:\n";
+
+const char usage_text[] =
+    "  --output FILE  the file to write instead, here or in another directory;\n"
+    "                 in double quotes when its name holds blanks. It is\n"
+    "                 replaced as the format's own file is.\n"
+    "\n"
+    "The message is the rest of the command line after the options, or, when\n"
     "there is none, a line typed at the prompt (or read from standard input\n"
     "when that is no terminal). On POSIX each character outside printable\n"
     "ASCII becomes a blank. It is upper-cased and cut to 13 characters; an\n"
@@ -40,7 +50,8 @@ const char usage_text[] =
     "which (symbols 0-143, bytes 0-17, bit 7 the first). Nothing is written.\n"
     "\n"
     "Files, in the current directory:\n"
-    "  MSK144SYMBS.INC  written; an earlier one is replaced only by a complete file\n"
+    "  MSK144SYMBS.INC  written (or the file of the format or of --output); an\n"
+    "                   earlier one is replaced only by a complete file\n"
     "  MSK144TEMP.TXT   the outside encoder's listing, deleted after the run\n"
     "\n"
     "The encoder: MSK144CODE.EXE in the current directory; on POSIX also\n"
@@ -60,7 +71,7 @@ const char usage_text[] =
     "  COMSPEC            the command interpreter that runs the encoder (Windows)\n"
     "\n"
     "Exit codes:\n"
-    "  0    the include file was written (--read: a valid frame)\n"
+    "  0    the file was written (--read: a valid frame)\n"
     "  1    it was not (or standard output could not be written); the screen\n"
     "       or standard error says why (--read: no valid frame)\n"
     "  2    the command line was refused (POSIX)\n"
@@ -68,12 +79,13 @@ const char usage_text[] =
     "       runs or the run waits for another (POSIX; 143 for SIGTERM, 129 SIGHUP)\n";
 
 // What a known option does.
-enum class OptionKind { help, version, read_back };
+enum class OptionKind { help, version, read_back, run_option };
 
 struct KnownOption {
     std::string word;  // as typed, exactly
     OptionKind kind;
     CommandAction action;  // answer: alone on the line; otherwise words may follow
+    bool takes_value = false;  // its value follows as the next word or after '='
 };
 
 // Every option the program knows; a new option is a new row here.
@@ -83,12 +95,16 @@ const KnownOption known_options[] = {
     {"/?", OptionKind::help, CommandAction::answer},
     {"--version", OptionKind::version, CommandAction::answer},
     {read_option, OptionKind::read_back, CommandAction::read_back},
+    // The run's own options, before the message (options.h reads them).
+    {"--format", OptionKind::run_option, CommandAction::run, true},
+    {"--output", OptionKind::run_option, CommandAction::run, true},
 };
 
 const KnownOption* known_option(const std::string& word)
 {
     for (const KnownOption& option : known_options)
-        if (word == option.word)
+        if (word == option.word ||
+            (option.takes_value && word.rfind(option.word + "=", 0) == 0))
             return &option;
     return nullptr;
 }
@@ -106,12 +122,27 @@ bool looks_like_option(const std::string& word)
     return word.size() >= 3 && word[0] == '-' && word[1] == '-' && is_letter(word[2]);
 }
 
+// One row for each format, from the table that the program runs on.
+std::string format_rows()
+{
+    std::string rows;
+    for (const FormatEntry& entry : symbol_formats) {
+        std::string row = "    " + std::string(entry.name);
+        row.resize(16, ' ');
+        row += entry.file_name;
+        row.resize(33, ' ');
+        rows += row + entry.what + "\n";
+    }
+    return rows;
+}
+
 std::string answer_for(OptionKind kind)
 {
     std::string name = std::string("sympacker ") + sympacker_version;
     if (kind == OptionKind::version)
         return name + "\n";
-    return name + " - MSK144 symbols as a PIC include file\n\n" + usage_text;
+    return name + " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() +
+           usage_text;
 }
 
 CommandLine refusal(const std::string& why, const std::string& word)
@@ -121,6 +152,7 @@ CommandLine refusal(const std::string& why, const std::string& word)
                 "Nothing was written. To send it as the message, put -- first: sympacker -- " +
                 word + "\n"};
 }
+
 
 }  // namespace
 

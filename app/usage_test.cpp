@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "include_file.h"
 #include "message.h"
 #include "version.h"
 
@@ -55,6 +56,20 @@ TEST(CommandLine, NumbersSignsAndTheSeparatorStayMessages)
                                  "-/", "cq -x", " -h", "help", "--9"})
             EXPECT_EQ(read_command_line(tail, posix).action, CommandAction::run)
                 << '"' << tail << '"';
+}
+
+TEST(CommandLineAnswer, HelpNamesEveryFormatWithItsFile)
+{
+    std::string help = read_command_line("--help", true).text;
+    EXPECT_NE(help.find("--output FILE"), std::string::npos);
+    for (const FormatEntry& entry : symbol_formats) {
+        std::size_t row = help.find("\n    " + std::string(entry.name) + " ");
+        ASSERT_NE(row, std::string::npos) << entry.name;
+        std::string text = help.substr(row + 1, help.find('\n', row + 1) - row - 1);
+        EXPECT_NE(text.find(entry.file_name), std::string::npos) << text;
+        EXPECT_NE(text.find(entry.what), std::string::npos) << text;
+        EXPECT_LE(text.size(), 79u) << text;
+    }
 }
 
 TEST(MessageOfTail, AFirstDoubleDashLetsTheMessageBeAnOptionWord)

@@ -861,6 +861,8 @@ class Terminal:
 # Firmware: the example beacon, the README's snippet of it, gpasm's output
 
 EXAMPLE = ROOT / "examples" / "beacon.asm"
+EXAMPLE_12F508 = ROOT / "examples" / "beacon12f508.asm"
+RETLW_TABLE = "MSK144TBL.INC"
 README = ROOT / "README.md"
 # The example's firmware layout as the build cuts it from the example, and
 # the manual page that shows it.
@@ -1023,6 +1025,22 @@ class E2ECase(unittest.TestCase):
         self.assertIsNotNone(start, "no label start in the listing")
         self.assertLess(start, PROGRAM_WORDS, f"start is at {start:#x}, not in program memory")
         self.assertIn(2 * start, memory, f"no code at start ({start:#x})")
+
+    def written_by_real_encoder(self, raw, args=()):
+        """The symbols of the real encoder's listing for a message typed at
+        the prompt, and a case in which the tool, with that encoder and
+        these arguments before the message, has written them."""
+        encoder = require_tool(self, "msk144code")
+        require_posix(self)
+        listing = subprocess.run([encoder, encoder_argument(raw)],
+                                 stdout=subprocess.PIPE, check=True, timeout=60).stdout
+        symbols = listing_symbols(listing)
+        self.assertRegex(symbols or "", r"^[01]{144}$")
+        case = self.new_case()
+        case.path.append(str(Path(encoder).parent))
+        self.assertEqual(case.run_plain(list(args), stdin=raw.encode() + b"\n"), 0,
+                         case.stdout + case.stderr)
+        return symbols, case
 
     def assert_row_colour(self, screen, index, colour):
         row = screen.text(index)

@@ -1,18 +1,19 @@
-"""The example beacon (examples/beacon.asm), built by gpasm from the include
-file the tool writes for a message and run in the simulator gpsim: RB0 sends
-the symbols of the encoder's own listing at 2000 symbols a second, frame
-after frame. And the firmware layout that the README and the manual page
-show is the example's own text."""
+"""The example beacons, built by gpasm from the file the tool writes for a
+message and run in the simulator gpsim: examples/beacon.asm (PIC16F628A)
+from the include file, its symbols in the data EEPROM, and
+examples/beacon12f508.asm (PIC12F508, no data EEPROM) from the retlw table.
+Each sends the symbols of the encoder's own listing at 2000 symbols a
+second, frame after frame. And the firmware layout that the README and the
+manual page show is the example's own text."""
 
 import re
 import shutil
 import subprocess
 import unittest
-from pathlib import Path
 
-from harness import (ELISION, EXAMPLE, INCLUDE, E2ECase, encoder_argument, firmware_layout,
-                     listing_symbols, manual_page_firmware, manual_page_text,
-                     readme_snippets, require_posix, require_tool)
+from harness import (ELISION, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE, E2ECase,
+                     firmware_layout, listing_label, manual_page_firmware, manual_page_text,
+                     readme_snippets, require_tool)
 
 # Entered at the prompt, one of each kind of message.
 MESSAGES = [
@@ -25,30 +26,35 @@ MESSAGES = [
 
 SYMBOL_CYCLES = 500  # 4 MHz clock, 4 clocks a cycle, 2000 symbols a second
 EDGE = 3             # cycles either side of a window's edge where RB0 may change
-SYMBOL_PIN = 0       # RB0 carries the symbols
-KEY_PIN = 1          # RB1 keys the transmitter, from the first symbol on
+SYMBOL_PIN = 0       # RB0 (GP0 on the PIC12F508) carries the symbols
+KEY_PIN = 1          # RB1 (GP1) keys the transmitter, from the first symbol on
 SETUP_CYCLES = 1000  # the most the example may take to start its first symbol
 NEXT_FRAME = 16      # symbols of the second frame checked: two EEPROM bytes
 
 GPSIM_COMMANDS = """load {stem}.cod
-log on portb.log
-log w portb
+log on {port}.log
+log w {port}
 break c {cycles}
 run
 quit
 """
 
+# Baseline words of the PIC12F508: retlw k is 0x800 | k; addwf PCL, f is
+# 0x1E2.
+RETLW = 0x800
+ADDWF_PCL_F = 0x1E2
 
-def portb_writes(log):
-    """(cycle, value) of each PORTB write in a gpsim log. Each logged event
-    opens with a line holding its cycle counter; the writes follow it."""
+
+def port_writes(log, port):
+    """(cycle, value) of each write of the port in a gpsim log. Each logged
+    event opens with a line holding its cycle counter; the writes follow it."""
     writes, cycle, seen = [], None, set()
     for line in log.splitlines():
         event = re.match(r"0x([0-9A-Fa-f]+) \S+ 0x[0-9A-Fa-f]+ ", line)
         if event:
             cycle = int(event.group(1), 16)
             continue
-        write = re.search(r"Wrote: 0x([0-9A-Fa-f]+) to portb\(", line)
+        write = re.search(rf"Wrote: 0x([0-9A-Fa-f]+) to {port}\(", line)
         if write:
             assert cycle is not None and cycle not in seen, f"no cycle of its own for {line!r}"
             seen.add(cycle)
@@ -77,34 +83,46 @@ class Beacon(E2ECase):
         self.assertEqual(manual_page_firmware(manual_page_text()), firmware_layout())
 
     def test_example_sends_the_encoders_symbols(self):
-        encoder = require_tool(self, "msk144code")
-        gpasm = require_tool(self, "gpasm")
-        gpsim = require_tool(self, "gpsim")
-        require_posix(self)
+        gpasm, gpsim = require_tool(self, "gpasm"), require_tool(self, "gpsim")
         for raw in MESSAGES:
             with self.subTest(raw):
-                listing = subprocess.run([encoder, encoder_argument(raw)],
-                                         stdout=subprocess.PIPE, check=True, timeout=60).stdout
-                symbols = listing_symbols(listing)
-                self.assertRegex(symbols or "", r"^[01]{144}$")
-
-                case = self.new_case()
-                case.path.append(str(Path(encoder).parent))
-                self.assertEqual(case.run_plain(stdin=raw.encode() + b"\n"), 0,
-                                 case.stdout + case.stderr)
+                symbols, case = self.written_by_real_encoder(raw)
                 self.assertIsNotNone(case.get(INCLUDE))
                 shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)
                 self.assert_firmware(*self.assemble(gpasm, case.work, EXAMPLE.name), symbols)
+                self.assert_beacon_sends(gpsim, case.work, EXAMPLE, "portb", symbols)
 
-                symbol_count = 144 + NEXT_FRAME
-                end = SETUP_CYCLES + (symbol_count + 1) * SYMBOL_CYCLES
-                writes = self.simulate(gpsim, case.work, end)
-                self.assert_symbols_sent(writes, end, symbols, symbol_count)
+    def test_12f508_example_sends_the_encoders_symbols_from_the_retlw_table(self):
+        gpasm, gpsim = require_tool(self, "gpasm"), require_tool(self, "gpsim")
+        # Messages of their own, none of the other beacon's.
+        for raw in ["CQ W9XYZ EN37", "TNX BOB 73 GL", "FEDCBA9876543"]:
+            with self.subTest(raw):
+                symbols, case = self.written_by_real_encoder(raw, ["--format", "retlw"])
+                self.assertEqual(case.files(), [RETLW_TABLE])
+                shutil.copyfile(EXAMPLE_12F508, case.work / EXAMPLE_12F508.name)
+                memory, listing = self.assemble(gpasm, case.work, EXAMPLE_12F508.name)
+                table = listing_label(listing, "msk144_symbols")
+                self.assertIsNotNone(table, "no label msk144_symbols in the listing")
 
-    def simulate(self, gpsim, work, cycles):
-        """Runs the built example in gpsim, without a window, for this many
-        cycles; returns its PORTB writes."""
-        commands = GPSIM_COMMANDS.format(stem=EXAMPLE.stem, cycles=cycles)
+                def word(address):
+                    return memory[2 * address] | memory[2 * address + 1] << 8
+
+                # The computed jump, then one retlw for each byte, in order.
+                self.assertEqual(word(table), ADDWF_PCL_F)
+                self.assertEqual([word(table + 1 + i) for i in range(18)],
+                                 [RETLW | int(symbols[i:i + 8], 2) for i in range(0, 144, 8)])
+                self.assert_beacon_sends(gpsim, case.work, EXAMPLE_12F508, "gpio", symbols)
+
+    def assert_beacon_sends(self, gpsim, work, example, port, symbols):
+        symbol_count = 144 + NEXT_FRAME
+        end = SETUP_CYCLES + (symbol_count + 1) * SYMBOL_CYCLES
+        writes = self.simulate(gpsim, work, example.stem, port, end)
+        self.assert_symbols_sent(writes, end, symbols, symbol_count)
+
+    def simulate(self, gpsim, work, stem, port, cycles):
+        """Runs a built example in gpsim, without a window, for this many
+        cycles; returns its writes of the port."""
+        commands = GPSIM_COMMANDS.format(stem=stem, port=port, cycles=cycles)
         (work / "simulate.stc").write_text(commands)
         run = subprocess.run([gpsim, "-i", "-S", "disable", "-c", "simulate.stc"], cwd=work,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -112,7 +130,7 @@ class Beacon(E2ECase):
         self.assertEqual(run.returncode, 0, run.stdout)
         # The run ended at the cycle break, not at a fault of the program.
         self.assertIn(f"cycle break: {cycles:#x} = {cycles}", run.stdout)
-        return portb_writes((work / "portb.log").read_text())
+        return port_writes((work / f"{port}.log").read_text(), port)
 
     def assert_symbols_sent(self, writes, end, symbols, symbol_count):
         keyed = [i for i, (_, value) in enumerate(writes) if pin(value, KEY_PIN)]

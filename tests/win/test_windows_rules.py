@@ -12,6 +12,7 @@ SYMPACKER_LAUNCHER, SYMPACKER_WIN_FAKE_ENCODER.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -144,6 +145,26 @@ class HelpSwitches(unittest.TestCase):
                 self.assertEqual(case.run(line), 0, case.output)
                 self.assertEqual(case.encoder_args(), [encoder_argument(raw)])
                 self.assertEqual(case.include(), include_bytes(message_of(raw), symbols))
+
+
+class Output(unittest.TestCase):
+    """--output as Windows users type it: a path with backslashes and blanks in
+    double quotes, in another directory."""
+
+    def test_a_quoted_path_elsewhere_gets_the_format(self):
+        case = WindowsCase(self)
+        firmware = case.root / "fw dir"
+        firmware.mkdir()
+        line = 'sympacker.exe --format retlw --output "..\\fw dir\\TABLE.INC" cq'
+        self.assertEqual(case.run(line), 0, case.output)
+        self.assertEqual(case.encoder_args(), ["CQ"])
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        table = (firmware / "TABLE.INC").read_bytes().decode("latin-1")
+        self.assertEqual(re.findall(r"retlw +b'([01]{8})'", table),
+                         [symbols[i:i + 8] for i in range(0, 144, 8)])
+        self.assertIn("\r\nmsk144_symbols\r\n", table)
+        self.assertEqual(sorted(p.name for p in firmware.iterdir()), ["TABLE.INC"])
+        self.assertEqual(case.files(), ["MSK144CODE.EXE"])
 
 
 class Interpreter(unittest.TestCase):

@@ -1,0 +1,288 @@
+"""The formats other than the include file, and --output: each format's file
+carries the real encoder's symbols, read back the way its toolchain reads
+it (gcc compiles and runs the C formats, sdcc compiles the C array, gpasm
+assembles the retlw table); the default format stays byte for byte what it
+was; a file named elsewhere is written by the same safe replacement, and a
+command line that cannot be used writes nothing."""
+
+import os
+import re
+import subprocess
+import unittest
+
+from harness import (DARK_CYAN, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase, hex_bytes,
+                     include_bytes, message_of, require_posix, require_tool)
+
+C_HEADER = "MSK144SYMBS.H"
+XC8_EEPROM = "MSK144EEPROM.H"
+
+# Messages of every kind that no other suite writes in these formats.
+MESSAGES = ["CQ W9XYZ EN37", "K1ABC W9XYZ R", "TNX BOB 73 GL", "FEDCBA9876543", "*/ INT X; /*"]
+
+# Prints the array of the C format, one byte a line in decimal.
+C_DRIVER = r"""#include <stdio.h>
+#include "MSK144SYMBS.H"
+#include "MSK144SYMBS.H"  /* twice: the guard keeps one */
+int main(void)
+{
+    unsigned i;
+    for (i = 0; i < sizeof msk144_symbols; ++i)
+        printf("%u\n", msk144_symbols[i]);
+    return 0;
+}
+"""
+
+# The XC8 lines at file scope, where XC8 wants them, each one a declaration
+# here; then inside main, where each appends its eight bytes. A line of
+# another number of bytes does not compile.
+XC8_DRIVER = r"""#include <stdio.h>
+#include <string.h>
+#define __EEPROM_DATA(a, b, c, d, e, f, g, h) extern const int eeprom_line
+#include "MSK144EEPROM.H"
+#undef __EEPROM_DATA
+static unsigned char eeprom[64];
+static unsigned filled;
+#define __EEPROM_DATA(a, b, c, d, e, f, g, h) do { \
+        const unsigned char row[8] = {a, b, c, d, e, f, g, h}; \
+        memcpy(eeprom + filled, row, 8); \
+        filled += 8; \
+    } while (0)
+int main(void)
+{
+    unsigned i;
+#include "MSK144EEPROM.H"
+    for (i = 0; i < filled; ++i)
+        printf("%u\n", eeprom[i]);
+    return 0;
+}
+"""
+
+# The C array for an 8051 (a target of Debian's sdcc), with a pointer to it
+# whose place the map file tells.
+SDCC_DRIVER = r"""#include "MSK144SYMBS.H"
+const unsigned char *const symbols_at = msk144_symbols;
+unsigned char sum;
+void main(void)
+{
+    unsigned char i;
+    for (i = 0; i < sizeof msk144_symbols; ++i)
+        sum += msk144_symbols[i];
+}
+"""
+
+ERASED = 0xFF
+
+
+def symbol_values(symbols):
+    return [int(symbols[i:i + 8], 2) for i in range(0, 144, 8)]
+
+
+class Formats(E2ECase):
+
+    def compile_and_run(self, case, source):
+        gcc = require_tool(self, "gcc")
+        (case.work / "driver.c").write_text(source)
+        built = subprocess.run([gcc, "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
+                                "-o", "driver", "driver.c"], cwd=case.work,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               timeout=60)
+        self.assertEqual(built.returncode, 0, built.stdout)
+        run = subprocess.run([str(case.work / "driver")], stdout=subprocess.PIPE, text=True,
+                             check=True, timeout=10)
+        return [int(v) for v in run.stdout.split()]
+
+    def test_the_default_format_is_the_include_file_byte_for_byte(self):
+        for raw in MESSAGES[:2]:
+            for args in ([], ["--format", "de"], ["--output", INCLUDE]):
+                with self.subTest(raw=raw, args=args):
+                    symbols, case = self.written_by_real_encoder(raw, args)
+                    self.assertEqual(case.files(), [INCLUDE])
+                    self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+
+    def test_the_c_array_compiles_with_gcc_and_holds_the_symbols(self):
+        for raw in MESSAGES:
+            with self.subTest(raw):
+                symbols, case = self.written_by_real_encoder(raw, ["--format", "c"])
+                self.assertEqual(case.files(), [C_HEADER])
+                self.assertEqual(self.compile_and_run(case, C_DRIVER), symbol_values(symbols))
+                header = case.get(C_HEADER).split(b"\r\n")[0].decode("latin-1")
+                self.assertIn(message_of(raw).replace("*/", "* /").replace("/*", "/ *"), header)
+
+    def test_the_xc8_eeprom_lines_compile_with_gcc_and_hold_the_symbols(self):
+        for raw in MESSAGES:
+            with self.subTest(raw):
+                symbols, case = self.written_by_real_encoder(raw, ["--format", "xc8-eeprom"])
+                self.assertEqual(case.files(), [XC8_EEPROM])
+                self.assertEqual(self.compile_and_run(case, XC8_DRIVER),
+                                 symbol_values(symbols) + [ERASED] * 6)
+
+    def test_the_c_array_compiles_with_sdcc(self):
+        sdcc = require_tool(self, "sdcc")
+        symbols, case = self.written_by_real_encoder(MESSAGES[0], ["--format", "c"])
+        (case.work / "beacon.c").write_text(SDCC_DRIVER)
+        built = subprocess.run([sdcc, "-mmcs51", "beacon.c"], cwd=case.work,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               timeout=60)
+        self.assertEqual(built.returncode, 0, built.stdout)
+        code = hex_bytes(case.work / "beacon.ihx")
+        place = re.search(r"^C:\s+([0-9A-F]{8})\s+_symbols_at\b",
+                          (case.work / "beacon.map").read_text(), re.M)
+        self.assertIsNotNone(place, "no symbols_at in the map file")
+        pointer = int(place.group(1), 16)
+        array = code[pointer] | code[pointer + 1] << 8
+        self.assertEqual([code[array + i] for i in range(18)], symbol_values(symbols))
+
+    def test_the_retlw_table_assembles_and_stops_gpasm_where_it_crosses_a_page(self):
+        gpasm = require_tool(self, "gpasm")
+        symbols, case = self.written_by_real_encoder(MESSAGES[1], ["--format", "retlw"])
+        self.assertEqual(case.files(), [RETLW_TABLE])
+        text = case.get(RETLW_TABLE).decode("latin-1")
+        self.assertEqual(re.findall(r"retlw +b'([01]{8})'", text),
+                         [symbols[i:i + 8] for i in range(0, 144, 8)])
+        for place, fits in ((0x00, True), (0xED, True), (0xEE, False), (0x1F0, False)):
+            with self.subTest(place=hex(place)):
+                source = (f"        list p=16f628a\n        #include <p16f628a.inc>\n"
+                          f"        org {place:#x}\n        #include \"{RETLW_TABLE}\"\n"
+                          f"        end\n")
+                (case.work / "page.asm").write_text(source)
+                built = subprocess.run([gpasm, "page.asm"], cwd=case.work,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                       text=True, timeout=60)
+                self.assertEqual(built.returncode == 0, fits, built.stdout)
+                if not fits:
+                    self.assertIn("msk144_symbols crosses a 256-word page", built.stdout)
+
+
+class Output(E2ECase):
+    """--output with the built-in encoder: the same checks and the same
+    replacement as the include file in the current directory has."""
+
+    RAW = "CQ K1ABC FN42"
+
+    def builtin_case(self):
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        return case
+
+    def reference(self, fmt):
+        """The file that a run in the current directory writes in a format."""
+        case = self.builtin_case()
+        self.assertEqual(case.run_plain(["--format", fmt, self.RAW]), 0, case.stdout)
+        (name,) = case.files()
+        return case.get(name)
+
+    def run_output(self, case, target, fmt="c"):
+        code = case.run_plain(["--format", fmt, "--output", str(target), self.RAW])
+        return code, (case.stdout + case.stderr).decode("utf-8", "replace")
+
+    def test_a_file_named_elsewhere_is_written_there_alone(self):
+        require_posix(self)
+        want = self.reference("c")
+        for where in ("sub/SYMS.H", "../fw/SYMS.H", "absolute"):
+            with self.subTest(where):
+                case = self.builtin_case()
+                if where == "absolute":
+                    target = case.root / "fw" / "SYMS.H"
+                    target.parent.mkdir()
+                else:
+                    target = case.work / where
+                    target.parent.mkdir(exist_ok=True)
+                    target = where
+                path = case.work / target
+                code, out = self.run_output(case, target)
+                self.assertEqual(code, 0, out)
+                self.assertIn(f"Symbols stored in {target} as a C array", out)
+                self.assertEqual(path.read_bytes(), want)
+                # Nothing else anywhere: no default file, no temporary one.
+                self.assertEqual(sorted(p.name for p in path.parent.iterdir()), ["SYMS.H"])
+                self.assertEqual([n for n in case.files() if n != "sub"], [])
+
+    def test_an_earlier_file_elsewhere_is_replaced_keeping_its_mode_and_its_link(self):
+        require_posix(self)
+        want = self.reference("xc8-eeprom")
+        case = self.builtin_case()
+        fw = case.root / "fw"
+        fw.mkdir()
+        real = fw / "real.h"
+        real.write_bytes(b"old\r\n" * 500)
+        os.chmod(real, 0o640)
+        (fw / "LINK.H").symlink_to("real.h")
+        code, out = self.run_output(case, fw / "LINK.H", "xc8-eeprom")
+        self.assertEqual(code, 0, out)
+        self.assertTrue((fw / "LINK.H").is_symlink())
+        self.assertEqual(real.read_bytes(), want)
+        self.assertEqual(os.stat(real).st_mode & 0o777, 0o640)
+        self.assertEqual(sorted(p.name for p in fw.iterdir()), ["LINK.H", "real.h"])
+
+    def test_what_cannot_be_replaced_elsewhere_is_left_as_it_was(self):
+        require_posix(self)
+        for kind in ("directory", "fifo", "read-only", "missing directory"):
+            with self.subTest(kind):
+                case = self.builtin_case()
+                fw = case.root / "fw"
+                fw.mkdir()
+                target = fw / "SYMS.INC"
+                if kind == "directory":
+                    target.mkdir()
+                elif kind == "fifo":
+                    os.mkfifo(target)
+                elif kind == "read-only":
+                    target.write_bytes(b"earlier\r\n")
+                    os.chmod(target, 0o444)
+                else:
+                    target = fw / "nowhere" / "SYMS.INC"
+                before = sorted(p.name for p in fw.iterdir())
+                code, out = self.run_output(case, target, "retlw")
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{target} was not written; an earlier one is unchanged", out)
+                self.assertEqual(sorted(p.name for p in fw.iterdir()), before)
+                if kind == "fifo":
+                    self.assertTrue(target.is_fifo())
+                if kind == "read-only":
+                    self.assertEqual(target.read_bytes(), b"earlier\r\n")
+                self.assertEqual(case.files(), [])
+
+    def test_a_command_line_that_cannot_be_used_writes_nothing(self):
+        cases = [
+            (["--format", "asm", self.RAW], "--format asm: the format is one of de, retlw, c or "
+                                            "xc8-eeprom"),
+            (["--format"], "--format needs a format: de, retlw, c or xc8-eeprom"),
+            (["--output"], "--output needs a file name"),
+            (["--output", "a", "--output", "b", self.RAW], "--output is given twice"),
+            (["--output", "sub/", self.RAW], "--output sub/: it names a directory, not a file"),
+            (["--output", "msk144temp.txt", self.RAW],
+             "--output msk144temp.txt: that is the encoder's listing, which the run deletes"),
+            (["--output", "a?.h", self.RAW], "--output a?.h: a file name cannot hold"),
+        ]
+        require_posix(self)
+        for args, fault in cases:
+            with self.subTest(args):
+                case = self.new_case()
+                encoder = case.install_encoder()
+                self.assertEqual(case.run_plain(args), 1, case.stdout)
+                self.assertIn(fault, case.stdout.decode())
+                # The encoder never ran: no listing, no file of any kind.
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.files(), [encoder.name])
+
+    def test_the_screen_names_the_file_and_its_format(self):
+        case = self.builtin_case()
+        term = self.terminal(case)
+        term.start(args=["--format", "retlw", self.RAW])
+        screen = term.wait_key_wait()
+        row = screen.find(STORED + RETLW_TABLE)
+        self.assertIsNotNone(row, screen.dump())
+        self.assertEqual(screen.text(row),
+                         STORED + RETLW_TABLE + " as a program-memory retlw table")
+        start, end = len(STORED), len(STORED) + len(RETLW_TABLE)
+        self.assertEqual(set(screen.colours(row, start, end)), {LIGHT_CYAN})
+        self.assertEqual(set(screen.colours(row, end, len(screen.text(row)))), {DARK_CYAN})
+        # The echo is the file's lines: its last ones stand above two blank rows.
+        table = case.get(RETLW_TABLE).decode("latin-1").split("\r\n")
+        self.assertEqual([screen.text(r) for r in range(row - 5, row)], table[-5:-2] + ["", ""])
+        term.type("q")
+        self.assert_clean_end(term, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

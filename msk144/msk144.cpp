@@ -144,7 +144,8 @@ Msk144Encoding msk144_encode(const std::string& argument)
     std::string packed_text = normalized_text(without_dx_word(whole));
     if (without_dx_word(whole) != whole)
         out.rule = rule_dx_word_dropped;
-    ShortForm short_form = short_form_of(packed_text);
+    // msk144code looks for the short form before it drops a "$DX" word.
+    ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(packed_text);
     if (packed.outcome == PackOutcome::stopped) {
         out.rule = packed.rule;

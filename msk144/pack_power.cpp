@@ -185,7 +185,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
             return std::nullopt;
         field = *suffix;
         c28 = c28_standard_first + standard_call_number(before);
-    } else if (odd_first_call && after.size() <= 3) {
+    } else if (odd_first_call && !after.empty() && after.size() <= 3 && !holds_sign(after)) {
         std::optional<uint32_t> suffix = suffix_field(before, after);
         if (!suffix)
             return std::nullopt;

@@ -201,9 +201,12 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         bool call_second = standard_call_field(words[1], !any_bracketed, scratch).has_value();
         // A '/' in a report (-9/5) makes it no call.
         bool report_third = words.size() >= 3 && is_report_word(words[2]);
-        bool call_third = words.size() >= 3 && !report_third &&
-                          (is_bracketed(words[2]) || words[2].find('/') != std::string::npos ||
-                           is_standard_call(words[2]));
+        // A call that starts with a character outside the alphabet counts.
+        bool call_third =
+            words.size() >= 3 && !report_third &&
+            (is_bracketed(words[2]) || words[2].find('/') != std::string::npos ||
+             is_standard_call(words[2]) ||
+             (outside_free_text(words[2][0]) && standard_call_field(words[2], false, scratch)));
         if (words.size() >= 3 && (!call_second || call_third)) {
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call; with a
@@ -245,9 +248,11 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         first = *call;
         // A /R or /P after the brackets of a first hashed call is its suffix
         // (rule C18).
-        std::size_t n = words[0].size();
-        if (is_bracketed(words[0]) && n > 3 && words[0].compare(n - 3, 2, ">/") == 0 &&
-            rover_or_portable(words[0])) {
+        // Of two, /R and /P, the last counts.
+        std::string after_brackets = words[0].substr(words[0].find('>') + 1);
+        if (is_bracketed(words[0]) && hashed_call(words[0]).closed &&
+            (after_brackets == "/R" || after_brackets == "/P" || after_brackets == "/R/P" ||
+             after_brackets == "/P/R")) {
             first.suffix = words[0].back();
             packed.rule = rule_suffix_after_brackets;
         }

@@ -252,8 +252,9 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         // A lone '/' after six characters, the '<' among them, is dropped.
         if (after.empty() && before.size() == 6 && passes_standard_test(before))
             return field;
+        // Not a suffix of four, nor one with a sign ("<K1A/QRPP", "<K1A/?").
         if (!after.empty() && passes_standard_test(before) &&
-            (after.size() <= 2 || before.size() >= 4))
+            (after.size() <= 2 || before.size() >= 4) && after.size() != 4 && !holds_sign(after))
             return field;
         return std::nullopt;
     }
@@ -309,8 +310,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         std::size_t slash = word[0] == '/' ? std::string::npos : word.find('/', 4);
         if (slash == std::string::npos)
             return slash_call_field(word);
-        std::optional<CallField> head = slash_call_field(word.substr(0, slash));
         std::string rest = word.substr(slash + 1);
+        if (rest.empty() || holds_sign(rest))
+            return std::nullopt;  // "^K1AB/", "%K1AB/+": free text
+        std::optional<CallField> head = slash_call_field(word.substr(0, slash));
         if (head) {
             head->rule = rule_odd_call_suffix;
             if (rest == "R" || rest == "P")

@@ -315,8 +315,7 @@ int run()
     if (!choice.fault.empty()) {
         show_failure(choice.fault, "",
                      choice.refused ? "Move it away, or set " + encoder_choice_variable +
-                                          "=builtin to use the built-in encoder; nothing was "
-                                          "written"
+                                          "=builtin; nothing was written"
                                     : "");
         return failed();
     }

@@ -70,8 +70,7 @@ ENCODER_MISSING = (
 VISIT = "Visit the WSJT Website for full download"
 NO_TEMP = "No Temp file created"
 ENCODER_RUNNING = "The encoder is running (Ctrl+C stops it)"
-ENCODER_REFUSED_ADVICE = ("Move it away, or set SYMPACKER_ENCODER=builtin to use the built-in "
-                          "encoder; nothing was written")
+ENCODER_REFUSED_ADVICE = "Move it away, or set SYMPACKER_ENCODER=builtin; nothing was written"
 BUILTIN_USED = "MSK144CODE.EXE is not present: the built-in encoder is used"
 BUILTIN_CHOSEN = "SYMPACKER_ENCODER is builtin: the built-in encoder is used"
 ENCODERS_DISAGREE = ("The outside encoder disagrees with the built-in one: "
@@ -711,6 +710,12 @@ class Case:
         self.stdout = out_path.read_bytes()
         self.stderr = err_path.read_bytes()
         return proc.returncode
+
+    def shown(self):
+        """What the last run_plain showed: its lines on standard output, then
+        its errors and warnings, which go to standard error without a
+        terminal."""
+        return (self.stdout + self.stderr).decode("latin-1")
 
 
 def waiting_for_key(screen):

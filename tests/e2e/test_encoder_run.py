@@ -154,7 +154,7 @@ class TimeLimit(EncoderRunCase):
                 case.env["SYMPACKER_ENCODER_TIMEOUT"] = value
                 self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
                 self.assertIn(f'SYMPACKER_ENCODER_TIMEOUT is "{value}"; it must be a whole '
-                              "number of seconds from 1 to 86400", case.stdout.decode("latin-1"))
+                              "number of seconds from 1 to 86400", case.shown())
                 self.assertIsNone(case.encoder_args())
 
     def test_a_slow_encoder_gets_a_row_after_half_a_second_a_quick_one_none(self):
@@ -165,7 +165,7 @@ class TimeLimit(EncoderRunCase):
                 symbols = listing_symbols(case.listing(GOOD))
                 case.env["SYMPACKER_FAKE_SLEEP_MS"] = str(sleep_ms)
                 self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
-                lines = case.stdout.decode("latin-1").split("\n")
+                lines = case.shown().split("\n")
                 self.assertEqual(ENCODER_RUNNING in lines, shown_row, lines)
                 self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
 
@@ -273,7 +273,7 @@ class Reasons(EncoderRunCase):
         os.chown(case.work, 65534, 65534)
         case.command = [prlimit, "--nproc=0", "--"] + case.command
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-        shown = case.stdout.decode("latin-1")
+        shown = case.shown()
         self.assertIn("cannot be started: the limit on running processes is reached", shown)
         self.assertNotIn("held open", shown)
 
@@ -306,7 +306,7 @@ class Reasons(EncoderRunCase):
                 case.drop_privileges()
                 os.chmod(case.work, 0o555)
                 self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-                lines = case.stdout.decode("latin-1").split("\n")
+                lines = case.shown().split("\n")
                 said = INCLUDE + " was not written" + (
                     "; the earlier one is unchanged" if earlier else "")
                 self.assertIn(said, lines)
@@ -320,7 +320,7 @@ class Reasons(EncoderRunCase):
         os.chmod(encoder, 0o755)
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
         self.assertIn(f"{encoder} cannot be started: its interpreter /nonexistent/interpreter "
-                      "does not exist", case.stdout.decode("latin-1"))
+                      "does not exist", case.shown())
 
     def test_the_directory_that_cannot_be_written_is_named(self):
         if os.geteuid() != 0:
@@ -339,7 +339,7 @@ class Reasons(EncoderRunCase):
         os.chmod(firmware, 0o755)  # root's: not the user's to write
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
         self.assertIn("The directory ../firmware cannot be written: permission is denied",
-                      case.stdout.decode("latin-1"))
+                      case.shown())
         self.assertEqual((firmware / "symbols.inc").read_bytes(), EARLIER_INCLUDE)
 
 

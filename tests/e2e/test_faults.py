@@ -560,8 +560,12 @@ class NoRoomToWrite(FaultCase):
                     self.assertTrue(mentions_count(screen.text(row), 0), screen.dump())
                     self.assertEqual(screen.text(row + 1),
                                      "The disk is full, so the listing may be cut short")
-                    self.assert_row_colour(screen, row + 2, LIGHT_GREY)
-                    self.assertTrue(screen.row(row + 3).startswith("AFTER"), screen.dump())
+                    # What became of the listing, on as many rows as it takes.
+                    after = screen.find("AFTER")
+                    self.assertIsNotNone(after, screen.dump())
+                    self.assertGreater(after, row + 2, screen.dump())
+                    for kept in range(row + 2, after):
+                        self.assert_row_colour(screen, kept, LIGHT_GREY)
                     self.assertEqual(case.get(LISTING), b"")
 
 

@@ -234,7 +234,9 @@ class Output(E2ECase):
                 before = sorted(p.name for p in fw.iterdir())
                 code, out = self.run_output(case, target, "retlw")
                 self.assertEqual(code, 1, out)
-                self.assertIn(f"{target} was not written; an earlier one is unchanged", out)
+                self.assertIn(f"{target} was not written", out)
+                # Only a file that was there is said to be kept.
+                self.assertEqual("the earlier one is unchanged" in out, kind == "read-only", out)
                 self.assertEqual(sorted(p.name for p in fw.iterdir()), before)
                 if kind == "fifo":
                     self.assertTrue(target.is_fifo())
@@ -260,7 +262,8 @@ class Output(E2ECase):
                 case = self.new_case()
                 encoder = case.install_encoder()
                 self.assertEqual(case.run_plain(args), 1, case.stdout)
-                self.assertIn(fault, case.stdout.decode())
+                # Without a terminal, failures go to standard error.
+                self.assertIn(fault, case.stderr.decode())
                 # The encoder never ran: no listing, no file of any kind.
                 self.assertIsNone(case.encoder_args())
                 self.assertEqual(case.files(), [encoder.name])

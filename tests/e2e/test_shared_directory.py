@@ -51,7 +51,7 @@ class SharedCase(E2ECase):
         return case, symbols, notes
 
     def lines(self, case):
-        return case.stdout.decode("latin-1").split("\n")
+        return case.shown().split("\n")
 
 
 class LinksOfAnotherUser(SharedCase):
@@ -89,7 +89,7 @@ class LinksOfAnotherUser(SharedCase):
         before = notes.read_bytes()
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
         self.assertEqual(notes.read_bytes(), before)
-        self.assertIn("is a link that user 0 put in", case.stdout.decode("latin-1"))
+        self.assertIn("is a link that user 0 put in", case.shown())
 
     def test_the_users_own_link_and_the_directory_owners_are_followed(self):
         for owner in ("runner", "directory's owner"):
@@ -161,7 +161,7 @@ class NamesThatPointAtEachOther(E2ECase):
                     self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
                     self.assertEqual(contents(case.work), before, "a file changed")
                     self.assertIsNone(case.encoder_args())
-                    shown = case.stdout.decode("latin-1")
+                    shown = case.shown()
                     self.assertIn(INCLUDE + " cannot be written", shown)
                     self.assertTrue(f"leads to {LISTING}" in shown or
                                     f"is the same file as {LISTING}" in shown, shown)
@@ -183,7 +183,7 @@ class NothingOpenedThatIsNoFile(E2ECase):
         self.addCleanup(writer.wait)
         self.addCleanup(writer.kill)
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-        self.assertIn(INCLUDE + " is not a regular file", case.stdout.decode("latin-1"))
+        self.assertIn(INCLUDE + " is not a regular file", case.shown())
         time.sleep(0.3)
         self.assertFalse(released.exists(), "the pipe was opened")
         self.assertIsNone(writer.poll())

@@ -256,7 +256,9 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
         return false;
     encoded->sent = read_message_line(encoded->listing.lines_before_marker);
     BuiltinEncoding builtin = encode_builtin(message);
-    std::string of_encoder = on_posix() ? " of " + choice.outside : "";
+    std::string ended = sys_last_program_end();
+    std::string of_encoder =
+        on_posix() ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
     std::string kept =
         "No include file written; the listing" + of_encoder + " is kept in " + listing_file_name;
     // What the built-in encoder would do instead, for a listing that is refused.

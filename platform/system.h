@@ -52,7 +52,7 @@ struct ChildLimits {
 // created here, new and exclusively; on Windows the command interpreter's
 // redirection creates it. When the program cannot be started, nothing it
 // would have written is left. Its exit code is not returned: what it wrote
-// tells more.
+// tells more (sys_last_program_end tells it, for a listing that is refused).
 // On POSIX the program runs in a process group of its own, with no
 // standard input, and that group is ended with it: when it ran past the
 // time limit (timed_out), when Ctrl+C, SIGTERM or SIGHUP came meanwhile
@@ -63,6 +63,10 @@ struct ChildLimits {
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, const ChildLimits& limits,
                             std::string& reason);
+
+// How the program that sys_run_and_wait ran last ended, in words ("exit
+// status 3", "signal 11"); empty when it did not run.
+std::string sys_last_program_end();
 
 // Ends the process after an interruption of sys_run_and_wait, with exit
 // code 128 + the signal's number (130 for Ctrl+C).

@@ -225,6 +225,7 @@ TEST_F(SystemServices, RunGivesOneArgumentAndSendsStandardOutputToANewFile)
     EXPECT_EQ(sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT", {}, reason),
               RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "1|a $(touch x) \"b\" ;c|");
+    EXPECT_EQ(sys_last_program_end(), "exit status 3");
     EXPECT_FALSE(fs::exists("x"));
     // What stands under the name is never written through.
     fs::create_symlink(dir / "elsewhere", "LINK.TXT");
@@ -238,6 +239,7 @@ TEST_F(SystemServices, RunOfNothingStartsNothingAndCreatesNothing)
     std::string reason;
     EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
     EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_last_program_end(), "");
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 

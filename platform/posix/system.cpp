@@ -331,10 +331,22 @@ std::string kept_output;
 
 }  // namespace
 
+namespace {
+
+std::string last_program_end;  // as sys_last_program_end tells it
+
+}  // namespace
+
+std::string sys_last_program_end()
+{
+    return last_program_end;
+}
+
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, const ChildLimits& limits,
                             std::string& reason)
 {
+    last_program_end.clear();
     std::string program_path = cp1252_to_utf8(program);
     if (program_path.empty() || !executable_file(program_path)) {
         reason = program_path.empty() ? "No program was named"
@@ -463,6 +475,10 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         kill(-child, SIGKILL);
         int status = 0;
         retry_interrupted([&] { return waitpid(child, &status, 0); });
+        if (WIFEXITED(status))
+            last_program_end = "exit status " + std::to_string(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            last_program_end = "signal " + std::to_string(WTERMSIG(status));
         remember_child_group(0);
     }
     ::close(report[0]);

@@ -144,10 +144,22 @@ bool startable(const std::string& program)
 
 }  // namespace
 
+namespace {
+
+std::string last_program_end;  // as sys_last_program_end tells it
+
+}  // namespace
+
+std::string sys_last_program_end()
+{
+    return last_program_end;
+}
+
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, const ChildLimits&,
                             std::string& reason)
 {
+    last_program_end.clear();
     if (!program.empty() && !startable(program)) {
         reason = program + " cannot be started: " + cause_of_error(ERROR_BAD_EXE_FORMAT);
         return RunOutcome::not_started;
@@ -182,6 +194,10 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         return RunOutcome::not_started;
     }
     WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    // The interpreter ends with the encoder's exit code.
+    if (GetExitCodeProcess(child.hProcess, &code))
+        last_program_end = "exit status " + std::to_string(code);
     con_take_back();
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);

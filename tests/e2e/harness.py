@@ -1005,6 +1005,10 @@ class E2ECase(unittest.TestCase):
         for grey in range(row + 1, end):
             self.assert_row_colour(screen, grey, LIGHT_GREY)
         self.assertTrue(screen.row(end).startswith("AFTER"), screen.dump())
+        if not TARGET.windows:
+            # The listing is named with the encoder and how it ended.
+            kept = " ".join(screen.text(r) for r in range(row + 1, end))
+            self.assertRegex(kept, r"listing of \S+ \((exit status \d+|signal \d+)\)")
         self.assertLessEqual(end - row, 3, screen.dump())
 
     def assemble(self, gpasm, work, source):

@@ -173,20 +173,51 @@ std::string read_operands(const std::string& operands, int number, std::vector<u
     }
 }
 
+// The first word of a line's code, and the rest.
+void split_code(const std::string& code, std::string* word, std::string* rest)
+{
+    std::size_t end = 0;
+    while (end < code.size() && !is_blank(code[end]))
+        ++end;
+    *word = code.substr(0, end);
+    *rest = trimmed(code.substr(end));
+}
+
+// A program-memory table of retlw lines (the retlw format): a line of it
+// that holds no byte, the table's label, its computed jump, or the check that
+// it does not cross a page.
+bool is_table_frame(const std::string& word, const std::string& rest)
+{
+    std::string w = lower(word);
+    return w == "addwf" || w == "if" || w == "error" || w == "endif" || rest.empty();
+}
+
 void read_include(const std::vector<Line>& lines, BeaconFile* file)
 {
     std::vector<unsigned> bytes;
+    bool table = false;
+    for (const Line& line : lines) {
+        std::string word, rest;
+        split_code(trimmed(line.text.substr(0, line.text.find(';'))), &word, &rest);
+        table = table || lower(word) == "retlw";
+    }
     for (const Line& line : lines) {
         if (!file->has_message)
             file->has_message = header_message(line.text, &file->message);
         std::string code = trimmed(line.text.substr(0, line.text.find(';')));
         if (code.empty())
             continue;
-        std::size_t end = 0;
-        while (end < code.size() && !is_blank(code[end]))
-            ++end;
-        std::string word = code.substr(0, end);
-        std::string rest = trimmed(code.substr(end));
+        std::string word, rest;
+        split_code(code, &word, &rest);
+        if (table && lower(word) == "retlw") {
+            if (rest.find(',') != std::string::npos) {
+                file->fault = at_line(line.number) + "a retlw line holds one byte";
+                return;
+            }
+            word = "de";  // one byte, as a data line's
+        } else if (table && is_table_frame(word, rest)) {
+            continue;
+        }
         // A label may stand before the directive.
         if (!is_data_directive(word) && !rest.empty()) {
             std::size_t next = 0;

@@ -119,6 +119,21 @@ TEST(BeaconFile, TakesWhatAPersonDoesToAnIncludeFile)
     }
 }
 
+TEST(BeaconFile, ReadsTheProgramMemoryTableOfTheRetlwFormat)
+{
+    std::vector<int16_t> values;
+    for (char c : some_symbols())
+        values.push_back(symbol_value(c));
+    std::string table = include_bytes(format_lines(SymbolFormat::retlw, "CQ K1ABC FN42", values));
+    BeaconFile file = read_beacon_file(table);
+    EXPECT_EQ(file.fault, "");
+    EXPECT_EQ(file.symbols, some_symbols());
+    EXPECT_EQ(file.message, "CQ K1ABC FN42");
+    // A retlw line too few or a stray instruction is no frame.
+    std::size_t last = table.rfind("        retlw");
+    EXPECT_NE(read_beacon_file(table.erase(last, table.find('\n', last) - last + 1)).fault, "");
+}
+
 TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
 {
     std::string original = tool_file("CQ K1ABC FN42", some_symbols());
@@ -135,7 +150,7 @@ TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
         {original + original, "more than 18 bytes"},
         {replaced_all(original, "', b'", "',, b'"), "line 3: a value is missing"},
         {with_values(original, [](unsigned v) { return std::to_string(v + 100); }), "does not fit in a byte"},
-        {replaced_all(original, "    de", "    retlw"), "line 3: \"retlw  b'00001011', b'00...\" is not a de or dw line"},
+        {replaced_all(original, "    de", "    retlw"), "line 3: a retlw line holds one byte"},
         {replaced_all(original, "b'00001011'", "\"ab\""), "is not a byte value"},
         {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + original, "line 1: a NUL byte"},
         {replaced_all(original, "b'00001011'", "C3"), "\"C3\" is not a byte value"},

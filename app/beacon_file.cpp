@@ -244,9 +244,10 @@ void read_include(const std::vector<Line>& lines, BeaconFile* file)
         }
     }
     if (bytes.size() < static_cast<std::size_t>(frame_byte_count)) {
-        file->fault = bytes.empty() ? "no de or dw line holds any symbols"
-                                    : "only " + std::to_string(bytes.size()) + " bytes of data; a frame is " +
-                                          std::to_string(frame_byte_count);
+        file->fault = bytes.empty()
+                          ? "no de or dw line holds any symbols"
+                          : "only " + std::to_string(bytes.size()) + " bytes of data; a frame is " +
+                                std::to_string(frame_byte_count);
         return;
     }
     for (unsigned byte : bytes)
@@ -320,8 +321,8 @@ void read_hex(const std::vector<Line>& lines, BeaconFile* file)
         if (record.type == 3 || record.type == 5)
             continue;  // a start address
         if (record.type != 0) {
-            file->fault = at_line(line.number) + "a record of unknown type " +
-                          std::to_string(record.type);
+            file->fault =
+                at_line(line.number) + "a record of unknown type " + std::to_string(record.type);
             return;
         }
         for (std::size_t i = 0; i < record.data.size(); ++i) {
@@ -346,10 +347,11 @@ void read_hex(const std::vector<Line>& lines, BeaconFile* file)
     for (int k = 0; k < frame_byte_count; ++k)
         present += byte_at[2 * k] >= 0;
     if (present < frame_byte_count) {
-        file->fault = present == 0 ? "no data EEPROM at 0x2100 (HEX address 0x4200), where the symbols go"
-                                   : "only " + std::to_string(present) + " of the " +
-                                         std::to_string(frame_byte_count) +
-                                         " bytes at the data EEPROM's start (0x2100)";
+        file->fault = present == 0
+                          ? "no data EEPROM at 0x2100 (HEX address 0x4200), where the symbols go"
+                          : "only " + std::to_string(present) + " of the " +
+                                std::to_string(frame_byte_count) +
+                                " bytes at the data EEPROM's start (0x2100)";
         return;
     }
     for (int k = 0; k < frame_byte_count; ++k)

@@ -123,8 +123,9 @@ void remember_call(KnownCalls& known, const std::string& call)
 
 std::string call_of_hash(const KnownCalls& known, uint32_t hash, int bits)
 {
-    for (const std::string& call : known.calls)
-        if (call_hash(call, bits) == hash)
-            return call;
+    // The call given last, of those with this hash.
+    for (auto call = known.calls.rbegin(); call != known.calls.rend(); ++call)
+        if (call_hash(*call, bits) == hash)
+            return *call;
     return "...";
 }

@@ -123,7 +123,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it, before a suffix (rule C21: "~K1AB/R 1").
     std::optional<CallField> odd_first_call;
-    if (!before.empty() && outside_free_text(before[0]) && before[0] != '<' && before[0] != '>')
+    if (!before.empty() && outside_free_text(before[0]) && before[0] != '<')
         odd_first_call = standard_call_field(before, false, scratch);
     bool suffix_after_call = (is_standard_call(before) || odd_first_call) &&
                              after.size() <= (before.size() == 3 ? 2u : 3u);

@@ -249,7 +249,7 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
         // A /R or /P after the brackets of a first hashed call is its suffix
         // (rule C18).
         // Of two, /R and /P, the last counts.
-        std::string after_brackets = words[0].substr(words[0].find('>') + 1);
+        std::string after_brackets = words[0].substr(words[0].find_last_of('>') + 1);
         if (is_bracketed(words[0]) && hashed_call(words[0]).closed &&
             (after_brackets == "/R" || after_brackets == "/P" || after_brackets == "/R/P" ||
              after_brackets == "/P/R")) {

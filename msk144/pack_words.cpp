@@ -308,6 +308,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         // counts (the last of two), anything else is dropped (rule C21:
         // "]K1AB/ABC" is the call "]K1AB").
         std::size_t slash = word[0] == '/' ? std::string::npos : word.find('/', 4);
+        // msk144code keeps such a call among those it can name by their hash:
+        // a hashed call of the same hash then shows as this one (rule C21).
+        if (word[0] != '/')
+            remember_if_nameable(known, word.substr(0, slash));
         if (slash == std::string::npos)
             return slash_call_field(word);
         std::string rest = word.substr(slash + 1);

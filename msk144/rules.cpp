@@ -114,7 +114,9 @@ const Rule rules[] = {
     {rule_odd_call_suffix, RuleKind::compatible, "]K1AB/ABC A1B",
      "A call that starts with a character outside the free-text alphabet (a number of its "
      "own, counting it -1) may have a suffix after a '/': /R or /P counts, the last of two, "
-     "anything else is dropped; before a power, the suffix goes in the suffix field.",
+     "anything else is dropped; before a power, the suffix goes in the suffix field. Such a "
+     "call is kept among the calls named by their hash: a hashed call of the same hash shows "
+     "as it (\"<<K1A> ;K1A\" shows <;K1A>).",
      here},
     {rule_prefix_before_open_bracket, RuleKind::compatible, "PJ4/<K1A 32",
      "A prefix before a call cut before its '>', and a power: the call goes as the hash 0 "

@@ -4,7 +4,8 @@
 For one message and the real encoder it measures, in one go:
   * the wall time of the tool's whole run (message on the command line, no
     terminal, so the final key wait is over at once) against the encoder run
-    alone plus one empty process start (/bin/true): medians of N runs each,
+    alone plus the least a process can cost that writes the include file as
+    the tool must (below: written, fsync, closed): medians of N runs each,
     taken in turn so that both see the same machine, and their ratio;
   * a bare launcher that only runs the encoder as its child (the floor for
     any tool built that way), and the tool's time against it;
@@ -96,7 +97,8 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         t, code, usage = timed_run([str(tool), *message.split(" ")], work, subprocess.DEVNULL)
         if code != 0 or not include.exists() or include.stat().st_size != 339 + len(message):
             sys.exit(f"bench: the tool's run failed (exit code {code}); nothing measured")
-        # The least cost: the encoder writing its listing, and one empty start.
+        # The least cost: the encoder writing its listing, and one process that
+        # writes the include file durably (measured below).
         with open(listing, "wb") as out:
             e, ecode, eusage = timed_run([encoder, message], work, out)
         if ecode != 0:
@@ -126,7 +128,7 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         tool_ms.append(t)
         encoder_ms.append(e)
         true_ms.append(z)
-        least_ms.append(e + z)
+        least_ms.append(e + d)
         floor_ms.append(f)
         tool_rss.append(usage.ru_maxrss)
         encoder_rss.append(eusage.ru_maxrss)
@@ -246,7 +248,7 @@ def main():
     verdict = lambda ok: "ok" if ok else "OVER"
     rows = [
         ("whole run of the tool, median wall time", f"{med(tool_ms):.2f} ms", ""),
-        ("least cost: encoder + /bin/true, median", f"{med(least_ms):.2f} ms", ""),
+        ("least cost: encoder + durable write", f"{med(least_ms):.2f} ms", ""),
         ("  encoder alone, median", f"{med(encoder_ms):.2f} ms", ""),
         ("  /bin/true alone, median", f"{med(true_ms):.2f} ms", ""),
         ("ratio tool / least cost", f"{ratio:.3f}",

@@ -88,24 +88,6 @@ uint32_t call_hash(const std::string& call, int bits)
     return static_cast<uint32_t>(n >> (64 - bits));
 }
 
-bool fits_call58(const std::string& call)
-{
-    if (call.empty() || call.size() > 11)
-        return false;
-    for (char c : call)
-        if (c == ' ' || call_alphabet.find(c) == std::string_view::npos)
-            return false;
-    return true;
-}
-
-uint64_t call58_number(const std::string& call)
-{
-    uint64_t n = 0;
-    for (char c : call)
-        n = n * 38 + call_alphabet.find(c);
-    return n;
-}
-
 std::string call58_text(uint64_t number)
 {
     std::string text;

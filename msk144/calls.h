@@ -33,10 +33,9 @@ std::string standard_call_text(uint32_t number);
 // -1), times 47055833459 modulo 2^64.
 uint32_t call_hash(const std::string& call, int bits);
 
-// A nonstandard call of up to 11 characters as a base-38 number, right-aligned.
-uint64_t call58_number(const std::string& call);
+// The text of a nonstandard call's 58-bit field: a base-38 number,
+// right-aligned in 11 characters.
 std::string call58_text(uint64_t number);
-bool fits_call58(const std::string& call);
 
 // The calls one message packed as hashes; unpacking names them again.
 struct KnownCalls {

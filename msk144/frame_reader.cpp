@@ -182,7 +182,8 @@ Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& cal
             flip(read, j);
 
     const Syndromes& t = syndromes();
-    std::vector<int> change = nearest_change(t, reduce(t.basis, xor_of(read, channel_constant), nullptr));
+    std::vector<int> change =
+        nearest_change(t, reduce(t.basis, xor_of(read, channel_constant), nullptr));
     frame.distance = static_cast<int>(change.size());
     if (frame.distance > msk144_named_distance)
         return frame;

@@ -44,7 +44,8 @@ struct Messages {
         int value = static_cast<int>(next(61)) - 30;
         std::string text = value < 0 ? "-" : "+";
         int magnitude = value < 0 ? -value : value;
-        return text + static_cast<char>('0' + magnitude / 10) + static_cast<char>('0' + magnitude % 10);
+        return text + static_cast<char>('0' + magnitude / 10) +
+               static_cast<char>('0' + magnitude % 10);
     }
     std::string text_of(const char* alphabet, std::size_t size)
     {

@@ -46,11 +46,14 @@ uint32_t sign_off_field(const std::string& word)
 std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
 {
     // "CQ", a modifier, a bracket left open and one word more: msk144code
-    // reads that word as the suffix of a compound call (rule C19).
+    // reads that word as the suffix of a compound call, or drops it after a
+    // call that starts with '/' (rule C19).
     bool open_bracket_runs_on =
         words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
         !hashed_call(words[2]).closed &&
-        is_hashable_after_cq_modifier(words[2].substr(1) + "/" + words[3], false);
+        ((words[2].find('/') == std::string::npos &&
+          is_hashable_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
+         (words[2][1] == '/' && is_hashed_after_cq_modifier(hashed_call(words[2]))));
     if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on))
         return std::nullopt;
     Packed packed;

@@ -125,7 +125,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     std::optional<CallField> odd_first_call;
     if (!before.empty() && outside_free_text(before[0]) && before[0] != '<')
         odd_first_call = standard_call_field(before, false, scratch);
-    bool suffix_after_call = (is_standard_call(before) || odd_first_call) &&
+    bool suffix_after_call = (is_standard_call(before) || odd_first_call ||
+                              (is_bracketed(before) && passes_standard_test(before))) &&
                              after.size() <= (before.size() == 3 ? 2u : 3u);
     bool slash_first_base = !after.empty() && after[0] == '/';  // "B//K1A 5" is B/<...>
     if (after.find('/') != std::string::npos && !slash_second && !suffix_after_call &&
@@ -142,8 +143,7 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // A call with a character outside the free-text alphabet first, as a
     // standard message takes it ("A/@M0D 0" is A/<...>).
     std::optional<CallField> odd_first_base;
-    if (slash_first_base ||
-        (!after.empty() && outside_free_text(after[0]) && after[0] != '<' && after[0] != '>'))
+    if (slash_first_base || (!after.empty() && outside_free_text(after[0]) && after[0] != '<'))
         odd_first_base = standard_call_field(after, false, scratch);
 
     // After a prefix, a call cut before its '>' goes as the hash 0 (printed

@@ -207,7 +207,8 @@ std::optional<uint32_t> standard_field_c28(const std::string& call)
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
 {
     auto [split, before, after] = split_compound(call);
-    if (!split)
+    // A '+', '-', '.' or '?' makes no compound call ("CQ DX <K1A/?" is free text).
+    if (!split || holds_sign(call))
         return false;
     if (before.size() >= 1 && before.size() <= 2 && is_standard_call(after))
         return call.size() >= 6;

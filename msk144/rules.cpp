@@ -104,7 +104,7 @@ const Rule rules[] = {
     {rule_open_bracket_runs_on, RuleKind::compatible, "CQ DX <K1A X",
      "CQ, a modifier, a bracket left open and one word more: the word is read as the suffix "
      "of a compound call (\"CP/DX <K1A>\"), where a call with its digit second stands in the "
-     "bracket.",
+     "bracket without a '/'; after a '/' and a call it is dropped (\"CQ DX </K1A R\").",
      here},
     {rule_odd_prefix, RuleKind::compatible, "DE ,/K1A FN42",
      "A character outside the free-text alphabet before a '/' is a prefix like any other, "

@@ -354,8 +354,11 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         field.rule = rule_two_suffixes;
     }
     bool slash_second = is_slash_second_after_prefix(word, call);
-    // A prefix may leave a call starting with '/' (16//W4M).
-    if (call != word && call[0] == '/')
+    // A prefix may leave a call starting with '/' (16//W4M) or another
+    // character outside the alphabet, or a bracket left open (PJ4/<K1A).
+    if (call != word && call[0] == '<' && call.find('>') == std::string::npos)
+        return unclosed_call_field(call);
+    if (call != word && (call[0] == '/' || outside_free_text(call[0])))
         return slash_call_field(call);
     if (char suffix = rover_or_portable(call)) {
         field.suffix = suffix;

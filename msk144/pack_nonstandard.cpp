@@ -141,10 +141,12 @@ std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
 std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words)
 {
     // So too "CQ", a '/' and a standard call, and a call that no standard
-    // message takes with what follows ("CQ /K1A W9X R", "CQ /K1A W9X/P").
+    // message takes with what follows ("CQ /K1A W9X R", "CQ /K1A W9X/P",
+    // "CQ /K1A A/W9X").
+    std::string third = words.size() > 2 ? without_compound_part(words[2]) : std::string();
     if ((words.size() == 3 || words.size() == 4) && words[0] == "CQ" && words[1].size() > 1 &&
         words[1][0] == '/' && is_standard_call(words[1].substr(1)) &&
-        passes_standard_test(words[2].substr(0, words[2].find('/'))))
+        passes_standard_test(third.substr(0, third.find('/'))))
         return packing_outcome(PackOutcome::undefined, rule_fields_left_empty);
     if (words.size() < 2 || words.size() > 3)
         return std::nullopt;

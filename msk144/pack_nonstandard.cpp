@@ -168,7 +168,12 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
         KnownCalls scratch;
         bool slash_and_six = word.size() == 7 && word[0] == '/' &&
                              standard_call_field(word, false, scratch).has_value();
-        if (!passes_standard_test(call) && !slash_second && !slash_and_six)
+        // So does a call that starts with a character outside the alphabet
+        // and has a suffix ("_K1AB/A", rule C21).
+        bool odd_first = word[0] != '/' && outside_free_text(word[0]) &&
+                         word.find('/') != std::string::npos &&
+                         standard_call_field(word, false, scratch).has_value();
+        if (!passes_standard_test(call) && !slash_second && !slash_and_six && !odd_first)
             return std::nullopt;
         slash = slash || (word[0] != '/' && word.find('/') != std::string::npos) || slash_and_six;
     }

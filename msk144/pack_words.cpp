@@ -248,7 +248,10 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     // two characters before a standard call (of any length before one of
     // four characters or more), or a suffix as without_compound_part drops it.
     if (auto [split, before, after] = split_compound(call); split) {
-        if (!after.empty() && is_standard_call(after) && (before.size() <= 3 || after.size() >= 4))
+        // The call may start with another bracket ("<AB/<K1A").
+        if (!after.empty() &&
+            (is_standard_call(after) || (after[0] == '<' && passes_standard_test(after))) &&
+            (before.size() <= 3 || after.size() >= 4))
             return field;
         // A lone '/' after six characters, the '<' among them, is dropped.
         if (after.empty() && before.size() == 6 && passes_standard_test(before))

@@ -85,14 +85,6 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
     return false;
 }
 
-bool is_zero(const PayloadBits& bits)
-{
-    for (bool bit : bits)
-        if (bit)
-            return false;
-    return true;
-}
-
 // Where msk144code's answer is not defined, the frame that decodes to what
 // was typed: the text as free text when every character of it is in that
 // alphabet, a refusal otherwise. Never a payload of 0.
@@ -141,8 +133,9 @@ Msk144Encoding msk144_encode(const std::string& argument)
     std::string text = normalized_text(given);
     // A dropped leading blank counts as a change; blanks elsewhere do not.
     bool leading_blank = !given.empty() && given[0] == ' ' && !text.empty();
-    std::string packed_text = normalized_text(without_dx_word(whole));
-    if (without_dx_word(whole) != whole)
+    std::string without_dx = without_dx_word(whole);
+    std::string packed_text = normalized_text(without_dx);
+    if (without_dx != whole)
         out.rule = rule_dx_word_dropped;
     // msk144code looks for the short form before it drops a "$DX" word.
     ShortForm short_form = short_form_of(text);
@@ -157,7 +150,7 @@ Msk144Encoding msk144_encode(const std::string& argument)
         sound_answer(packed_text, leading_blank, packed.rule, out);
         return out;
     }
-    if (is_zero(packed.bits)) {
+    if (packed.bits == PayloadBits{}) {
         sound_answer(packed_text, leading_blank, rule_payload_zero, out);
         return out;
     }

@@ -119,12 +119,16 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     // is 5/FZ8HJ), and so does a suffix ("X6EG/U/6 6" is X6EG/TZ6); any other
     // second '/' makes no such message.
     bool slash_second = is_slash_second_after_prefix(word, after);
-    KnownCalls scratch;
     // A call with a character outside the free-text alphabet first, as a
-    // standard message takes it, before a suffix (rule C21: "~K1AB/R 1").
-    std::optional<CallField> odd_first_call;
-    if (!before.empty() && outside_free_text(before[0]) && before[0] != '<')
-        odd_first_call = standard_call_field(before, false, scratch);
+    // standard message takes it: before a suffix (rule C21: "~K1AB/R 1"), or
+    // after a prefix ("A/@M0D 0" is A/<...>).
+    KnownCalls scratch;
+    auto odd_first = [&scratch](const std::string& part) -> std::optional<CallField> {
+        if (part.empty() || !outside_free_text(part[0]) || part[0] == '<')
+            return std::nullopt;
+        return standard_call_field(part, false, scratch);
+    };
+    std::optional<CallField> odd_first_call = odd_first(before);
     bool suffix_after_call = (is_standard_call(before) || odd_first_call ||
                               (is_bracketed(before) && passes_standard_test(before))) &&
                              after.size() <= (before.size() == 3 ? 2u : 3u);
@@ -140,11 +144,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
         return after.size() == 3 ? std::nullopt
                                  : std::optional<Packed>(
                                        packing_outcome(PackOutcome::stopped, rule_hashed_prefix));
-    // A call with a character outside the free-text alphabet first, as a
-    // standard message takes it ("A/@M0D 0" is A/<...>).
-    std::optional<CallField> odd_first_base;
-    if (slash_first_base || (!after.empty() && outside_free_text(after[0]) && after[0] != '<'))
-        odd_first_base = standard_call_field(after, false, scratch);
+    std::optional<CallField> odd_first_base =
+        slash_first_base ? standard_call_field(after, false, scratch) : odd_first(after);
 
     // After a prefix, a call cut before its '>' goes as the hash 0 (printed
     // <...>; rule C22: "PJ4/<K1A 32").
@@ -177,20 +178,16 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
                                    : c28_standard_first + standard_call_number(after);
         if (open_bracket_after)
             packed.rule = rule_prefix_before_open_bracket;
-    } else if (before.size() >= 3 &&
-               (is_standard_call(before) || (hashed_base && passes_standard_test(before))) &&
-               !after.empty() && after.size() <= (before.size() == 3 ? 2u : 3u)) {
+    } else if ((before.size() >= 3 &&
+                (is_standard_call(before) || (hashed_base && passes_standard_test(before))) &&
+                !after.empty() && after.size() <= (before.size() == 3 ? 2u : 3u)) ||
+               (odd_first_call && !after.empty() && after.size() <= 3 && !holds_sign(after))) {
         std::optional<uint32_t> suffix = suffix_field(before, after);
         if (!suffix)
             return std::nullopt;
         field = *suffix;
-        c28 = c28_standard_first + standard_call_number(before);
-    } else if (odd_first_call && !after.empty() && after.size() <= 3 && !holds_sign(after)) {
-        std::optional<uint32_t> suffix = suffix_field(before, after);
-        if (!suffix)
-            return std::nullopt;
-        field = *suffix;
-        c28 = odd_first_call->c28;
+        c28 = odd_first_call ? odd_first_call->c28
+                             : c28_standard_first + standard_call_number(before);
     } else {
         return std::nullopt;
     }

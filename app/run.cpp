@@ -370,7 +370,6 @@ int run()
             remove_listing(reason);
         return exit_failure;
     }
-    bool earlier = !file_find(file).empty();
     bool stored = file_store(file, include_bytes(lines), reason);
 
     colour(dark_cyan);
@@ -388,6 +387,8 @@ int run()
         con_new_line();
         colour(light_grey);
     } else {
+        // A store that fails leaves the directory as it was.
+        bool earlier = !file_find(file).empty();
         show_failure(file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
                      reason, "");
     }

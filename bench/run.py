@@ -61,7 +61,12 @@ def build_bare_launcher():
 
 
 def timed_run(argv, cwd, stdout, env=None):
-    """Wall time in ms and the rusage of one child run, as a user starts it."""
+    """Wall time in ms and the rusage of one child run, as a user starts it.
+
+    The disk is settled first: an fsync also writes out what earlier runs
+    left dirty in the same directory and inode blocks (measured on ext4),
+    so without it a run that syncs pays for whichever run came before it."""
+    os.sync()
     start = time.perf_counter()
     proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
                             stderr=subprocess.DEVNULL, start_new_session=True, env=env)
@@ -84,13 +89,15 @@ def machine():
 
 
 def measure_runs(tool, launcher, encoder, message, runs, work):
-    tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms = [], [], [], [], [], []
-    durable_ms = []
+    tool_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms = [], [], [], [], [], []
     durable = work / "durable.inc"
     builtin_env = dict(os.environ, SYMPACKER_ENCODER="builtin")
     tool_rss, encoder_rss = [], []
     include = work / "MSK144SYMBS.INC"
     listing = work / "MSK144TEMP.TXT"
+    # The runs with the encoder first. Whatever runs right after the
+    # encoder's big process is slower (measured: about 0.2 ms here), so the
+    # runs without it are measured apart.
     for i in range(runs + 1):
         if include.exists():
             include.unlink()
@@ -103,7 +110,6 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
             e, ecode, eusage = timed_run([encoder, message], work, out)
         if ecode != 0:
             sys.exit(f"bench: the encoder failed (exit code {ecode})")
-        z, _, _ = timed_run(["/bin/true"], work, subprocess.DEVNULL)
         listing.unlink()
         # The floor for any tool that runs the encoder as its child.
         f, fcode, _ = timed_run([str(launcher), encoder, message, str(listing)], work,
@@ -111,28 +117,45 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         if fcode != 0:
             sys.exit(f"bench: the bare launcher failed (exit code {fcode})")
         listing.unlink()
-        include.unlink()
+        if i == 0:
+            continue  # warm-up: caches, page tables
+        tool_ms.append(t)
+        encoder_ms.append(e)
+        floor_ms.append(f)
+        tool_rss.append(usage.ru_maxrss)
+        encoder_rss.append(eusage.ru_maxrss)
+
+    def builtin_run():
+        include.unlink(missing_ok=True)
         b, bcode, _ = timed_run([str(tool), *message.split(" ")], work, subprocess.DEVNULL,
                                 env=builtin_env)
         if bcode != 0 or not include.exists() or listing.exists():
             sys.exit(f"bench: the run with the built-in encoder failed (exit code {bcode})")
+        return b
+
+    def durable_write():
         d, dcode, _ = timed_run([str(launcher), "--durable-write", str(durable)], work,
                                 subprocess.DEVNULL)
         if dcode != 0:
             sys.exit(f"bench: the durable write failed (exit code {dcode})")
         durable.unlink()
+        return d
+
+    # The built-in run and its floor take turns at coming first.
+    for i in range(runs + 1):
+        if i % 2:
+            b = builtin_run()
+            d = durable_write()
+        else:
+            d = durable_write()
+            b = builtin_run()
+        z, _, _ = timed_run(["/bin/true"], work, subprocess.DEVNULL)
         if i == 0:
-            continue  # warm-up: caches, page tables
+            continue
         builtin_ms.append(b)
         durable_ms.append(d)
-        tool_ms.append(t)
-        encoder_ms.append(e)
         true_ms.append(z)
-        least_ms.append(e + d)
-        floor_ms.append(f)
-        tool_rss.append(usage.ru_maxrss)
-        encoder_rss.append(eusage.ru_maxrss)
-    return (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms,
+    return (tool_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms,
             max(tool_rss), max(encoder_rss))
 
 
@@ -238,23 +261,24 @@ def main():
     with tempfile.TemporaryDirectory(prefix="sympacker-bench-") as tmp:
         work = Path(tmp)
         message = args.message.upper()
-        (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms, tool_rss,
+        (tool_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms, tool_rss,
          encoder_rss) = measure_runs(tool, launcher, encoder, message, args.runs, work)
         prompt, final, hwm = measure_waits(tool, message, work)
 
     med = statistics.median
-    ratio = med(tool_ms) / med(least_ms)
+    least_ms = med(encoder_ms) + med(durable_ms)
+    ratio = med(tool_ms) / least_ms
     builtin_ratio = med(builtin_ms) / med(durable_ms)
     verdict = lambda ok: "ok" if ok else "OVER"
     rows = [
         ("whole run of the tool, median wall time", f"{med(tool_ms):.2f} ms", ""),
-        ("least cost: encoder + durable write", f"{med(least_ms):.2f} ms", ""),
+        ("least cost: encoder + durable write", f"{least_ms:.2f} ms", ""),
         ("  encoder alone, median", f"{med(encoder_ms):.2f} ms", ""),
         ("  /bin/true alone, median", f"{med(true_ms):.2f} ms", ""),
         ("ratio tool / least cost", f"{ratio:.3f}",
          f"limit {RATIO_LIMIT:.2f}: {verdict(ratio <= RATIO_LIMIT)}"),
         ("bare launcher running the encoder", f"{med(floor_ms):.2f} ms",
-         f"{med(floor_ms) / med(least_ms):.3f} of the least cost"),
+         f"{med(floor_ms) / least_ms:.3f} of the least cost"),
         ("ratio tool / bare launcher", f"{med(tool_ms) / med(floor_ms):.3f}",
          "what the tool's own work adds"),
         ("whole run, built-in encoder, median", f"{med(builtin_ms):.2f} ms", ""),

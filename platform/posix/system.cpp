@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -39,14 +40,16 @@ extern char** environ;
 namespace {
 
 // Given back when memory runs out, so that the run can still say so and
-// hand the terminal back.
-void* memory_reserve = nullptr;
+// hand the terminal back. Mapped, not allocated: nothing touches its pages.
+constexpr std::size_t memory_reserve_size = 256 * 1024;
+void* memory_reserve = MAP_FAILED;
 
 void out_of_memory()
 {
     std::set_new_handler(nullptr);
-    std::free(memory_reserve);
-    memory_reserve = nullptr;
+    if (memory_reserve != MAP_FAILED)
+        munmap(memory_reserve, memory_reserve_size);
+    memory_reserve = MAP_FAILED;
     remove_temporary_files_now();
     con_finish();
     const char said[] = "There is not enough memory: the run ends, and nothing is written\n";
@@ -81,8 +84,9 @@ void open_standard_descriptors()
 void sys_start(int argc, char** argv)
 {
     open_standard_descriptors();
-    if (!memory_reserve)
-        memory_reserve = std::malloc(256 * 1024);
+    if (memory_reserve == MAP_FAILED)
+        memory_reserve = mmap(nullptr, memory_reserve_size, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     std::set_new_handler(out_of_memory);
     // A full disk or a file size limit shows as a failed write, not a signal.
     signal(SIGXFSZ, SIG_IGN);

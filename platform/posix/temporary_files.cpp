@@ -12,13 +12,12 @@
 
 namespace {
 
-struct Slot {
-    int directory;
-    char name[PATH_MAX];
-    volatile sig_atomic_t used;
-};
-
-Slot slots[4];
+// The flags and directories apart from the names: a run that looks through
+// the slots touches one page of memory, not one for each slot.
+constexpr int slot_count = 4;
+volatile sig_atomic_t slot_used[slot_count];
+int slot_directory[slot_count];
+char slot_name[slot_count][PATH_MAX];
 volatile pid_t child_group = 0;
 
 unsigned long clock_and_process()
@@ -63,11 +62,11 @@ bool remember_temporary_file(int directory, const char* name)
 {
     if (std::strlen(name) >= PATH_MAX)
         return false;
-    for (Slot& slot : slots)
-        if (!slot.used) {
-            slot.directory = directory;
-            std::strcpy(slot.name, name);
-            slot.used = 1;
+    for (int i = 0; i < slot_count; ++i)
+        if (!slot_used[i]) {
+            slot_directory[i] = directory;
+            std::strcpy(slot_name[i], name);
+            slot_used[i] = 1;
             return true;
         }
     return false;
@@ -75,9 +74,9 @@ bool remember_temporary_file(int directory, const char* name)
 
 void forget_temporary_file(int directory, const char* name)
 {
-    for (Slot& slot : slots)
-        if (slot.used && slot.directory == directory && std::strcmp(slot.name, name) == 0)
-            slot.used = 0;
+    for (int i = 0; i < slot_count; ++i)
+        if (slot_used[i] && slot_directory[i] == directory && std::strcmp(slot_name[i], name) == 0)
+            slot_used[i] = 0;
 }
 
 bool remember_temporary_file(const char* path)
@@ -102,9 +101,9 @@ void remove_temporary_files_now()
         kill(-child_group, SIGKILL);
         child_group = 0;
     }
-    for (Slot& slot : slots)
-        if (slot.used) {
-            unlinkat(slot.directory, slot.name, 0);
-            slot.used = 0;
+    for (int i = 0; i < slot_count; ++i)
+        if (slot_used[i]) {
+            unlinkat(slot_directory[i], slot_name[i], 0);
+            slot_used[i] = 0;
         }
 }

@@ -4,15 +4,16 @@
 For one message and the real encoder it measures, in one go:
   * the wall time of the tool's whole run (message on the command line, no
     terminal, so the final key wait is over at once) against the encoder run
-    alone plus the least a process can cost that writes the include file as
-    the tool must (below: written, fsync, closed): medians of N runs each,
-    taken in turn so that both see the same machine, and their ratio;
+    alone plus the least a process can cost that replaces the include file
+    as the tool must (below: written under a name of its own, fsync, closed,
+    renamed into place): medians of N runs each, taken in turn so that both
+    see the same machine, and their ratio;
   * a bare launcher that only runs the encoder as its child (the floor for
     any tool built that way), and the tool's time against it;
   * the tool's whole run with its built-in encoder (SYMPACKER_ENCODER=builtin)
-    against its floor, in the same turns: one process that only writes a
-    file of the include file's size durably (written, fsync, closed), as the
-    tool must before it renames it into place;
+    against its floor, the two taking turns at coming first: one process
+    that only replaces a file of the include file's size so (written, fsync,
+    closed, renamed);
   * the tool's peak memory: its own (VmHWM, read while it waits for the final
     key) and that of the whole run, encoder included (ru_maxrss from wait4);
   * the processor time the tool uses while it sits 5 s at the prompt and 5 s
@@ -60,6 +61,22 @@ def build_bare_launcher():
     return out
 
 
+def installed_copies(programs, directory):
+    """Copies of the programs, run as installed ones are.
+
+    A program straight from the linker starts about 0.2 ms slower here than
+    a copy of it (measured, both on ext4): its pages sit in the page cache
+    in the small pieces the linker wrote them in, and each costs its own
+    fault. An installed program is written whole (or read from the disk)."""
+    copies = []
+    for program in programs:
+        copy = directory / program.name
+        shutil.copyfile(program, copy)
+        copy.chmod(0o755)
+        copies.append(copy)
+    return copies
+
+
 def timed_run(argv, cwd, stdout, env=None):
     """Wall time in ms and the rusage of one child run, as a user starts it.
 
@@ -89,28 +106,39 @@ def machine():
 
 
 def measure_runs(tool, launcher, encoder, message, runs, work):
-    tool_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms = [], [], [], [], [], []
+    tool_ms, least_ms, encoder_ms, true_ms, floor_ms = [], [], [], [], []
+    builtin_ms, durable_ms = [], []
     durable = work / "durable.inc"
     builtin_env = dict(os.environ, SYMPACKER_ENCODER="builtin")
     tool_rss, encoder_rss = [], []
     include = work / "MSK144SYMBS.INC"
     listing = work / "MSK144TEMP.TXT"
+
+    def durable_replace():
+        d, dcode, _ = timed_run([str(launcher), "--durable-replace", str(durable)], work,
+                                subprocess.DEVNULL)
+        if dcode != 0:
+            sys.exit(f"bench: the durable replacement failed (exit code {dcode})")
+        durable.unlink()
+        return d
+
     # The runs with the encoder first. Whatever runs right after the
     # encoder's big process is slower (measured: about 0.2 ms here), so the
-    # runs without it are measured apart.
+    # built-in run and its floor are measured apart, below.
     for i in range(runs + 1):
         if include.exists():
             include.unlink()
         t, code, usage = timed_run([str(tool), *message.split(" ")], work, subprocess.DEVNULL)
         if code != 0 or not include.exists() or include.stat().st_size != 339 + len(message):
             sys.exit(f"bench: the tool's run failed (exit code {code}); nothing measured")
-        # The least cost: the encoder writing its listing, and one process that
-        # writes the include file durably (measured below).
+        # The least cost: the encoder writing its listing, then one process
+        # that replaces the include file durably, as the tool does after it.
         with open(listing, "wb") as out:
             e, ecode, eusage = timed_run([encoder, message], work, out)
         if ecode != 0:
             sys.exit(f"bench: the encoder failed (exit code {ecode})")
         listing.unlink()
+        w = durable_replace()
         # The floor for any tool that runs the encoder as its child.
         f, fcode, _ = timed_run([str(launcher), encoder, message, str(listing)], work,
                                 subprocess.DEVNULL)
@@ -121,6 +149,7 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
             continue  # warm-up: caches, page tables
         tool_ms.append(t)
         encoder_ms.append(e)
+        least_ms.append(e + w)
         floor_ms.append(f)
         tool_rss.append(usage.ru_maxrss)
         encoder_rss.append(eusage.ru_maxrss)
@@ -133,21 +162,13 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
             sys.exit(f"bench: the run with the built-in encoder failed (exit code {bcode})")
         return b
 
-    def durable_write():
-        d, dcode, _ = timed_run([str(launcher), "--durable-write", str(durable)], work,
-                                subprocess.DEVNULL)
-        if dcode != 0:
-            sys.exit(f"bench: the durable write failed (exit code {dcode})")
-        durable.unlink()
-        return d
-
     # The built-in run and its floor take turns at coming first.
     for i in range(runs + 1):
         if i % 2:
             b = builtin_run()
-            d = durable_write()
+            d = durable_replace()
         else:
-            d = durable_write()
+            d = durable_replace()
             b = builtin_run()
         z, _, _ = timed_run(["/bin/true"], work, subprocess.DEVNULL)
         if i == 0:
@@ -155,7 +176,7 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
         builtin_ms.append(b)
         durable_ms.append(d)
         true_ms.append(z)
-    return (tool_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms,
+    return (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms,
             max(tool_rss), max(encoder_rss))
 
 
@@ -259,30 +280,31 @@ def main():
     launcher = build_bare_launcher()
 
     with tempfile.TemporaryDirectory(prefix="sympacker-bench-") as tmp:
-        work = Path(tmp)
+        work = Path(tmp) / "work"
+        work.mkdir()
+        tool, launcher = installed_copies([tool, launcher], Path(tmp))
         message = args.message.upper()
-        (tool_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms, tool_rss,
+        (tool_ms, least_ms, encoder_ms, true_ms, floor_ms, builtin_ms, durable_ms, tool_rss,
          encoder_rss) = measure_runs(tool, launcher, encoder, message, args.runs, work)
         prompt, final, hwm = measure_waits(tool, message, work)
 
     med = statistics.median
-    least_ms = med(encoder_ms) + med(durable_ms)
-    ratio = med(tool_ms) / least_ms
+    ratio = med(tool_ms) / med(least_ms)
     builtin_ratio = med(builtin_ms) / med(durable_ms)
     verdict = lambda ok: "ok" if ok else "OVER"
     rows = [
         ("whole run of the tool, median wall time", f"{med(tool_ms):.2f} ms", ""),
-        ("least cost: encoder + durable write", f"{least_ms:.2f} ms", ""),
+        ("least cost: encoder + durable replace", f"{med(least_ms):.2f} ms", ""),
         ("  encoder alone, median", f"{med(encoder_ms):.2f} ms", ""),
         ("  /bin/true alone, median", f"{med(true_ms):.2f} ms", ""),
         ("ratio tool / least cost", f"{ratio:.3f}",
          f"limit {RATIO_LIMIT:.2f}: {verdict(ratio <= RATIO_LIMIT)}"),
         ("bare launcher running the encoder", f"{med(floor_ms):.2f} ms",
-         f"{med(floor_ms) / least_ms:.3f} of the least cost"),
+         f"{med(floor_ms) / med(least_ms):.3f} of the least cost"),
         ("ratio tool / bare launcher", f"{med(tool_ms) / med(floor_ms):.3f}",
          "what the tool's own work adds"),
         ("whole run, built-in encoder, median", f"{med(builtin_ms):.2f} ms", ""),
-        ("floor: one process, one durable write", f"{med(durable_ms):.2f} ms",
+        ("floor: one process, one durable replace", f"{med(durable_ms):.2f} ms",
          f"{med(durable_ms) / med(true_ms):.3f} of /bin/true"),
         ("ratio built-in run / its floor", f"{builtin_ratio:.3f}",
          f"limit {BUILTIN_RATIO_LIMIT:.2f}: {verdict(builtin_ratio <= BUILTIN_RATIO_LIMIT)}"),

@@ -1,6 +1,7 @@
 // Case-blind file names on file systems that tell letter case apart.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,45 @@ bool is_kind(const std::string& path, const std::string& name, EntryKind kind)
 
 }  // namespace
 
+bool visit_entries(const char* path, bool (*visit)(int directory, const char* name, void* context),
+                   void* context)
+{
+#ifdef __linux__
+    // getdents64 into a buffer here: opendir would allocate 32 KiB each time.
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    alignas(8) char buffer[8192];
+    bool read = true;
+    for (;;) {
+        ssize_t length = getdents64(fd, buffer, sizeof buffer);
+        if (length <= 0) {
+            read = length == 0;
+            break;
+        }
+        bool done = false;
+        for (ssize_t at = 0; at < length && !done;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            done = visit(fd, entry->d_name, context);
+            at += entry->d_reclen;
+        }
+        if (done)
+            break;
+    }
+    ::close(fd);
+    return read;
+#else
+    DIR* dir = opendir(path);
+    if (!dir)
+        return false;
+    while (dirent* entry = readdir(dir))
+        if (visit(dirfd(dir), entry->d_name, context))
+            break;
+    closedir(dir);
+    return true;
+#endif
+}
+
 std::string find_entry_case_blind(const std::string& path, EntryKind kind)
 {
     std::size_t slash = path.rfind('/');
@@ -58,19 +98,15 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
     // found without reading the whole directory.
     if (is_kind(path, base, kind))
         return path;
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir)
-        return {};
     std::string found;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != base && same_name_case_blind(name, base) &&
-            is_kind(directory + name, name, kind)) {
-            found = directory + name;
-            break;
-        }
-    }
-    closedir(dir);
+    visit_entries(directory.empty() ? "." : directory.c_str(), [&](int, const char* entry) {
+        std::string name = entry;
+        if (name == base || !same_name_case_blind(name, base) ||
+            !is_kind(directory + name, name, kind))
+            return false;
+        found = directory + name;
+        return true;
+    });
     return found;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 // The one ASCII case fold of the POSIX backends: A-Z to a-z, every other
 // byte left as it is.
@@ -11,6 +12,23 @@ std::string ascii_lower(std::string text);
 // Names compared as the file system of Windows compares them: a-z equal to
 // A-Z, every other byte only to itself.
 bool same_name_case_blind(const std::string& a, const std::string& b);
+
+// Calls visit(directory, name) for each entry of the directory at path,
+// directory being a descriptor for it, until visit returns true; false when
+// it cannot be read. The names are read into the stack: a look through a
+// directory allocates nothing.
+bool visit_entries(const char* path, bool (*visit)(int directory, const char* name, void* context),
+                   void* context);
+template <typename Visit>
+bool visit_entries(const char* path, Visit&& visit)
+{
+    return visit_entries(
+        path,
+        [](int directory, const char* name, void* context) {
+            return (*static_cast<std::remove_reference_t<Visit>*>(context))(directory, name);
+        },
+        &visit);
+}
 
 // The entry of a directory that matches name without regard to letter case,
 // as a path to open; empty when none. A plain file is a regular file whose

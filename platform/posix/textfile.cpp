@@ -2,7 +2,6 @@
 // modes, comes from an advisory lock (flock) that is tried, never waited
 // for. Nothing is opened that could block: a pipe or a device under a file's
 // name is refused before anything is read or written.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -405,18 +404,14 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
         // A hard link: the same file under the other's name, in any letter case.
         if (!place.exists)
             continue;
-        DIR* dir = opendir(".");
-        if (!dir)
-            continue;
         bool same = false;
-        while (dirent* found = readdir(dir)) {
+        visit_entries(".", [&](int directory, const char* found) {
             struct stat info {};
-            if (same_name_case_blind(found->d_name, other_name) &&
-                fstatat(dirfd(dir), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                info.st_dev == place.info.st_dev && info.st_ino == place.info.st_ino)
-                same = true;
-        }
-        closedir(dir);
+            same = same_name_case_blind(found, other_name) &&
+                   fstatat(directory, found, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   info.st_dev == place.info.st_dev && info.st_ino == place.info.st_ino;
+            return same;
+        });
         if (same) {
             reason = shown + " is the same file as " + other_name + ": it is not replaced";
             return false;
@@ -428,15 +423,12 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
 void file_remove_stale_temporaries(const std::string& name)
 {
     std::string base = cp1252_to_utf8(name);
-    DIR* dir = opendir(".");
-    if (!dir)
-        return;
-    while (dirent* found = readdir(dir)) {
+    visit_entries(".", [&](int directory, const char* found) {
         struct stat info {};
-        if (is_temporary_name_of(found->d_name, base) &&
-            fstatat(dirfd(dir), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (is_temporary_name_of(found, base) &&
+            fstatat(directory, found, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode) && info.st_uid == geteuid())
-            unlinkat(dirfd(dir), found->d_name, 0);
-    }
-    closedir(dir);
+            unlinkat(directory, found, 0);
+        return false;
+    });
 }

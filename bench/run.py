@@ -114,9 +114,12 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
     include = work / "MSK144SYMBS.INC"
     listing = work / "MSK144TEMP.TXT"
 
-    def durable_replace():
+    # Each floor is started as the run it is set against is, with the same
+    # environment: a start with an environment of its own costs this script
+    # about 0.05 ms more than one that inherits it (measured).
+    def durable_replace(env=None):
         d, dcode, _ = timed_run([str(launcher), "--durable-replace", str(durable)], work,
-                                subprocess.DEVNULL)
+                                subprocess.DEVNULL, env=env)
         if dcode != 0:
             sys.exit(f"bench: the durable replacement failed (exit code {dcode})")
         durable.unlink()
@@ -166,9 +169,9 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
     for i in range(runs + 1):
         if i % 2:
             b = builtin_run()
-            d = durable_replace()
+            d = durable_replace(builtin_env)
         else:
-            d = durable_replace()
+            d = durable_replace(builtin_env)
             b = builtin_run()
         z, _, _ = timed_run(["/bin/true"], work, subprocess.DEVNULL)
         if i == 0:

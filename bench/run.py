@@ -11,9 +11,9 @@ For one message and the real encoder it measures, in one go:
   * a bare launcher that only runs the encoder as its child (the floor for
     any tool built that way), and the tool's time against it;
   * the tool's whole run with its built-in encoder (SYMPACKER_ENCODER=builtin)
-    against its floor, the two taking turns at coming first: one process
-    that only replaces a file of the include file's size so (written, fsync,
-    closed, renamed);
+    against its floor, five times as many of each, the two taking turns at
+    coming first: one process that only replaces a file of the include
+    file's size so (written, fsync, closed, renamed);
   * the tool's peak memory: its own (VmHWM, read while it waits for the final
     key) and that of the whole run, encoder included (ru_maxrss from wait4);
   * the processor time the tool uses while it sits 5 s at the prompt and 5 s
@@ -165,8 +165,9 @@ def measure_runs(tool, launcher, encoder, message, runs, work):
             sys.exit(f"bench: the run with the built-in encoder failed (exit code {bcode})")
         return b
 
-    # The built-in run and its floor take turns at coming first.
-    for i in range(runs + 1):
+    # The built-in run and its floor take turns at coming first; they are
+    # short, and five times as many of them keep the median steady.
+    for i in range(5 * runs + 1):
         if i % 2:
             b = builtin_run()
             d = durable_replace(builtin_env)

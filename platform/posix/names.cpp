@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/portable/codepage.h"
@@ -100,6 +101,8 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
         return path;
     std::string found;
     visit_entries(directory.empty() ? "." : directory.c_str(), [&](int, const char* entry) {
+        if (std::strlen(entry) != base.size())
+            return false;  // most entries, at no cost
         std::string name = entry;
         if (name == base || !same_name_case_blind(name, base) ||
             !is_kind(directory + name, name, kind))

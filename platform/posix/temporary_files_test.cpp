@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/textfile.h"
 #include "tests/support/test_directory.h"
 
@@ -31,6 +32,30 @@ TEST_F(TemporaryFiles, RemovedNowWhenRememberedAndKeptOnceForgotten)
     EXPECT_TRUE(fs::exists(kept));
     remove_temporary_files_now();  // nothing left to remove
     EXPECT_TRUE(fs::exists(kept));
+}
+
+using DirectoryOfThousands = InTestDirectory;
+
+// Thousands of entries take many reads of the directory: whatever sits in a
+// later read is found, and only the stale temporary files go.
+TEST_F(DirectoryOfThousands, IsReadToItsEnd)
+{
+    for (int i = 0; i < 2000; ++i)
+        put("an-entry-with-a-long-name-so-that-few-fit-in-one-read-" + std::to_string(i), "");
+    std::vector<std::string> stale;
+    for (unsigned attempt = 0; attempt < 10; ++attempt) {
+        stale.push_back(temporary_name("msk144symbs.inc", attempt));
+        put(stale.back(), "stale");
+        put("target-" + std::to_string(attempt) + ".inc", "");
+    }
+    file_remove_stale_temporaries("MSK144SYMBS.INC");
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(name)) << name;
+    for (unsigned attempt = 0; attempt < 10; ++attempt)
+        EXPECT_EQ(file_find("TARGET-" + std::to_string(attempt) + ".INC"),
+                  "target-" + std::to_string(attempt) + ".inc");
+    EXPECT_EQ(file_find("ABSENT.INC"), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2010);
 }
 
 // The names a store tries, made known in advance: fixed randomness.

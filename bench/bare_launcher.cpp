@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <string_view>
 
 extern char** environ;

@@ -15,8 +15,8 @@ bool same_name_case_blind(const std::string& a, const std::string& b);
 
 // Calls visit(directory, name) for each entry of the directory at path,
 // directory being a descriptor for it, until visit returns true; false when
-// it cannot be read. The names are read into the stack: a look through a
-// directory allocates nothing.
+// it cannot be read. On Linux the names are read into the stack, so that a
+// look through a directory allocates nothing.
 bool visit_entries(const char* path, bool (*visit)(int directory, const char* name, void* context),
                    void* context);
 template <typename Visit>

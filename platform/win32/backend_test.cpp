@@ -11,6 +11,7 @@
 
 #include "platform/system.h"
 #include "platform/textfile.h"
+#include "tests/support/test_directory.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ class WindowsRules : public testing::Test {
     void SetUp() override
     {
         previous = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("sympacker-win32-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        clear(dir);
-        fs::create_directories(dir);
+        dir = make_fresh_directory(current_test_name());
+        ASSERT_FALSE(dir.empty());
         fs::current_path(dir);
     }
     void TearDown() override
@@ -33,7 +31,8 @@ class WindowsRules : public testing::Test {
         for (TextInput n = 0; n < 4; ++n)
             file_close(n);
         fs::current_path(previous);
-        clear(dir);
+        if (!dir.empty())
+            clear(dir);
     }
     static void clear(const fs::path& root)
     {

@@ -24,7 +24,7 @@ from pathlib import Path
 
 # The end-to-end suites' rule for a tool a case needs.
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import in_ci, require_tool  # noqa: E402
+from harness import require_tool  # noqa: E402
 
 BUILD = Path(os.environ.get("SYMPACKER_BUILD_DIR", Path(__file__).resolve().parents[2] / "build"))
 VERSION = os.environ.get("SYMPACKER_VERSION", "")
@@ -203,20 +203,24 @@ class Packaging(unittest.TestCase):
             self.assertEqual((checked.returncode, complaints), (0, []),
                              checked.stdout + checked.stderr)
 
-        if os.geteuid() != 0:
-            if in_ci():
-                self.fail("dpkg -i needs root in CI")
-            self.skipTest("dpkg -i needs root")
-        was_installed = run("dpkg-query", "-W", "-f=${Status}", "sympacker").stdout
-        installed = run("dpkg", "-i", str(deb))
+        # dpkg -i into a root of its own: the machine's packages, its dpkg
+        # lock and /usr stay untouched, and no root is needed. That root holds
+        # no other package, so a dynamic build's libraries are taken as there.
+        root = self.temp / "root"
+        admin = root / "var" / "lib" / "dpkg"
+        for sub in ("info", "updates", "triggers"):
+            (admin / sub).mkdir(parents=True)
+        for name in ("status", "available"):
+            (admin / name).touch()
+        installed = run("dpkg", "--root", str(root), "--log", str(self.temp / "dpkg.log"),
+                        "--force-not-root", *([] if STATIC else ["--force-depends"]),
+                        "-i", str(deb))
         self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
-        try:
-            self.assertEqual(run("/usr/bin/sympacker", "--version", cwd=self.temp).stdout,
-                             f"sympacker {VERSION}\n")
-            self.assertTrue(Path("/usr/share/man/man1/sympacker.1.gz").is_file())
-        finally:
-            if "installed" not in was_installed:
-                run("dpkg", "-r", "sympacker")
+        status = run("dpkg", "--root", str(root), "-s", "sympacker").stdout
+        self.assertIn("Status: install ok installed", status)
+        self.assertEqual(run(str(root / "usr/bin/sympacker"), "--version", cwd=self.temp).stdout,
+                         f"sympacker {VERSION}\n")
+        self.assertTrue((root / "usr/share/man/man1/sympacker.1.gz").is_file())
 
     @unittest.skipUnless(KIND == "zip", "the Windows build's")
     def test_windows_zip(self):

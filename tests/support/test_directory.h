@@ -4,24 +4,61 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+
+// A directory of its own under the temporary directory: the test's name and
+// a random part, made exclusively (a name already there is never reused), so
+// runs of the suites side by side on one machine never share one.
+inline std::filesystem::path make_fresh_directory(const std::string& name)
+{
+    static std::mt19937_64 random{std::random_device{}() ^
+                                  static_cast<std::uint64_t>(
+                                      std::chrono::steady_clock::now().time_since_epoch().count())};
+    const std::filesystem::path parent = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx",
+                      static_cast<unsigned long long>(random()));
+        std::filesystem::path candidate = parent / ("sympacker-" + name + "-" + suffix);
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error))
+            return candidate;
+        if (error)
+            break;
+    }
+    ADD_FAILURE() << "cannot make a fresh directory in " << parent;
+    return {};
+}
+
+inline std::string current_test_name()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name)  // parameterised names carry '/'
+        if (c == '/' || c == '\\')
+            c = '_';
+    return name;
+}
 
 class TestDirectory : public testing::Test {
   protected:
     void SetUp() override
     {
-        dir =
-            std::filesystem::temp_directory_path() /
-            ("sympacker-" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        remove_tree(dir);
-        std::filesystem::create_directories(dir);
+        dir = make_fresh_directory(current_test_name());
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { remove_tree(dir); }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            remove_tree(dir);
+    }
 
     // Read-only files (Windows will not remove them) are made writable first.
     static void remove_tree(const std::filesystem::path& root)
@@ -56,7 +93,8 @@ class InTestDirectory : public TestDirectory {
     {
         previous = std::filesystem::current_path();
         TestDirectory::SetUp();
-        std::filesystem::current_path(dir);
+        if (!dir.empty())
+            std::filesystem::current_path(dir);
     }
     void TearDown() override
     {

@@ -138,3 +138,10 @@ std::string owner_phrase(const struct stat& info)
 {
     return "user " + std::to_string(info.st_uid);
 }
+
+bool executable_file(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}

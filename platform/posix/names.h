@@ -56,3 +56,6 @@ bool writable_by_others(const struct stat& info);
 
 // A phrase for a file's or directory's owner: "user 65534".
 std::string owner_phrase(const struct stat& info);
+
+// Whether path (followed, if a link) is a regular file this user may run.
+bool executable_file(const std::string& path);

@@ -1,0 +1,342 @@
+// The child process on POSIX: one program started with one argument, its
+// output into a file created new, waited for within its limits, and ended
+// with everything it started.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "platform/portable/codepage.h"
+#include "platform/portable/console_handover.h"
+#include "platform/posix/child_process.h"
+#include "platform/posix/interruption.h"
+#include "platform/posix/names.h"
+#include "platform/posix/reasons.h"
+#include "platform/posix/retry.h"
+#include "platform/posix/temporary_files.h"
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace {
+
+struct ChildStart {
+    const char* program;
+    char* const* argv;
+    int input;  // the descriptor that becomes standard input
+    int output;  // the descriptor that becomes standard output
+    int report;  // where the child writes errno when it cannot start the program
+    sigset_t mask;  // the mask to run the program with
+    pid_t parent;
+    long long output_limit;  // 0: none
+};
+
+void note_child(int) {}
+
+// In the child, before exec: only calls that are safe there, and nothing
+// that writes this process's memory, which a Linux child shares until exec.
+// Its signals are unblocked first, before any call that could block.
+int become_child(void* context)
+{
+    const ChildStart& start = *static_cast<const ChildStart*>(context);
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD})
+        sigaction(s, &by_default, nullptr);
+    // A group of its own, so that it and whatever it starts can be ended
+    // together; and ended too should this program die without a word.
+    setpgid(0, 0);
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != start.parent)
+        _exit(127);
+#endif
+    if (start.output_limit > 0) {
+        // A listing past the limit is refused anyway: it need not fill the disk.
+        rlimit size{};
+        getrlimit(RLIMIT_FSIZE, &size);
+        rlim_t wanted = static_cast<rlim_t>(start.output_limit) + 1;
+        if (size.rlim_cur == RLIM_INFINITY || size.rlim_cur > wanted) {
+            size.rlim_cur = wanted;
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+    }
+    sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+    // The descriptors are never 0, 1 or 2 (sys_start): dup2 makes copies
+    // without close-on-exec.
+    if (dup2(start.input, STDIN_FILENO) >= 0 && dup2(start.output, STDOUT_FILENO) >= 0)
+        execve(start.program, start.argv, environ);
+    int error = errno;
+    ssize_t ignored = write(start.report, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+
+// Starts the child. On Linux it borrows this process's memory until its
+// exec (clone with CLONE_VM | CLONE_VFORK on a stack of its own), which is
+// measurably quicker than fork or posix_spawn; elsewhere, and under the
+// address sanitizer, which cannot follow a child on a borrowed stack, it
+// forks.
+pid_t start_child(ChildStart& start)
+{
+#if defined(__linux__) && !defined(SANITIZED_BUILD)
+    alignas(16) static char child_stack[64 * 1024];
+    return clone(become_child, child_stack + sizeof child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                 &start);
+#else
+    pid_t child = fork();
+    if (child == 0)
+        become_child(&start);
+    return child;
+#endif
+}
+
+long long monotonic_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string seconds_phrase(int ms)
+{
+    int seconds = ms / 1000;
+    return seconds == 1 ? "1 second" : std::to_string(seconds) + " seconds";
+}
+
+// Why a program that exists could not be started.
+std::string start_failure(const std::string& program, int error)
+{
+    if (error == EAGAIN)
+        return program + " cannot be started: the limit on running processes is reached";
+    if (error == ENOENT && access(program.c_str(), F_OK) == 0) {
+        // The file is there: what is missing is the interpreter its #! names.
+        std::string interpreter;
+        int fd = ::open(program.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        char head[256] = {};
+        if (fd >= 0) {
+            ssize_t got = ::read(fd, head, sizeof head - 1);
+            ::close(fd);
+            std::string line(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+            if (line.rfind("#!", 0) == 0) {
+                std::size_t begin = line.find_first_not_of(" \t", 2);
+                std::size_t end = line.find_first_of(" \t\n", begin);
+                if (begin != std::string::npos)
+                    interpreter = line.substr(begin, end - begin);
+            }
+        }
+        if (!interpreter.empty())
+            return program + " cannot be started: its interpreter " + interpreter +
+                   " does not exist";
+    }
+    return program + " cannot be started: " + cause_of(error);
+}
+
+// The output file of the child, removed should this program end by a
+// signal before the directory is released.
+std::string kept_output;
+
+std::string last_program_end;  // as sys_last_program_end tells it
+
+}  // namespace
+
+void forget_child_output()
+{
+    if (!kept_output.empty()) {
+        forget_temporary_file(kept_output.c_str());
+        kept_output.clear();
+    }
+}
+
+std::string sys_last_program_end()
+{
+    return last_program_end;
+}
+
+RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
+                            const std::string& output_file, const ChildLimits& limits,
+                            std::string& reason)
+{
+    last_program_end.clear();
+    std::string program_path = cp1252_to_utf8(program);
+    if (program_path.empty() || !executable_file(program_path)) {
+        reason = program_path.empty() ? "No program was named"
+                                      : program_path + " is not an executable file";
+        return RunOutcome::not_started;
+    }
+    int input = retry_interrupted([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
+    if (input < 0) {
+        reason = program_path + " cannot be started: /dev/null cannot be opened: " +
+                 cause_of(errno);
+        return RunOutcome::not_started;
+    }
+    // The output file is created here, new, as a regular file, and never
+    // through a link: whatever stood under its name is gone by now. From
+    // here on until the directory is released, a signal that ends this
+    // program removes it.
+    std::string output_path = cp1252_to_utf8(output_file);
+    sigset_t all, previous_mask;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_mask);
+    int output = retry_interrupted([&] {
+        return ::open(output_path.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    });
+    if (output >= 0) {
+        if (!kept_output.empty())
+            forget_temporary_file(kept_output.c_str());
+        kept_output = remember_temporary_file(output_path.c_str()) ? output_path : "";
+    }
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    if (output < 0) {
+        reason = directory_reason(errno);
+        ::close(input);
+        return RunOutcome::output_not_created;
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        reason = sentence(cause_of(errno));
+        ::close(input);
+        ::close(output);
+        unlink(output_path.c_str());
+        return RunOutcome::not_started;
+    }
+    std::string argument_utf8 = cp1252_to_utf8(argument);
+    char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
+
+    // The child is in a group of its own, so Ctrl+C, SIGTERM and SIGHUP come
+    // to this program alone: they are noted, and the wait ends the child.
+    // They and SIGCHLD are held back but while the wait sleeps.
+    InterruptWatch interruption;
+    sigset_t waited;
+    sigemptyset(&waited);
+    for (int s : interrupting_signals)
+        sigaddset(&waited, s);
+    struct sigaction child_action {}, old_child{};
+    child_action.sa_handler = note_child;
+    sigemptyset(&child_action.sa_mask);
+    sigaction(SIGCHLD, &child_action, &old_child);
+    sigaddset(&waited, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &waited, nullptr);
+    sigset_t sleeping = previous_mask;
+    for (int s : interrupting_signals)
+        sigdelset(&sleeping, s);
+    sigdelset(&sleeping, SIGCHLD);
+
+    ChildStart start{program_path.c_str(), child_argv, input, output, report[1],
+                     sleeping, getpid(), limits.output_limit};
+
+    con_hand_over();
+    RunOutcome outcome = RunOutcome::not_started;
+    int start_error = errno;
+    long long began = monotonic_ms();
+    pid_t child = start_child(start);
+    if (child < 0)
+        start_error = errno;
+    ::close(report[1]);
+    ::close(input);
+    if (child > 0) {
+        setpgid(child, child);  // as the child does: whichever comes first
+        remember_child_group(child);
+        // Closed by a successful exec; the errno of a failed one otherwise.
+        int exec_error = 0;
+        ssize_t got =
+            retry_interrupted([&] { return ::read(report[0], &exec_error, sizeof exec_error); });
+        if (got == static_cast<ssize_t>(sizeof exec_error))
+            start_error = exec_error;
+        else
+            outcome = RunOutcome::ran;
+        bool noticed = false;
+        while (outcome == RunOutcome::ran) {
+            // Ended, but not yet reaped: its group is still there to end.
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == child)
+                break;
+            if (interruption.interrupted()) {
+                outcome = RunOutcome::interrupted;
+                break;
+            }
+            long long elapsed = monotonic_ms() - began;
+            if (limits.time_limit_ms > 0 && elapsed >= limits.time_limit_ms) {
+                outcome = RunOutcome::timed_out;
+                break;
+            }
+            if (limits.notice && !noticed && elapsed >= limits.notice_after_ms) {
+                noticed = true;
+                limits.notice();
+                con_hand_over();  // shown now
+            }
+            long long sleep_ms = 1000;
+            if (limits.time_limit_ms > 0)
+                sleep_ms = std::min(sleep_ms, limits.time_limit_ms - elapsed);
+            if (limits.notice && !noticed)
+                sleep_ms = std::min(sleep_ms, limits.notice_after_ms - elapsed);
+            sleep_ms = std::max(sleep_ms, 1LL);
+            timespec pause{static_cast<time_t>(sleep_ms / 1000),
+                           static_cast<long>(sleep_ms % 1000) * 1000000};
+            pselect(0, nullptr, nullptr, nullptr, &pause, &sleeping);
+        }
+        // The whole group goes with it: nothing it started runs on alone.
+        kill(-child, SIGKILL);
+        int status = 0;
+        retry_interrupted([&] { return waitpid(child, &status, 0); });
+        if (WIFEXITED(status))
+            last_program_end = "exit status " + std::to_string(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            last_program_end = "signal " + std::to_string(WTERMSIG(status));
+        remember_child_group(0);
+    }
+    ::close(report[0]);
+    // A listing cut short by a full disk reads as a junk listing: say why.
+    struct statvfs space {};
+    if (outcome == RunOutcome::ran && fstatvfs(output, &space) == 0 &&
+        (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
+        reason = "The disk is full, so the listing may be cut short";
+    if (outcome == RunOutcome::ran && limits.output_limit > 0) {
+        struct stat written {};
+        if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
+            outcome = RunOutcome::output_too_large;
+            reason = program_path + " wrote more than " + std::to_string(limits.output_limit) +
+                     " bytes";
+        }
+    }
+    ::close(output);
+    sigaction(SIGCHLD, &old_child, nullptr);
+    interruption.restore();
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    con_take_back();
+
+    if (outcome == RunOutcome::timed_out)
+        reason = program_path + " did not end within " + seconds_phrase(limits.time_limit_ms) +
+                 ": it was ended";
+    if (outcome == RunOutcome::not_started)
+        reason = start_failure(program_path, start_error);
+    // Nothing of a program that never ran or did not finish is left.
+    if (outcome == RunOutcome::not_started || outcome == RunOutcome::timed_out ||
+        outcome == RunOutcome::interrupted)
+        unlink(output_path.c_str());
+    return outcome;
+}

@@ -9,8 +9,7 @@
 #include "calls.h"
 #include "channel.h"
 #include "msk144.h"
-#include "pack.h"
-#include "unpack.h"
+#include "message.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 
 #include "calls.h"
 #include "channel.h"
-#include "pack.h"
+#include "message.h"
 #include "payload.h"
 #include "rules.h"
-#include "unpack.h"
 
 namespace {
 

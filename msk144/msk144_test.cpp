@@ -10,10 +10,9 @@
 
 #include "calls.h"
 #include "channel.h"
-#include "pack.h"
+#include "message.h"
 #include "payload.h"
 #include "rules.h"
-#include "unpack.h"
 #include "golden_table.h"
 
 namespace {

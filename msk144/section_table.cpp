@@ -2,7 +2,7 @@
 // (scripts/derive-msk144-tables writes this file): ft8code packs
 // "K1A W9X 1A XY" for every two and three letters; a name it packs as type
 // 0.3 is a section, and payload bits 64-70 are its number.
-#include "pack.h"
+#include "message_types.h"
 
 const Section sections[] = {
     {"AB", 1},

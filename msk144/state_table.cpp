@@ -2,7 +2,7 @@
 // in its 13-bit field, measured (scripts/derive-msk144-tables writes this
 // file): ft8code packs "K1A W9X 579 XY" for every two and three letters; a
 // name it packs as type 3 is one, and payload bits 61-73 are its number.
-#include "pack.h"
+#include "message_types.h"
 
 const State states[] = {
     {"AL", 8001},

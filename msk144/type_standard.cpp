@@ -1,5 +1,7 @@
-#include "pack_words.h"
-
+// 1 and 2, the standard message: two calls, each with its /R (1) or /P (2)
+// bit, R, and a grid or report; a CQ, QRZ or DE in place of the first call.
+#include "call_field.h"
+#include "message_types.h"
 #include "payload.h"
 
 namespace {
@@ -165,7 +167,7 @@ std::optional<LastWord> last_word_field(const std::string& word, bool r_before)
 
 // Types 1 and 2: two calls (or a CQ, QRZ or DE first), then nothing, a grid,
 // a report, R with a report or grid, RRR, RR73 or 73.
-std::optional<Packed> pack_standard(const std::vector<std::string>& words)
+std::optional<Packed> pack_standard(const std::string&, const std::vector<std::string>& words)
 {
     Packed packed;
     std::size_t at = 0;
@@ -310,4 +312,38 @@ std::optional<Packed> pack_standard(const std::vector<std::string>& words)
     put_field(packed.bits, standard::g15, g15 & 0x7fff);
     put_field(packed.bits, field_i3, suffix == 'P' ? 2 : 1);
     return packed;
+}
+
+std::string unpack_standard(const PayloadBits& bits, const KnownCalls& known)
+{
+    uint32_t i3 = static_cast<uint32_t>(get_field(bits, field_i3));
+    const char* suffix = i3 == 2 ? "/P" : "/R";
+    // A /R or /P shows after a standard call only.
+    uint32_t first_c28 = static_cast<uint32_t>(get_field(bits, standard::first_call));
+    uint32_t second_c28 = static_cast<uint32_t>(get_field(bits, standard::second_call));
+    std::string first = call28_text(first_c28, known);
+    if (get_field(bits, standard::first_suffix) && first_c28 >= c28_standard_first)
+        first += suffix;
+    std::string second = call28_text(second_c28, known);
+    if (get_field(bits, standard::second_suffix) && second_c28 >= c28_standard_first)
+        second += suffix;
+    bool r = get_field(bits, standard::r) != 0;
+    uint32_t g15 = static_cast<uint32_t>(get_field(bits, standard::g15));
+    std::string text = first + " " + second;
+    if (g15 < 32400) {
+        text += r ? " R " : " ";
+        text += grid_text(g15);
+    } else if (g15 == 32402) {
+        text += " RRR";
+    } else if (g15 == 32404) {
+        text += " 73";
+    } else if (g15 > 32404) {
+        char report[16];
+        int value = g15 >= 32486 ? static_cast<int>(g15) - 32536 : static_cast<int>(g15) - 32435;
+        // Three digits leave no room for the sign (msk144code prints "100").
+        std::snprintf(report, sizeof report, value >= 100 ? "%d" : "%+03d", value);
+        text += r ? " R" : " ";
+        text += report;
+    }
+    return text;
 }

@@ -1,16 +1,10 @@
-#include "pack_words.h"
-
+// 3, the ARRL RTTY roundup: TU, two calls, R, the report (529 + 10 x value),
+// a serial number or a state.
+#include "call_field.h"
+#include "message_types.h"
 #include "payload.h"
 
 namespace {
-
-std::optional<uint32_t> section_number(const std::string& word)
-{
-    for (int i = 0; i < section_count; ++i)
-        if (word == sections[i].name)
-            return sections[i].number;
-    return std::nullopt;
-}
 
 std::optional<uint32_t> state_number(const std::string& word)
 {
@@ -61,8 +55,8 @@ bool reads_as_cut_number(const std::string& exchange)
 // Where it cannot fill the fields its answer is not defined (rule U1); after
 // a valid report, or with a sign anywhere in the report or first in the
 // exchange (after an R too), it sends free text.
-std::optional<Packed> pack_roundup(const CallField& first, const CallField& second, bool r,
-                                   const std::string& report, const std::string& exchange)
+std::optional<Packed> roundup_exchange(const CallField& first, const CallField& second, bool r,
+                                       const std::string& report, const std::string& exchange)
 {
     Packed packed;
     bool signed_exchange =
@@ -107,83 +101,32 @@ std::optional<Packed> pack_roundup(const CallField& first, const CallField& seco
     return packed;
 }
 
-// A compound call of a standard call and any other part, one '/' between
-// them (W9X/6, 6/W9X, W9X/Q): msk144code tries the roundup with it too
-// (measured; not so for W9/6 or KW9/6, which are no standard calls).
-bool is_compound_of_standard(const std::string& word)
-{
-    auto [split, before, after] = split_compound(word);
-    if (!split || before.empty() || after.empty() || after.find('/') != std::string::npos)
-        return false;
-    return is_standard_call(before) || is_standard_call(after);
-}
-
-// The ARRL field day (0.3 and 0.4): a transmitter count of 1 to 32 and a
-// class letter, then a section.
-std::optional<Packed> pack_field_day(const CallField& first, const CallField& second,
-                                     const std::string& exchange, const std::string& word)
-{
-    std::optional<uint32_t> section = section_number(word);
-    std::size_t digits = 0;
-    while (digits < exchange.size() && is_digit(exchange[digits]))
-        ++digits;
-    if (!section || digits < 1 || digits > 2 || exchange.size() != digits + 1 ||
-        !is_letter(exchange.back()))
-        return std::nullopt;
-    int count = exchange[0] - '0';
-    if (digits == 2)
-        count = count * 10 + (exchange[1] - '0');
-    if (count < 1 || count > 32)
-        return std::nullopt;
-    if (exchange.back() > 'H')
-        return packing_outcome(PackOutcome::stopped, rule_field_day_class);
-    Packed packed;
-    put_field(packed.bits, field_day::first_call, first.c28);
-    put_field(packed.bits, field_day::second_call, second.c28);
-    put_field(packed.bits, field_day::count, static_cast<uint64_t>((count - 1) % 16));
-    put_field(packed.bits, field_day::category, static_cast<uint64_t>(exchange.back() - 'A'));
-    put_field(packed.bits, field_day::section, *section);
-    put_field(packed.bits, field_n3, count <= 16 ? 3 : 4);
-    return packed;
-}
-
 }  // namespace
 
-// Contest exchanges after two standard calls, four words in all: the ARRL
-// field day (0.3 and 0.4: transmitter count 1 to 32 and class, section) and
-// the RTTY roundup (type 3); with an R between the calls and the roundup
-// exchange, five words. Five words that are no roundup exchange leave
-// msk144code's fields unset (rule U1).
-std::optional<Packed> pack_contest(const std::vector<std::string>& words)
+// The RTTY roundup (type 3) after two calls, four words in all; with an R
+// between the calls and the exchange, five words. Five words that are no
+// roundup exchange leave msk144code's fields unset (rule U1).
+std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::string>& words)
 {
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
-    KnownCalls scratch;
     // "TU;", two calls and one word: a roundup exchange cut short, that
     // msk144code cannot fill.
     if (words.size() == 4 && words[0] == "TU;" && !is_bracketed(words[1]) &&
         !is_bracketed(words[2]) && is_standard_call(words[1]) && is_standard_call(words[2]))
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
-    std::optional<CallField> first = standard_call_field(words[0], false, scratch);
-    std::optional<CallField> second = standard_call_field(words[1], false, scratch);
-    bool compound = false;
-    if (!first && is_compound_of_standard(words[0])) {
-        first = CallField{};
-        compound = true;
-    }
-    if (!second && is_compound_of_standard(words[1])) {
-        second = CallField{};
-        compound = true;
-    }
-    if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))
+    std::optional<ContestCalls> calls = contest_calls(words);
+    if (!calls)
         return std::nullopt;
+    const CallField& first = calls->first;
+    const CallField& second = calls->second;
     // Calls with /R or /P, or compound calls, msk144code tries too; such a
     // message cannot hold a whole exchange in 13 characters, so only its
     // failures are reproduced.
-    if (first->suffix || second->suffix || compound) {
+    if (first.suffix || second.suffix || calls->compound) {
         std::optional<Packed> roundup;
         if (words.size() == 4)
-            roundup = pack_roundup(*first, *second, false, words[2], words[3]);
+            roundup = roundup_exchange(first, second, false, words[2], words[3]);
         if (!roundup || roundup->outcome == PackOutcome::packed)
             return std::nullopt;
         return roundup;
@@ -191,12 +134,28 @@ std::optional<Packed> pack_contest(const std::vector<std::string>& words)
     if (words.size() == 5) {
         std::optional<Packed> roundup;
         if (words[2] == "R")
-            roundup = pack_roundup(*first, *second, true, words[3], words[4]);
+            roundup = roundup_exchange(first, second, true, words[3], words[4]);
         if (roundup && roundup->outcome == PackOutcome::packed)
             return roundup;
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
-    if (std::optional<Packed> field_day = pack_field_day(*first, *second, words[2], words[3]))
-        return field_day;
-    return pack_roundup(*first, *second, false, words[2], words[3]);
+    return roundup_exchange(first, second, false, words[2], words[3]);
+}
+
+std::string unpack_roundup(const PayloadBits& bits, const KnownCalls&)
+{
+    std::string first =
+        call28_text(static_cast<uint32_t>(get_field(bits, roundup::first_call)), {});
+    std::string second =
+        call28_text(static_cast<uint32_t>(get_field(bits, roundup::second_call)), {});
+    char report[4] = {'5', static_cast<char>('2' + get_field(bits, roundup::report)), '9', 0};
+    uint32_t value = static_cast<uint32_t>(get_field(bits, roundup::exchange));
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(value));
+    std::string exchange = serial;
+    for (int i = 0; i < state_count; ++i)
+        if (states[i].number == value)
+            exchange = states[i].name;
+    std::string r = get_field(bits, roundup::r) ? " R" : "";
+    return first + " " + second + r + " " + report + " " + exchange;
 }

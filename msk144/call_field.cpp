@@ -1,89 +1,14 @@
-#include "pack_words.h"
+#include "call_field.h"
 
-#include <algorithm>
+#include <cstdio>
 
-#include "calls.h"
 #include "payload.h"
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool is_letter(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-std::vector<std::string> words_of(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > at)
-            words.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return words;
-}
-
-std::size_t number_end(const std::string& word)
-{
-    return std::min(word.find_first_of("/,;"), word.size());
-}
-
-bool holds_sign(const std::string& word)
-{
-    return word.find_first_of("+-.?") != std::string::npos;
-}
+#include "rules.h"
 
 void remember_if_nameable(KnownCalls& known, const std::string& call)
 {
     if (call.find('>') == std::string::npos)
         remember_call(known, call);
-}
-
-char rover_or_portable(const std::string& call)
-{
-    bool marked = call.size() > 2 && call[call.size() - 2] == '/' &&
-                  (call.back() == 'R' || call.back() == 'P');
-    return marked ? call.back() : 0;
-}
-
-// A 4-character grid, AA00 .. RR99.
-std::optional<uint32_t> grid_value(const std::string& word)
-{
-    if (word.size() != 4 || word[0] < 'A' || word[0] > 'R' || word[1] < 'A' || word[1] > 'R' ||
-        !is_digit(word[2]) || !is_digit(word[3]))
-        return std::nullopt;
-    return ((static_cast<uint32_t>(word[0] - 'A') * 18 + static_cast<uint32_t>(word[1] - 'A')) *
-                10 +
-            static_cast<uint32_t>(word[2] - '0')) *
-               10 +
-           static_cast<uint32_t>(word[3] - '0');
-}
-
-bool is_bracketed(const std::string& word)
-{
-    return !word.empty() && word.front() == '<';
-}
-
-HashedCall hashed_call(const std::string& word)
-{
-    HashedCall out;
-    std::size_t end = word.find('>', 1);
-    out.closed = end != std::string::npos;
-    out.call = word.substr(1, out.closed ? end - 1 : std::string::npos);
-    out.usable = out.call.size() >= 3;
-    return out;
-}
-
-std::string bracket_inner(const std::string& word)
-{
-    return word.size() < 2 ? std::string() : word.substr(1, word.size() - 2);
 }
 
 bool passes_standard_test(const std::string& call)
@@ -117,18 +42,6 @@ bool is_slash_second_after_prefix(const std::string& word, const std::string& ca
         call.size() < word.size() &&
         word.compare(word.size() - call.size() - 1, std::string::npos, "/" + call) == 0;
     return prefix_dropped && is_slash_second_call(call);
-}
-
-CompoundParts split_compound(const std::string& call)
-{
-    CompoundParts parts;
-    std::size_t slash = call.find('/');
-    if (slash == std::string::npos)
-        return parts;
-    parts.split = true;
-    parts.before = call.substr(0, slash);
-    parts.after = call.substr(slash + 1);
-    return parts;
 }
 
 std::string without_compound_part(const std::string& call)
@@ -373,10 +286,78 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     return field;
 }
 
-Packed packing_outcome(PackOutcome outcome, const char* rule)
+namespace {
+
+// A compound call of a standard call and any other part, one '/' between
+// them (W9X/6, 6/W9X, W9X/Q): msk144code tries the roundup with it too
+// (measured; not so for W9/6 or KW9/6, which are no standard calls).
+bool is_compound_of_standard(const std::string& word)
 {
-    Packed packed;
-    packed.outcome = outcome;
-    packed.rule = rule;
-    return packed;
+    auto [split, before, after] = split_compound(word);
+    if (!split || before.empty() || after.empty() || after.find('/') != std::string::npos)
+        return false;
+    return is_standard_call(before) || is_standard_call(after);
+}
+
+}  // namespace
+
+std::optional<ContestCalls> contest_calls(const std::vector<std::string>& words)
+{
+    KnownCalls scratch;
+    std::optional<CallField> first = standard_call_field(words[0], false, scratch);
+    std::optional<CallField> second = standard_call_field(words[1], false, scratch);
+    ContestCalls calls;
+    if (!first && is_compound_of_standard(words[0])) {
+        first = CallField{};
+        calls.compound = true;
+    }
+    if (!second && is_compound_of_standard(words[1])) {
+        second = CallField{};
+        calls.compound = true;
+    }
+    if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))
+        return std::nullopt;
+    calls.first = *first;
+    calls.second = *second;
+    return calls;
+}
+
+namespace {
+
+// A CQ modifier or a standard call with a blank inside (a '.' or '/' packed
+// as a blank or as -1 leaves one) msk144code prints as the call "QU1RK"
+// (measured).
+constexpr const char* unreadable_call = "QU1RK";
+
+}  // namespace
+
+std::string call28_text(uint32_t c28, const KnownCalls& known)
+{
+    if (c28 == c28_de)
+        return "DE";
+    if (c28 == c28_qrz)
+        return "QRZ";
+    if (c28 == c28_cq)
+        return "CQ";
+    if (c28 < c28_cq_letters) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03u", c28 - c28_cq_number);
+        return std::string("CQ ") + number;
+    }
+    if (c28 >= c28_cq_letters + 27 * 27 * 27 * 27 && c28 < c28_token_count)
+        return "<...>";  // no token has this number
+    if (c28 < c28_token_count) {
+        uint32_t n = c28 - c28_cq_letters;
+        std::string letters;
+        while (n > 0) {
+            letters.insert(letters.begin(), " ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 27]);
+            n /= 27;
+        }
+        std::string modifier = trimmed(letters);
+        return modifier.find(' ') == std::string::npos ? "CQ " + modifier : unreadable_call;
+    }
+    if (c28 < c28_standard_first)
+        return in_brackets(call_of_hash(known, c28 - c28_token_count, 22));
+    std::string call = standard_call_text(c28 - c28_standard_first);
+    return call.find(' ') == std::string::npos ? call : unreadable_call;
 }

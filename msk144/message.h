@@ -1,5 +1,7 @@
-// Packing: the text of a message becomes its 77 payload bits, in the first
-// message type of msk144code's order that takes it.
+// A message and its 77 payload bits, both ways: packing gives the bits of
+// the first message type in msk144code's order that takes the text;
+// unpacking gives the text back as msk144code's listing shows it. The types
+// themselves are in message_types.h.
 #pragma once
 
 #include <cstdint>
@@ -23,23 +25,11 @@ struct Packed {
     const char* rule = nullptr;  // the rule that decided, if any (rules.h)
 };
 
-// The ARRL sections of two and three letters, with their numbers in the
-// field-day message (measured: section_table.cpp).
-struct Section {
-    char name[4];
-    uint8_t number;
+struct Unpacked {
+    std::string text;  // no blanks at either end
+    std::string type;  // "i3.n3" as the listing prints it: "0.0", "1.", ...
+    std::string type_name;  // "Free text", "Standard msg", ...
 };
-extern const Section sections[];
-extern const int section_count;
-
-// The states and provinces of the RTTY roundup exchange, with their numbers
-// in its 13-bit field (measured: state_table.cpp).
-struct State {
-    char name[4];
-    uint16_t number;
-};
-extern const State states[];
-extern const int state_count;
 
 // The most of a message msk144code reads (after a first "$DX" word), and
 // what free text holds.
@@ -53,6 +43,9 @@ std::string normalized_text(const std::string& argument);
 // Packs a normalized text (never fails: free text takes what no other type
 // takes).
 Packed pack_message(const std::string& text);
+
+// The text of a payload, and its type's number and name.
+Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known);
 
 // The free-text form alone, with characters outside its alphabet as blanks;
 // 13 characters at most.

@@ -1,5 +1,8 @@
-#include "pack_words.h"
-
+// 0.6 as msk144code fills it: a call, a grid and a power level; or a
+// compound call and a power level (the listing names the type "Undefined
+// type").
+#include "call_field.h"
+#include "message_types.h"
 #include "payload.h"
 
 namespace {
@@ -49,8 +52,6 @@ std::optional<uint32_t> suffix_field(const std::string& call, const std::string&
         return static_cast<uint32_t>(base36_value(call).value_or(0));
     return static_cast<uint32_t>(36 * 36 * 36 + *value);
 }
-
-}  // namespace
 
 // Type 0.6 as msk144code fills it for "CALL GRID POWER": the call's 28-bit
 // field, the grid's 15 bits, and the power in dBm as one of the 19 levels 0,
@@ -201,4 +202,53 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     put_field(packed.bits, call_power::with_part, 1);
     put_field(packed.bits, field_n3, 6);
     return packed;
+}
+
+std::string base36_text(uint32_t value)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % 36]);
+        value /= 36;
+    } while (value > 0);
+    return text;
+}
+
+std::string power_text(uint32_t level)
+{
+    return std::to_string((level * 10 + 1) / 3);
+}
+
+}  // namespace
+
+// A bracketed compound call before a power takes the power form.
+std::optional<Packed> pack_call_power(const std::string&, const std::vector<std::string>& words)
+{
+    if (std::optional<Packed> power = pack_compound_power(words))
+        return power;
+    return pack_call_grid_power(words);
+}
+
+std::string unpack_call_power(const PayloadBits& bits, const KnownCalls& known)
+{
+    uint32_t c28 = static_cast<uint32_t>(get_field(bits, call_power::call));
+    std::string call = call28_text(c28, known);
+    if (get_field(bits, call_power::with_part)) {
+        uint32_t part = static_cast<uint32_t>(get_field(bits, call_power::part));
+        uint32_t level = static_cast<uint32_t>(get_field(bits, call_power::part_power));
+        constexpr uint32_t suffix_first = 36 * 36 * 36;
+        std::string compound = base36_text(part) + "/" + call;
+        if (part >= suffix_first) {
+            // One or two characters in base 36, or from 36^2 on two and a digit.
+            uint32_t suffix = part - suffix_first;
+            std::string text = suffix < 36 * 36
+                                   ? base36_text(suffix)
+                                   : base36_text(suffix / 10) + std::to_string(suffix % 10);
+            compound = call + "/" + text;
+        }
+        return compound + " " + power_text(level);
+    }
+    uint32_t g15 = static_cast<uint32_t>(get_field(bits, call_power::grid));
+    uint32_t level = static_cast<uint32_t>(get_field(bits, call_power::grid_power));
+    return call + " " + grid_text(g15) + " " + power_text(level);
 }

@@ -1,5 +1,7 @@
-#include "pack_words.h"
-
+// 4, nonstandard calls: the 12-bit hash of one call, the other of up to 11
+// characters, which of them comes first, RRR / RR73 / 73, and CQ.
+#include "call_field.h"
+#include "message_types.h"
 #include "payload.h"
 
 namespace {
@@ -38,12 +40,10 @@ uint32_t sign_off_field(const std::string& word)
     return word == "73" ? 3 : 0;
 }
 
-}  // namespace
-
-// Type 4: one call in angle brackets (sent as its 12-bit hash) or CQ, and one
+// One call in angle brackets (sent as its 12-bit hash) or CQ, and one
 // nonstandard call of up to 11 characters, then RRR, RR73 or 73; a third word
 // of another kind is dropped.
-std::optional<Packed> pack_nonstandard(const std::vector<std::string>& words)
+std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& words)
 {
     // "CQ", a modifier, a bracket left open and one word more: msk144code
     // reads that word as the suffix of a compound call, or drops it after a
@@ -180,4 +180,36 @@ std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& wor
     if (!slash)
         return std::nullopt;
     return packing_outcome(PackOutcome::undefined, rule_fields_left_empty);
+}
+
+}  // namespace
+
+std::optional<Packed> pack_nonstandard(const std::string&, const std::vector<std::string>& words)
+{
+    if (std::optional<Packed> packed = pack_hashed_and_plain(words))
+        return packed;
+    return pack_empty_nonstandard(words);
+}
+
+std::string unpack_nonstandard(const PayloadBits& bits, const KnownCalls& known)
+{
+    uint32_t h12 = static_cast<uint32_t>(get_field(bits, nonstandard::hash));
+    std::string plain = call58_text(get_field(bits, nonstandard::call));
+    bool hashed_second = get_field(bits, nonstandard::hashed_second) != 0;
+    uint32_t r2 = static_cast<uint32_t>(get_field(bits, nonstandard::ending));
+    bool cq = get_field(bits, nonstandard::cq) != 0;
+    std::string text;
+    if (cq) {
+        text = std::string("CQ ").append(plain);
+    } else {
+        std::string hashed = in_brackets(call_of_hash(known, h12, 12));
+        text = hashed_second ? plain + " " + hashed : hashed + " " + plain;
+    }
+    static const char* const endings[] = {"", " RRR", " RR73", " 73"};
+    // The listing keeps the blank before a hashed second call after an empty
+    // first one.
+    text += endings[r2];
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }

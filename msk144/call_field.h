@@ -1,0 +1,76 @@
+// The call fields of the packed message, as msk144code reads a call word
+// into them and as a field reads back: the 28-bit field of a standard
+// message's call (standard, hashed, a token), and the tests msk144code
+// makes on the way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calls.h"
+#include "words.h"
+
+// Remembers a call sent as its hash, for the decoded text, unless it holds a
+// '>': msk144code does not name such a call again.
+void remember_if_nameable(KnownCalls& known, const std::string& call);
+
+// msk144code's own test for a standard call, which it uses to choose the
+// message type: as is_standard_call, but a character outside the free-text
+// alphabet (or a '/') may stand first when a letter follows it.
+bool passes_standard_test(const std::string& call);
+
+// After a prefix, a call with a '/' second that msk144code takes as a standard
+// call all the same, the '/' counting -1 ("S/J/7QH" is IZ7QH). The call is
+// what without_compound_part returned for the word.
+bool is_slash_second_after_prefix(const std::string& word, const std::string& call);
+
+// A compound call loses its prefix (PJ4/K1ABC) or its suffix other than /R
+// and /P (K1ABC/7) when the rest is a standard call.
+std::string without_compound_part(const std::string& call);
+
+// The 28-bit field msk144code fills for a call before a grid and a power,
+// and after "CQ /": the standard call's number, read leniently (any other
+// character counts -1 in its place); none when the call is not shaped like a
+// standard call.
+std::optional<uint32_t> standard_field_c28(const std::string& call);
+
+// A compound call that msk144code sends hashed after "CQ" and a modifier
+// (measured, the rule behind it unknown): a prefix of one or two characters
+// before a standard call, six characters or more in all; or a standard call
+// with its digit second and a suffix, or a lone '/' after it (in a call cut
+// before its '>', closed false, only after five characters).
+bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
+
+// "CQ", a modifier that starts with '/', and a bracket left open around a
+// call with its digit second: msk144code sends the nonstandard-call form of
+// CQ and a modifier (rule C23: "CQ /K1A <K1A" is "CP//K1A <K1A>").
+bool is_slash_modifier_before_open_bracket(const std::vector<std::string>& words);
+
+// One call of a standard message: its 28-bit field, and its /R or /P.
+struct CallField {
+    uint32_t c28 = 0;
+    char suffix = 0;  // 'R', 'P' or 0
+    const char* rule = nullptr;  // a compatibility rule that decided it
+};
+
+// A call of a standard message (standard, hashed, or with /R or /P); the
+// calls it hashes go into known.
+std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
+                                             KnownCalls& known);
+
+// The two calls that open a contest exchange (field day, roundup), at least
+// two words: calls of a standard message, not in brackets, or compound calls
+// of a standard call and any other part (then compound, their fields 0).
+struct ContestCalls {
+    CallField first;
+    CallField second;
+    bool compound = false;
+};
+std::optional<ContestCalls> contest_calls(const std::vector<std::string>& words);
+
+// The text of a 28-bit call field as the listing shows it: a token, a CQ
+// with its modifier, a hashed call named from known (or "<...>"), a
+// standard call.
+std::string call28_text(uint32_t c28, const KnownCalls& known);

@@ -1,0 +1,75 @@
+// 0.3 and 0.4, the ARRL field day: two calls, R, the transmitter count (1 to
+// 16 for 0.3, 17 to 32 for 0.4), the class, the section.
+#include "call_field.h"
+#include "message_types.h"
+#include "payload.h"
+
+std::optional<uint32_t> section_number(const std::string& word)
+{
+    for (int i = 0; i < section_count; ++i)
+        if (word == sections[i].name)
+            return sections[i].number;
+    return std::nullopt;
+}
+
+namespace {
+
+// The ARRL field day (0.3 and 0.4): a transmitter count of 1 to 32 and a
+// class letter, then a section.
+std::optional<Packed> field_day_exchange(const CallField& first, const CallField& second,
+                                         const std::string& exchange, const std::string& word)
+{
+    std::optional<uint32_t> section = section_number(word);
+    std::size_t digits = 0;
+    while (digits < exchange.size() && is_digit(exchange[digits]))
+        ++digits;
+    if (!section || digits < 1 || digits > 2 || exchange.size() != digits + 1 ||
+        !is_letter(exchange.back()))
+        return std::nullopt;
+    int count = exchange[0] - '0';
+    if (digits == 2)
+        count = count * 10 + (exchange[1] - '0');
+    if (count < 1 || count > 32)
+        return std::nullopt;
+    if (exchange.back() > 'H')
+        return packing_outcome(PackOutcome::stopped, rule_field_day_class);
+    Packed packed;
+    put_field(packed.bits, field_day::first_call, first.c28);
+    put_field(packed.bits, field_day::second_call, second.c28);
+    put_field(packed.bits, field_day::count, static_cast<uint64_t>((count - 1) % 16));
+    put_field(packed.bits, field_day::category, static_cast<uint64_t>(exchange.back() - 'A'));
+    put_field(packed.bits, field_day::section, *section);
+    put_field(packed.bits, field_n3, count <= 16 ? 3 : 4);
+    return packed;
+}
+
+}  // namespace
+
+// Two calls of a standard message without /R or /P, four words in all.
+std::optional<Packed> pack_field_day(const std::string&, const std::vector<std::string>& words)
+{
+    if (words.size() != 4)
+        return std::nullopt;
+    std::optional<ContestCalls> calls = contest_calls(words);
+    if (!calls || calls->first.suffix || calls->second.suffix || calls->compound)
+        return std::nullopt;
+    return field_day_exchange(calls->first, calls->second, words[2], words[3]);
+}
+
+std::string unpack_field_day(const PayloadBits& bits, const KnownCalls&)
+{
+    uint32_t n3 = static_cast<uint32_t>(get_field(bits, field_n3));
+    std::string first =
+        call28_text(static_cast<uint32_t>(get_field(bits, field_day::first_call)), {});
+    std::string second =
+        call28_text(static_cast<uint32_t>(get_field(bits, field_day::second_call)), {});
+    uint32_t count = static_cast<uint32_t>(get_field(bits, field_day::count)) + (n3 == 4 ? 17 : 1);
+    char category = static_cast<char>('A' + get_field(bits, field_day::category));
+    uint32_t number = static_cast<uint32_t>(get_field(bits, field_day::section));
+    std::string section = "??";
+    for (int i = 0; i < section_count; ++i)
+        if (sections[i].number == number)
+            section = sections[i].name;
+    std::string r = get_field(bits, field_day::r) ? " R" : "";
+    return first + " " + second + r + " " + std::to_string(count) + category + " " + section;
+}

@@ -39,7 +39,7 @@ std::string sendable_text(const std::string& raw, bool ascii_only)
 
 std::string normalise_message(const std::string& raw, bool ascii_only)
 {
-    return upper_case(sendable_text(raw, ascii_only).substr(0, message_limit));
+    return upper_case(sendable_text(raw, ascii_only).substr(0, msk144_message_limit));
 }
 
 std::string message_of_tail(const std::string& tail)

@@ -1,11 +1,13 @@
 // Message intake: the text to encode, from the command tail or the prompt,
-// upper-cased by a fixed table, cut to 13 characters, never empty.
+// upper-cased by a fixed table, cut to the characters the encoder reads,
+// never empty.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-inline constexpr std::size_t message_limit = 13;
+#include "msk144/msk144.h"
+
 inline const std::string default_message = "MSK144 TEST  ";
 inline const std::string message_prompt = "Message" + std::string(27, ' ');
 
@@ -21,7 +23,7 @@ std::string upper_case(std::string text);
 // which every character outside printable ASCII is several bytes (or a
 // control). Each such character becomes one blank, before the cut, so that
 // the screen, the encoder's argument (outside or built-in) and the include
-// file's header hold the same 13 characters. Elsewhere the text stays.
+// file's header hold the same characters. Elsewhere the text stays.
 std::string sendable_text(const std::string& raw, bool ascii_only);
 
 // The rule above, upper-cased and cut to the limit; empty stays empty.
@@ -32,7 +34,7 @@ std::string normalise_message(const std::string& raw, bool ascii_only);
 std::string message_of_tail(const std::string& tail);
 
 struct TakenMessage {
-    std::string message;  // what is encoded and shown: 1 to 13 characters
+    std::string message;  // what is encoded and shown: 1 to msk144_message_limit characters
     std::string given;  // what the user gave, upper-cased, before the rule and the cut
     std::string failure;  // not empty: there is no message, and why
     std::string reason;  // the system's reason for that failure, when it gave one

@@ -27,32 +27,38 @@ TEST(UpperCase, AnsiAccentedLettersStayLowerCase)
     EXPECT_EQ(normalise_message("caf\xE9 \xFC", false), "CAF\xE9 \xFC");
 }
 
-TEST(Normalise, CutsTo13BytesAndKeepsBlanksAndQuotes)
+TEST(Normalise, CutsToTheEncodersLimitAndKeepsBlanksAndQuotes)
 {
     struct Case {
         std::string raw, message;
     };
+    const std::string longest = "<pa3xyz/p> <dl1abc> 570012 jo62qm abc";  // 37 characters
     const Case cases[] = {
-        {"cq dx test 123", "CQ DX TEST 12"},
+        {"cq dx test 123", "CQ DX TEST 123"},
+        {"cq ka1abc fn42", "CQ KA1ABC FN42"},
+        {longest, "<PA3XYZ/P> <DL1ABC> 570012 JO62QM ABC"},
+        {longest + "defgh", "<PA3XYZ/P> <DL1ABC> 570012 JO62QM ABC"},
         {"  k1abc  ", "  K1ABC  "},
-        {"             x", "             "},  // blanks only: not empty
+        {std::string(40, ' ') + "x", std::string(37, ' ')},  // blanks only: not empty
         {"\"cq dx\" test", "\"CQ DX\" TEST"},
-        {"\"cq dx test 12\"", "\"CQ DX TEST 1"},
+        {"\"" + longest + "\"", "\"<PA3XYZ/P> <DL1ABC> 570012 JO62QM AB"},
         {"short", "SHORT"},
         {"", ""},
     };
     for (const Case& c : cases)
         for (bool ascii_only : {false, true})
             EXPECT_EQ(normalise_message(c.raw, ascii_only), c.message) << c.raw;
+    EXPECT_EQ(longest.size(), msk144_message_limit);
 }
 
 TEST(Normalise, WhereOnlyAsciiPassesEachOtherCharacterIsOneBlankBeforeTheCut)
 {
     // 13 characters of Windows-1252, of which six are no ASCII: 13 bytes,
-    // never more, for the encoder.
+    // never more, for the encoder, and the cut counts them so.
     const std::string typed = "k1abc \x8B\xC9\xC9\xC9\xC9\xC9>";
     EXPECT_EQ(normalise_message(typed, true), "K1ABC       >");
-    EXPECT_EQ(normalise_message(typed + "xyz", true), "K1ABC       >");
+    EXPECT_EQ(normalise_message(typed + typed + typed, true),
+              "K1ABC       >K1ABC       >K1ABC      ");
     // Control codes and the byte that stands for a character the code page
     // lacks (an emoji) as well; elsewhere the bytes stay.
     EXPECT_EQ(normalise_message("a\tb\x7F\x8D?", true), "A B  ?");
@@ -66,7 +72,7 @@ TEST(Normalise, WhereOnlyAsciiPassesEachOtherCharacterIsOneBlankBeforeTheCut)
 TEST(Message, FixedTexts)
 {
     EXPECT_EQ(default_message, "MSK144 TEST  ");
-    EXPECT_EQ(default_message.size(), message_limit);
+    EXPECT_EQ(default_message.size(), msk144_free_text_limit);
     EXPECT_EQ(message_prompt.size(), 34u);
     EXPECT_EQ(message_prompt.find_first_not_of(' ', 7), std::string::npos);
 }

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "message.h"
+#include "msk144/msk144.h"
 
 namespace {
-
-// The characters that free text can carry; the encoder sends a blank for
-// any other.
-const std::string free_text_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
 
 std::string without_trailing_blanks(std::string text)
 {
@@ -82,7 +78,7 @@ bool only_unsendable_characters_differ(const std::string& expected, const std::s
         char got = i < sent.size() ? sent[i] : ' ';
         if (want == got)
             continue;
-        if (got != ' ' || free_text_alphabet.find(want) != std::string::npos)
+        if (got != ' ' || msk144_free_text_alphabet.find(want) != std::string_view::npos)
             return false;
         any = true;
     }
@@ -127,9 +123,9 @@ std::string sending_notice(const std::string& given, const std::string& argument
         if (reasons.find(reason) == std::string::npos)
             reasons += (reasons.empty() ? "" : "; ") + reason;
     };
-    if (without_trailing_blanks(given).size() > message_limit)
-        add("cut to " + std::to_string(message_limit) + " characters");
-    std::string kept = given.substr(0, message_limit);
+    if (without_trailing_blanks(given).size() > msk144_message_limit)
+        add("cut to " + std::to_string(msk144_message_limit) + " characters");
+    std::string kept = given.substr(0, msk144_message_limit);
     if (kept.find_first_of("\"%") != std::string::npos)
         add("quotes and percent signs removed");
     // Characters that intake made blanks already (POSIX) count as those
@@ -143,6 +139,16 @@ std::string sending_notice(const std::string& given, const std::string& argument
     if (typed.size() == argument.size() && typed != argument)
         add(unsendable_reason);
     std::string expected = without_leading_blanks(argument);
+    // Free text holds fewer characters than a message: the encoder sends the
+    // first of them, counted after its blanks in a row became one.
+    std::string single_text = with_single_blanks(without_trailing_blanks(expected));
+    if (sent.type.rfind("0.0", 0) == 0 && single_text.size() > msk144_free_text_limit) {
+        if (single_text != without_trailing_blanks(expected))
+            add("blanks in a row became one");
+        add("free text carries " + std::to_string(msk144_free_text_limit) +
+            " characters: the first " + std::to_string(msk144_free_text_limit) + " are sent");
+        expected = without_trailing_blanks(single_text.substr(0, msk144_free_text_limit));
+    }
     if (only_unsendable_characters_differ(expected, sent.text)) {
         add(unsendable_reason);
     } else if (without_trailing_blanks(expected) != sent.text) {

@@ -83,8 +83,40 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         NoticeCase{"trailing_blanks_beyond_the_cut_do_not_count", "CQ K1ABC FN42   ",
                    "CQ K1ABC FN42", "CQ K1ABC FN42", ""},
-        NoticeCase{"cut_to_13", "K1ABC W9XYZ -15", "K1ABC W9XYZ -", "K1ABC W9XYZ -",
-                   "Will be sent as \"K1ABC W9XYZ -\" (cut to 13 characters)"},
+        // The whole message is sent: a structured one longer than free text.
+        NoticeCase{"a_long_standard_message_unchanged", "CQ KA1ABC FN42", "CQ KA1ABC FN42",
+                   "CQ KA1ABC FN42", "", "1.  Standard msg"},
+        NoticeCase{"the_longest_message_unchanged", "<PA3XYZ/P> <DL1ABC> 570012 JO62QM",
+                   "<PA3XYZ/P> <DL1ABC> 570012 JO62QM", "<PA3XYZ/P> <DL1ABC> 570012 JO62QM", "",
+                   "5.  EU VHF Contest"},
+        NoticeCase{"cut_to_37", "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    EXTRA",
+                   "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    ", "<PA3XYZ/P> <DL1ABC> 570012 JO62QM",
+                   "Will be sent as \"<PA3XYZ/P> <DL1ABC> 570012 JO62QM\" (cut to 37 characters)",
+                   "5.  EU VHF Contest"},
+        NoticeCase{"free_text_carries_13", "HELLO WORLD THIS IS A LONG TEXT",
+                   "HELLO WORLD THIS IS A LONG TEXT", "HELLO WORLD T",
+                   "Will be sent as \"HELLO WORLD T\" (free text carries 13 characters: the first "
+                   "13 are sent)"},
+        NoticeCase{"free_text_of_exactly_13_whole", "HELLO WORLD 1", "HELLO WORLD 1",
+                   "HELLO WORLD 1", ""},
+        // The blanks in a row become one before the cut, the characters it
+        // cannot send blanks after it (measured with msk144code).
+        NoticeCase{"free_text_cut_after_its_blanks_became_one", "HELLO  WORLD THIS IS",
+                   "HELLO  WORLD THIS IS", "HELLO WORLD T",
+                   "Will be sent as \"HELLO WORLD T\" (blanks in a row became one; free text "
+                   "carries 13 characters: the first 13 are sent)"},
+        NoticeCase{"free_text_cut_with_characters_it_cannot_send", "A@ B CDEFGHIJKLMNOP",
+                   "A@ B CDEFGHIJKLMNOP", "A  B CDEFGHIJ",
+                   "Will be sent as \"A  B CDEFGHIJ\" (free text carries 13 characters: the first "
+                   "13 are sent; characters the encoder cannot send became blanks)"},
+        NoticeCase{"free_text_cut_after_its_leading_blanks", "  HELLO WORLD THIS IS A",
+                   "  HELLO WORLD THIS IS A", "HELLO WORLD T",
+                   "Will be sent as \"HELLO WORLD T\" (leading blanks dropped; free text carries "
+                   "13 characters: the first 13 are sent)"},
+        NoticeCase{"a_message_that_became_free_text_cut", "CQ KA1ABC FN42 HELLO THERE",
+                   "CQ KA1ABC FN42 HELLO THERE", "CQ KA1ABC FN4",
+                   "Will be sent as \"CQ KA1ABC FN4\" (free text carries 13 characters: the "
+                   "first 13 are sent)"},
         NoticeCase{"unsendable_characters", "HELLO@WORLD", "HELLO@WORLD", "HELLO WORLD",
                    "Will be sent as \"HELLO WORLD\" (characters the encoder cannot send became "
                    "blanks)"},
@@ -92,10 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Will be sent as \"AB\" (quotes and percent signs removed)"},
         NoticeCase{"leading_blanks", "  LEADING", "  LEADING", "LEADING",
                    "Will be sent as \"LEADING\" (leading blanks dropped)"},
-        NoticeCase{"several_reasons", "  A_B%CDEFGHIJKL", "  A_BCDEFGHIJ", "A BCDEFGHIJ",
-                   "Will be sent as \"A BCDEFGHIJ\" (cut to 13 characters; quotes and percent "
-                   "signs removed; leading blanks dropped; characters the encoder cannot send "
-                   "became blanks)"},
+        NoticeCase{"several_reasons",
+                   "  A_B%CDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "  A_BCDEFGHIJKLMNOPQRSTUVWXYZ01234",
+                   "A BCDEFGHIJKL",
+                   "Will be sent as \"A BCDEFGHIJKL\" (cut to 37 characters; quotes and percent "
+                   "signs removed; leading blanks dropped; free text carries 13 characters: the "
+                   "first 13 are sent; characters the encoder cannot send became blanks)"},
         NoticeCase{"read_as_another_type", "0123456789ABC", "0123456789ABC", "123456789ABC",
                    "Will be sent as \"123456789ABC\" (the encoder read it as another message "
                    "type)",
@@ -126,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WordRows, BreakBetweenWordsAndStayNarrowerThanTheScreen)
 {
-    const std::string row = "Will be sent as \"K1ABC W9XYZ\" (cut to 13 characters; quotes and "
+    const std::string row = "Will be sent as \"K1ABC W9XYZ\" (cut to 37 characters; quotes and "
                             "percent signs removed; leading blanks dropped)";
     for (std::size_t width : {20u, 40u, 80u}) {
         std::vector<std::string> rows = word_rows(row, width);

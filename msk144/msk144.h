@@ -3,8 +3,22 @@
 // message type. Free of operating-system calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The longest message msk144code reads (measured: it packs the first 37
+// bytes of its argument and ignores the rest). Every message type fits.
+inline constexpr std::size_t msk144_message_limit = 37;
+
+// What free text carries: 13 characters (71 bits, base 42) of this
+// alphabet; a longer text sent as free text is sent as its first 13, after
+// leading blanks are dropped and each run of blanks becomes one (measured
+// with msk144code).
+inline constexpr std::size_t msk144_free_text_limit = 13;
+inline constexpr std::string_view msk144_free_text_alphabet =
+    " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
 
 struct Msk144Encoding {
     // The channel symbols as msk144code's listing prints them under "Channel

@@ -8,6 +8,7 @@
 
 #include "channel.h"
 #include "layout.h"
+#include "msk144.h"
 
 // An unsigned number of up to 128 bits, enough for the 71-bit fields.
 struct Wide {
@@ -32,7 +33,7 @@ Wide get_wide_field(const PayloadBits& bits, Field field);
 std::string trimmed(const std::string& text);
 
 // Alphabets of the payload's text fields.
-inline constexpr std::string_view free_text_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
+inline constexpr std::string_view free_text_alphabet = msk144_free_text_alphabet;
 inline constexpr std::string_view call_alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";
 
 // A character the free-text alphabet has no place for.

@@ -60,6 +60,8 @@ BANNER = "Generate MSK144 PIC include file from  message"
 CALLS = "Calls MSK144CODE.EXE"
 PROMPT = "Message" + " " * 27
 DEFAULT_MESSAGE = "MSK144 TEST  "
+MESSAGE_LIMIT = 37  # what msk144code reads of its argument
+FREE_TEXT_LIMIT = 13  # what free text carries
 HEADER = " ;MSK144 symbols stored 8 per byte, MSB first.   Message   "
 STORED = "Symbols stored in "
 INCLUDE = "MSK144SYMBS.INC"
@@ -281,7 +283,7 @@ def ansi_bytes(text):
 
 def encoder_argument(raw):
     """What the encoder must get for a raw message: upper-cased (ASCII letters
-    here), cut to 13, without double quotes and percent signs, a blank for
+    here), cut to MESSAGE_LIMIT, without double quotes and percent signs, a blank for
     each control character."""
     return "".join(" " if ord(c) < 0x20 or c == "\x7f" else c
                    for c in message_of(raw) if c not in '"%')
@@ -304,7 +306,7 @@ def intake_text(raw):
 
 
 def message_of(raw):
-    cut = intake_text(raw)[:13]
+    cut = intake_text(raw)[:MESSAGE_LIMIT]
     return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in cut) or DEFAULT_MESSAGE
 
 

@@ -13,6 +13,7 @@ import time
 import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES, HEADER, INCLUDE,
+                     MESSAGE_LIMIT,
                      alive, mentions_count,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
@@ -37,7 +38,7 @@ def char_of(byte):
 
 def message_bytes(raw):
     """The message for a raw message of Windows-1252 bytes."""
-    return bytes(CAPITAL.get(b, b) for b in intake_bytes(raw)[:13]) or DEFAULT_MESSAGE.encode()
+    return bytes(CAPITAL.get(b, b) for b in intake_bytes(raw)[:MESSAGE_LIMIT]) or DEFAULT_MESSAGE.encode()
 
 
 def as_text(data):
@@ -148,7 +149,7 @@ class FaultCase(E2ECase):
 
 class MessageBytes(FaultCase):
     """Every byte 0x01-0xFF in a message: no crash; the header shows it
-    upper-cased and cut to 13, control codes as one cell each; the encoder
+    upper-cased and cut to MESSAGE_LIMIT, control codes as one cell each; the encoder
     gets one argument without double quotes and percent signs."""
 
     def assert_message(self, case, screen, message, symbols):
@@ -218,7 +219,7 @@ class MessageBytes(FaultCase):
     def test_every_character_typed_at_the_prompt(self):
         # Control keys typed at the prompt are dropped (tmux sends them as
         # the terminal would); everything else is echoed (typed_echo) and
-        # the line's first 13 in the code page make the message.
+        # the line's first MESSAGE_LIMIT in the code page make the message.
         high = "".join(char_of(b) for b in range(0x80, 0x100))
         ascii_ = "".join(chr(b) for b in range(0x20, 0x7F))
         outside = "\u03a9\u4e2d\U0001f600"
@@ -283,8 +284,8 @@ class MessageBytes(FaultCase):
 
 
 class LongCommandTail(FaultCase):
-    """A command tail of 10,000 characters is cut to 13; the encoder gets
-    those 13."""
+    """A command tail of 10,000 characters is cut to MESSAGE_LIMIT; the
+    encoder gets those."""
 
     def test_ten_thousand_characters(self):
         words = ("cq dx k1abc fn42 " * 600).split()
@@ -303,7 +304,7 @@ class LongCommandTail(FaultCase):
                 term = self.start(case, args)
                 screen = term.wait_key_wait()
                 message = as_text(message_bytes(tail.encode()))
-                self.assertEqual(len(message), 13)
+                self.assertEqual(len(message), MESSAGE_LIMIT)
                 self.assert_screen(screen, PRE, run_lines(message, symbols) + closing_lines())
                 self.assertEqual(case.encoder_args(), [message])
                 term.type("q")
@@ -603,7 +604,7 @@ class Resized(FaultCase):
                 screen = term.wait_for(
                     lambda s: s.cursor[1] > 0 and s.text(s.cursor[1] - 1) == ANY_KEY,
                     "the final key wait")
-                message = "CQ RESIZE TES"
+                message = typed.upper()
                 self.assert_tail_of_run(screen, message, symbols, term.width)
                 self.assertEqual(case.encoder_args(), [message])
                 if at_key_wait:

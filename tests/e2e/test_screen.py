@@ -7,7 +7,7 @@ import signal
 import unittest
 
 from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, FIXTURES, HEADER, INCLUDE, LISTING,
-                     PLAIN_OUTPUT, PROMPT, TARGET, E2ECase, closing_lines, include_bytes,
+                     PLAIN_OUTPUT, PROMPT, TARGET, WIDTH, E2ECase, closing_lines, include_bytes,
                      listing_symbols, message_of, require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
@@ -41,7 +41,7 @@ class Transcript(E2ECase):
                 args = ["cq", "dx", "test", "123"]
                 case, term, screen, symbols = self.run_to_key_wait(args, pre_lines)
                 message = message_of(" ".join(args))
-                self.assertEqual(message, "CQ DX TEST 12")
+                self.assertEqual(message, "CQ DX TEST 123")
                 self.assert_screen(screen, pre_lines, run_lines(message, symbols) + closing_lines())
                 self.assertEqual(case.encoder_args(), [message])
                 self.finish(case, term, message, symbols)
@@ -72,7 +72,7 @@ class Transcript(E2ECase):
              typing(("key", "BSpace"), ("text", "cq k1abcX"), ("key", "BSpace"),
                     ("text", " fn42")),
              "cq k1abc fn42", "cq k1abc fn42"),
-            ("more than 13 characters", 3, typing(("text", "hello world from here")),
+            ("more than free text carries", 3, typing(("text", "hello world from here")),
              "hello world from here", "hello world from here"),
             ("blanks only", 3, typing(("text", "   ")), "   ", "   "),
             ("extended keys change nothing", 3,
@@ -82,7 +82,7 @@ class Transcript(E2ECase):
             ("typed before the prompt", 3,
              typing(("text", "tnx 73"), wait_prompt=False), "tnx 73", "tnx 73"),
             # 46 characters fill the prompt row to the right edge: the line end
-            # after it leaves one empty row.
+            # after it leaves one empty row. The message is their first 37.
             ("row filled exactly", 3, typing(("text", wrap_typed[:46])), wrap_typed[:46],
              wrap_typed[:46]),
             # Backspace steps back across the row wrap. Where the console
@@ -99,8 +99,11 @@ class Transcript(E2ECase):
                 lines = run_lines(message, symbols, typed=shown, default_echo=(raw == ""))
                 self.assert_screen(screen, pre_lines, lines + closing_lines())
                 header_row = screen.find(HEADER)
-                # The message's trailing blanks are on the screen, too.
-                self.assert_row_text(screen, header_row, HEADER + message)
+                # The message's trailing blanks are on the screen, too; a long
+                # header goes on in the next row.
+                header = HEADER + message
+                for row, start in enumerate(range(0, len(header), WIDTH)):
+                    self.assert_row_text(screen, header_row + row, header[start:start + WIDTH])
                 if raw == "":
                     self.assert_row_text(screen, header_row - 2, DEFAULT_MESSAGE)
                 self.assertEqual(case.encoder_args(), [message])

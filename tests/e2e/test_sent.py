@@ -18,7 +18,8 @@ CHANGED = [
     ("a_b", 'Will be sent as "A B" (characters the encoder cannot send became blanks)'),
     ("TNX_73_GL", 'Will be sent as "TNX 73 GL" (characters the encoder cannot send became blanks)'),
     ('A"B', 'Will be sent as "AB" (quotes and percent signs removed)'),
-    ("K1ABC W9XYZ -15", 'Will be sent as "K1ABC W9XYZ -" (cut to 13 characters)'),
+    ("hello world this is", 'Will be sent as "HELLO WORLD T" (free text carries 13 characters: '
+                            'the first 13 are sent)'),
     ("  LEADING", 'Will be sent as "LEADING" (leading blanks dropped)'),
     ("A  B", 'Will be sent as "A B" (blanks in a row became one)'),
     ("cq k1abc fn4", 'Will be sent as "CQ K1ABC" (the encoder read it as another message type '
@@ -42,6 +43,19 @@ OUTSIDE_ASCII = [
 ]
 
 UNCHANGED = ["CQ K1ABC FN42", "tnx 73 gl", "MSK144 TEST  "]
+
+# Messages longer than free text carries, which msk144code packs whole, and
+# one longer than it reads.
+WHOLE = [
+    ("cq ka1abc fn42", None),
+    ("K1ABC W9XYZ -15", None),
+    ("K1ABC RR73; W9XYZ <KH1/KH7Z> -08", None),
+    ("<PA3XYZ/P> <DL1ABC> 570012 JO62QM", None),
+    ("hello  world this is", 'Will be sent as "HELLO WORLD T" (blanks in a row became one; free '
+                             'text carries 13 characters: the first 13 are sent)'),
+    ("<PA3XYZ/P> <DL1ABC> 570012 JO62QM    extra",
+     'Will be sent as "<PA3XYZ/P> <DL1ABC> 570012 JO62QM" (cut to 37 characters)'),
+]
 
 
 class WhatWillBeSent(E2ECase):
@@ -92,6 +106,9 @@ class WhatWillBeSent(E2ECase):
     def test_outside_encoder(self):
         require_posix(self, "the Windows build has no outside encoder of its own here")
         self.check_all("outside")
+        for raw, notice in WHOLE:
+            with self.subTest(raw=raw):
+                self.check("outside", raw, notice)
 
     def test_built_in_encoder(self):
         self.check_all("builtin")

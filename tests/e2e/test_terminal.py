@@ -269,7 +269,7 @@ class PipedInput(E2ECase):
         echoed = [line for line in output.split(b"\n") if line.startswith(PROMPT.encode())]
         self.assertEqual(len(echoed), 1)
         self.assertEqual(len(echoed[0]) - len(PROMPT), 10000)
-        self.assertEqual(case.get(INCLUDE), include_bytes(message_of("k1abc " * 3), symbols))
+        self.assertEqual(case.get(INCLUDE), include_bytes(message_of("k1abc " * 10), symbols))
 
 
 class LeavingAtThePrompt(E2ECase):

@@ -21,7 +21,10 @@ POSIX_BIN = os.environ.get("SYMPACKER_POSIX_BIN", "")
 
 MESSAGES = [
     "CQ K1ABC FN42",
-    "K1ABC W9XYZ -15",   # cut to 13
+    "K1ABC W9XYZ -15",   # longer than free text carries: whole
+    "CQ KA1ABC FN42",
+    "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    EXTRA",  # cut to 37
+    "HELLO WORLD THIS IS",  # free text: its first 13
     "tnx 73 gl",         # lower case
     "A B C",             # blanks inside
     "123 456+7-8.",

@@ -10,14 +10,17 @@ import re
 import subprocess
 import unittest
 
-from harness import (DARK_CYAN, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase, hex_bytes,
+from harness import (DARK_CYAN, HEADER, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase, hex_bytes,
                      include_bytes, message_of, require_posix, require_tool)
 
 C_HEADER = "MSK144SYMBS.H"
 XC8_EEPROM = "MSK144EEPROM.H"
 
-# Messages of every kind that no other suite writes in these formats.
-MESSAGES = ["CQ W9XYZ EN37", "K1ABC W9XYZ R", "TNX BOB 73 GL", "FEDCBA9876543", "*/ INT X; /*"]
+# Messages of every kind that no other suite writes in these formats, some
+# longer than free text carries, which every header names whole.
+MESSAGES = ["CQ W9XYZ EN37", "CQ KA1ABC FN42", "K1ABC W9XYZ R", "TNX BOB 73 GL",
+            "FEDCBA9876543", "*/ INT X; /*", "K1ABC W9XYZ 6A WI",
+            "<PA3XYZ/P> <DL1ABC> 570012 JO62QM"]
 
 # Prints the array of the C format, one byte a line in decimal.
 C_DRIVER = r"""#include <stdio.h>
@@ -137,6 +140,7 @@ class Formats(E2ECase):
         symbols, case = self.written_by_real_encoder(MESSAGES[1], ["--format", "retlw"])
         self.assertEqual(case.files(), [RETLW_TABLE])
         text = case.get(RETLW_TABLE).decode("latin-1")
+        self.assertTrue(text.startswith(HEADER + MESSAGES[1] + "\r\n"), text)
         self.assertEqual(re.findall(r"retlw +b'([01]{8})'", text),
                          [symbols[i:i + 8] for i in range(0, 144, 8)])
         for place, fits in ((0x00, True), (0xED, True), (0xEE, False), (0x1F0, False)):

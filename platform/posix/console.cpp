@@ -70,23 +70,6 @@ volatile sig_atomic_t raw_in_force = 0;  // the terminal is in raw mode now
 volatile sig_atomic_t resumed = 0;  // a SIGCONT came; the main path catches up
 volatile sig_atomic_t reset_needed = 0;  // colour codes were written
 
-// False when not all of it could be written; errno says why.
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t done = retry_interrupted([&] { return ::write(fd, data, size); });
-        if (done < 0)
-            return false;
-        if (done == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 // Output is gathered and written in one go before the program waits for
 // anything (a key, the terminal's answer, a child) and at the end: the
 // screen looks the same, with a fraction of the system calls.

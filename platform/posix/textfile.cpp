@@ -67,18 +67,6 @@ int open_regular(const std::string& path)
     return open_regular_at(AT_FDCWD, path);
 }
 
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t done = retry_interrupted([&] { return ::write(fd, data, size); });
-        if (done < 0)
-            return false;
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 }  // namespace
 
 OsFile os_open_input(const std::string& name, std::string& reason)

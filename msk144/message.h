@@ -9,6 +9,7 @@
 
 #include "calls.h"
 #include "channel.h"
+#include "msk144.h"
 #include "rules.h"
 
 // How msk144code ends for a message, besides packing it.
@@ -31,9 +32,9 @@ struct Unpacked {
     std::string type_name;  // "Free text", "Standard msg", ...
 };
 
-// The most of a message msk144code reads (after a first "$DX" word), and
-// what free text holds.
-inline constexpr std::size_t message_limit = 13;
+// The most of a message msk144code reads, and what free text holds.
+inline constexpr std::size_t message_limit = msk144_message_limit;
+inline constexpr std::size_t free_text_limit = msk144_free_text_limit;
 
 // The text msk144code packs: upper case, runs of blanks made one, no blank
 // at either end. The result holds at most message_limit characters of the
@@ -48,5 +49,5 @@ Packed pack_message(const std::string& text);
 Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known);
 
 // The free-text form alone, with characters outside its alphabet as blanks;
-// 13 characters at most.
+// its first free_text_limit characters.
 Packed pack_free_text(const std::string& text);

@@ -46,17 +46,22 @@ ShortForm short_form_of(const std::string& text)
     return ShortForm::broken;
 }
 
-// A message whose first word (after any blanks) is "$DX", in any case, loses
-// that word before msk144code takes the first 13 bytes of it; a message of
-// that one word is sent empty.
-std::string without_dx_word(const std::string& given)
+// Whether the first word (after any blanks) starts with "$DX", in any case.
+bool starts_with_dx_word(const std::string& given)
 {
     std::size_t first = given.find_first_not_of(' ');
-    if (first == std::string::npos || given.size() - first < 3 || given[first] != '$' ||
-        (given[first + 1] != 'D' && given[first + 1] != 'd') ||
-        (given[first + 2] != 'X' && given[first + 2] != 'x'))
+    return first != std::string::npos && given.size() - first >= 3 && given[first] == '$' &&
+           (given[first + 1] == 'D' || given[first + 1] == 'd') &&
+           (given[first + 2] == 'X' || given[first + 2] == 'x');
+}
+
+// A message whose first word starts with "$DX" loses that word once
+// msk144code has read it; a message of that one word is sent empty.
+std::string without_dx_word(const std::string& given)
+{
+    if (!starts_with_dx_word(given))
         return given;
-    std::size_t blank = given.find(' ', first);
+    std::size_t blank = given.find(' ', given.find_first_not_of(' '));
     return blank == std::string::npos ? std::string() : given.substr(blank + 1);
 }
 
@@ -85,21 +90,24 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
 }
 
 // Where msk144code's answer is not defined, the frame that decodes to what
-// was typed: the text as free text when every character of it is in that
-// alphabet, a refusal otherwise. Never a payload of 0.
+// was typed: the text as free text when every character of it that free
+// text carries is in that alphabet, a refusal otherwise. Never a payload of
+// 0, nor a frame that decodes to nothing.
 void sound_answer(const std::string& text, bool leading_blank, const char* rule,
                   Msk144Encoding& out)
 {
     out.rule = rule;
+    // Free text carries the first free_text_limit characters.
+    std::string sent = text.substr(0, free_text_limit);
     bool sendable = false;
-    for (char c : text)
+    for (char c : sent)
         sendable = sendable || (c != ' ' && !outside_free_text(c));
     if (!sendable) {
         out.refusal = "nothing of this text can be sent";
         out.changed = true;
         return;
     }
-    if (text.find_first_not_of(free_text_alphabet) != std::string::npos) {
+    if (sent.find_first_not_of(free_text_alphabet) != std::string::npos) {
         out.refusal = "no packing of this text is defined, and free text carries only A-Z, 0-9, "
                       "blank and + - . / ?";
         out.changed = true;
@@ -107,7 +115,10 @@ void sound_answer(const std::string& text, bool leading_blank, const char* rule,
     }
     Packed packed = pack_free_text(text);
     Unpacked unpacked = unpack_message(packed.bits, packed.known);
-    out.note = "as free text: msk144code's packing of it is not defined";
+    bool nothing = rule == rule_payload_zero || rule == rule_decodes_to_nothing ||
+                   rule == rule_no_blank_read;
+    out.note = nothing ? "as free text: msk144code's frame for it decodes to nothing"
+                       : "as free text: msk144code's packing of it is not defined";
     out.symbols = channel_symbols(packed.bits);
     out.sent_text = unpacked.text;
     out.changed = leading_blank || unpacked.text != text;
@@ -124,18 +135,26 @@ std::string msk144_empty_frame()
 
 Msk144Encoding msk144_encode(const std::string& argument)
 {
-    std::string whole = read_part(argument);
-    std::string given = whole.substr(0, message_limit);
+    std::string given = read_part(argument).substr(0, message_limit);
     Msk144Encoding out;
     if (answered_before_packing(given, out))
         return out;
     std::string text = normalized_text(given);
+    // All that msk144code reads is one word: it sends telemetry of 0, unless
+    // the word starts with "$DX", which it then keeps, and sends as free text.
+    bool one_word_read = given.size() == message_limit && given.find(' ') == std::string::npos;
+    if (one_word_read && !starts_with_dx_word(given)) {
+        sound_answer(text, false, rule_no_blank_read, out);
+        return out;
+    }
     // A dropped leading blank counts as a change; blanks elsewhere do not.
     bool leading_blank = !given.empty() && given[0] == ' ' && !text.empty();
-    std::string without_dx = without_dx_word(whole);
+    std::string without_dx = one_word_read ? given : without_dx_word(given);
     std::string packed_text = normalized_text(without_dx);
-    if (without_dx != whole)
+    if (without_dx != given)
         out.rule = rule_dx_word_dropped;
+    if (one_word_read)
+        out.rule = rule_dx_word_kept;
     // msk144code looks for the short form before it drops a "$DX" word.
     ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(packed_text);
@@ -154,6 +173,10 @@ Msk144Encoding msk144_encode(const std::string& argument)
         return out;
     }
     Unpacked unpacked = unpack_message(packed.bits, packed.known);
+    if (short_form == ShortForm::none && (unpacked.text.empty() || unpacked.text == "<...>")) {
+        sound_answer(packed_text, leading_blank, rule_decodes_to_nothing, out);
+        return out;
+    }
     if (short_form == ShortForm::valid) {
         // Sent as a 40-symbol short form; the tool cannot send that, and only
         // the count of its symbols is reproduced here, not their values.

@@ -63,8 +63,13 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
         {"2J2M/P KO81 5",
          "110000110111001100111010111100001010111111010000001100111100001101010101"
          "010101010101011111011110000011100101110111001011010100001000111100011001"},
-        {"$DX", "110000110101010101010101010101010101010101010101010101011100001101010101"
-                "010101010101011010010010100100000010111011000110101010001100111000100000"},
+        // Whole messages, longer than free text carries.
+        {"CQ DX KA1ABC FN42",
+         "110000110101010101010101100111100100100010100111000000111100001011100100"
+         "110010110111111111000110110001001000111010001111111111000010100100001010"},
+        {"<PJ4/K1ABC> W9XYZ RR73",
+         "110000110101000010100010100001001011010111110110100011101100001000110001"
+         "011101011111001010001111000001111011000011111011101111000110001000100111"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(msk144_encode(c.message).symbols, c.symbols) << c.message;
@@ -166,11 +171,22 @@ TEST(Msk144Encode, EveryFrameSentUnpacksToTheTextItSaysAndIsNeverEmpty)
     }
 }
 
-TEST(Msk144Encode, ReadsNoMoreThanThirteenBytesAndStopsAtNul)
+TEST(Msk144Encode, ReadsThirtySevenBytesSendsFreeTextAsItsFirstThirteenAndStopsAtNul)
 {
+    EXPECT_EQ(msk144_message_limit, 37u);
+    EXPECT_EQ(msk144_free_text_limit, 13u);
     EXPECT_EQ(msk144_encode("ABCDEFGHIJKLMNOP").sent_text, "ABCDEFGHIJKLM");
     EXPECT_EQ(msk144_encode("ABCDEFGHIJKLM").symbols, msk144_encode("ABCDEFGHIJKLMXYZ").symbols);
     EXPECT_EQ(msk144_encode(std::string("AB\0CD", 5)).sent_text, "AB");
+    // A standard message is read whole, up to the limit and no further.
+    std::string message = "KA1ABC DL1XYZ";
+    message.resize(msk144_message_limit - 4, ' ');
+    EXPECT_EQ(msk144_encode(message + "RR73").sent_text, "KA1ABC DL1XYZ RR73");
+    // One more blank leaves "RR7", no word of a standard message: free text.
+    EXPECT_EQ(msk144_encode(message + " RR73").sent_text, "KA1ABC DL1XYZ");
+    EXPECT_EQ(msk144_encode(message + " RR73").type, "0.0");
+    // A free text cut before a blank is right-aligned as the shorter text.
+    EXPECT_EQ(msk144_encode("HELLO WORLDS AB").symbols, msk144_encode("HELLO WORLDS").symbols);
 }
 
 TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "channel.h"
+#include "msk144.h"
 #include "layout.h"
 #include "msk144.h"
 

@@ -9,6 +9,9 @@ constexpr const char* here =
 constexpr const char* here_valgrind =
     "msk144code EXAMPLE, plain and under valgrind --tool=memcheck (the answers differ), wsjtx "
     "2.6.1+repack-1, Debian 12, Linux 7.3.0 and 6.18.44, AMD EPYC, 2026-12-24";
+constexpr const char* here_full =
+    "msk144code EXAMPLE, messages of up to 37 characters, wsjtx 2.6.1+repack-1, Debian 12, "
+    "Linux 7.3.0, AMD EPYC, 2027-01-01";
 constexpr const char* earlier =
     "msk144code EXAMPLE and ft8code EXAMPLE, wsjtx 2.6.1+repack-1, Debian 12, Linux 6.18.44, "
     "AMD EPYC; again on Linux 7.3.0, 2026-12-24";
@@ -34,11 +37,26 @@ const Rule rules[] = {
      "A packing that would leave the payload 0, which decodes to nothing (msk144code sends "
      "free text of blanks alone, or \"failed unpack\"). Refused.",
      here},
+    {rule_decodes_to_nothing, RuleKind::undefined, "<> -50",
+     "A packing whose text decodes to nothing, an empty text or the unnamed hash \"<...>\" "
+     "alone (msk144code sends telemetry of 0 for \"0\", \"+0\" and \"$DX\", a "
+     "nonstandard-call frame of the hash 0 for \"<> -50\" and \"<...> +30\"). Sent as free "
+     "text; refused when nothing of it can be sent.",
+     here_full},
+    {rule_no_blank_read, RuleKind::undefined, "K1ABC/K1ABC/K1ABC/K1ABC/K1ABC/K1ABC/A",
+     "A text with no blank in the 37 characters msk144code reads: it sends telemetry of 0, "
+     "which decodes to an empty text, whatever the characters. Sent as free text (its first "
+     "13).",
+     here_full},
     {rule_dx_word_dropped, RuleKind::compatible, " $DX K1A W9X",
-     "A first word \"$DX\" (any case, after any blanks) is dropped before the text is cut to "
-     "13 characters; after blanks the listing names the type of the text with the word, "
+     "A first word that starts with \"$DX\" (any case, after any blanks) is dropped from the "
+     "37 characters read; after blanks the listing names the type of the text with the word, "
      "whatever was packed.",
      here},
+    {rule_dx_word_kept, RuleKind::compatible, "$DX1111111111111111111111111111111111",
+     "A first word \"$DX\" with no blank in the 37 characters read is kept: the text is "
+     "sent as free text (\"DX1111111111\").",
+     here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
      "symbols. Refused.",

@@ -32,6 +32,8 @@ inline constexpr const char* rule_roundup_unfilled = "U1-roundup-unfilled";
 inline constexpr const char* rule_fields_left_empty = "U2-fields-left-empty";
 inline constexpr const char* rule_at_sign_first = "U3-at-sign-first";
 inline constexpr const char* rule_payload_zero = "U4-payload-zero";
+inline constexpr const char* rule_decodes_to_nothing = "U5-decodes-to-nothing";
+inline constexpr const char* rule_no_blank_read = "U6-no-blank-read";
 
 // Compatibility rules.
 inline constexpr const char* rule_dx_word_dropped = "C1-dx-word-dropped";
@@ -65,3 +67,4 @@ inline constexpr const char* rule_slash_modifier = "C28-slash-modifier";
 inline constexpr const char* rule_cq_modifier_hashed = "C29-cq-modifier-hashed";
 inline constexpr const char* rule_grid_first_in_word = "C30-grid-first-in-word";
 inline constexpr const char* rule_lone_r_dropped = "C31-lone-r-dropped";
+inline constexpr const char* rule_dx_word_kept = "C32-dx-word-kept";

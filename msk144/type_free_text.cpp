@@ -4,18 +4,18 @@
 #include "message_types.h"
 #include "payload.h"
 
-namespace {
-
-constexpr std::size_t free_text_limit = 13;  // 42^13 < 2^71
-
-}  // namespace
-
 Packed pack_free_text(const std::string& text)
 {
     Packed packed;
     Wide value;
-    for (std::size_t i = 0; i < text.size() && i < free_text_limit; ++i) {
-        std::size_t place = free_text_alphabet.find(text[i]);
+    // The first free_text_limit characters (42^13 < 2^71), right-aligned: a
+    // blank they end in is dropped ("HELLO WORLDS AB" is sent as
+    // " HELLO WORLDS").
+    std::string kept = text.substr(0, free_text_limit);
+    while (!kept.empty() && kept.back() == ' ')
+        kept.pop_back();
+    for (char c : kept) {
+        std::size_t place = free_text_alphabet.find(c);
         if (place == std::string_view::npos)
             place = 0;
         value = wide_multiply_add(value, 42, static_cast<uint32_t>(place));

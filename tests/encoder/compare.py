@@ -5,9 +5,12 @@ It makes --count messages from a fixed --seed: texts from a grammar of every
 message type (calls of every shape, /R, /P, compound and bracketed calls, CQ,
 QRZ and DE with their variants, grids, reports, RRR, RR73, 73, telemetry,
 free text, field day and RTTY exchanges, call-and-power forms, short
-forms), in upper and lower case, with blanks added, cut to 13 bytes as the tool cuts them; and random
+forms), in upper and lower case, with blanks added, cut to 13 bytes; and random
 byte strings of 0 to 13 bytes over every byte value except NUL (an argument
-cannot hold a NUL). Each message goes to msk144code (in parallel) and to the
+cannot hold a NUL). --generator traffic makes realistic messages instead,
+whole (up to the 37 characters msk144code reads): calls of every length,
+compound and hashed ones, locators, reports, sign-offs, CQ and its
+modifiers. Each message goes to msk144code (in parallel) and to the
 built-in encoder (msk144_compare_driver, all in one run), with every
 named rule's own example besides. Where msk144code's listing gives 144
 symbols of 0 and 1, not all 0, they must agree on the symbols, the decoded
@@ -31,7 +34,7 @@ Exits 1 on any mismatch and prints the first ones. Python's standard library
 only.
 
 Usage: compare.py --driver PATH [--count N] [--seed S] [--jobs J] [--show K]
-                  [--generator random|boundary] [--observed FILE]
+                  [--generator random|boundary|traffic] [--observed FILE]
                   [--message TEXT]...
 """
 
@@ -48,7 +51,18 @@ LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 DIGITS = "0123456789"
 HEX = "0123456789ABCDEF"
 FREE = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?"
-LIMIT = 13
+LIMIT = 37  # what msk144code reads of its argument
+FREE_TEXT_LIMIT = 13  # what free text carries of it
+# The random and boundary generators compare texts within 13 characters for
+# now; realistic traffic is compared whole.
+SHORT_LIMIT = 13
+
+
+def cut(text, whole=True):
+    """The argument the tool passes: the text's first LIMIT characters (or
+    SHORT_LIMIT, for a type compared within it), an odd character as one
+    byte."""
+    return text.encode("latin-1")[:LIMIT if whole else SHORT_LIMIT]
 
 
 # ---- the grammar -----------------------------------------------------------
@@ -142,7 +156,7 @@ def contest_or_power(rng):
 def grammar_message(rng):
     kind = rng.randrange(22)
     if kind >= 20:
-        return contest_or_power(rng).encode("latin-1")[:LIMIT]
+        return cut(contest_or_power(rng), False)
     if kind < 7:
         words = [any_call(rng), any_call(rng), tail(rng)]
     elif kind < 9:
@@ -173,12 +187,110 @@ def grammar_message(rng):
         text = " " * rng.randint(1, 3) + text
     if rng.random() < 0.05:
         text += " " * rng.randint(1, 3)
-    return text.encode("latin-1")[:LIMIT]
+    return cut(text, False)
+
+
+# ---- realistic traffic ------------------------------------------------------
+# Messages as hams send them: calls of every length (three to six characters
+# for most of the world, KA1ABC, DL1XYZ, VK2XYZ, G4ABCD; with a prefix or a
+# suffix up to eleven), locators, reports, the sign-offs, CQ with its
+# modifiers; hashed calls beside compound ones.
+
+def ham_call(rng):
+    """A standard call of three to six characters as countries issue them."""
+    shape = rng.randrange(8)
+    if shape == 0:
+        prefix = rng.choice(LETTERS)  # K1A, W9XYZ
+    elif shape <= 2:
+        prefix = rng.choice(LETTERS) + rng.choice(LETTERS)  # KA1ABC, DL1XYZ
+    elif shape == 3:
+        prefix = rng.choice(LETTERS) + rng.choice(DIGITS)  # S52AB, E73A
+    elif shape == 4:
+        prefix = rng.choice(DIGITS) + rng.choice(LETTERS)  # 9A1AA, 2E0ABC, 4X4XX
+    else:
+        prefix = rng.choice("KWNAGMFDIJVO") + rng.choice(LETTERS + DIGITS)[:1]
+    call = prefix + rng.choice(DIGITS) + "".join(rng.choice(LETTERS) for _ in range(rng.randint(1, 3)))
+    return call.replace("Q", "X", 1) if call[0] == "Q" else call
+
+
+def ham_compound(rng):
+    """A call with a prefix or a suffix: PJ4/K1ABC, K1ABC/P, VP2E/DL1XYZ/MM."""
+    call = ham_call(rng)
+    kind = rng.randrange(6)
+    if kind == 0:
+        return call + rng.choice(["/P", "/R"])
+    if kind == 1:
+        return call + "/" + rng.choice(["QRP", "MM", "AM", "M", rng.choice(DIGITS), "1A"])
+    if kind == 2:
+        return rng.choice(["PJ4", "VP2E", "KH6", "F", "EA8", "3DA0", "VK9X", "OH0", "ZL7", "HB0"]) + "/" + call
+    if kind == 3:
+        return (rng.choice(["PJ4", "KH6", "EA8", "OH0"]) + "/" + call + rng.choice(["/P", "/QRP", "/MM"]))[:11]
+    if kind == 4:
+        # A nonstandard call of its own: special-event and long calls.
+        return rng.choice(["YW18FIFA", "GB13COL", "TX9ABCDE", "8J1ITU", "DL2025WM", "II0ABCD", "VC3A1"])
+    return call + "/" + rng.choice(LETTERS) + rng.choice(LETTERS + DIGITS)
+
+
+def ham_grid(rng):
+    return rng.choice("ABCDEFGHIJKLMNOPQR") + rng.choice("ABCDEFGHIJKLMNOPQR") + rng.choice(DIGITS) + rng.choice(DIGITS)
+
+
+def ham_report(rng):
+    return f"{rng.choice(['', 'R'])}{rng.choice('+-')}{rng.randint(0, 30):02d}"
+
+
+def traffic_message(rng):
+    a, b = ham_call(rng), ham_call(rng)
+    kind = rng.randrange(14)
+    if kind == 0:
+        text = f"CQ {a} {ham_grid(rng)}"
+    elif kind == 1:
+        modifier = rng.choice(["DX", "NA", "EU", "TEST", "POTA", "SOTA", "WW", f"{rng.randint(0, 999):03d}", "JA", "AS"])
+        text = f"CQ {modifier} {a} {ham_grid(rng)}"
+    elif kind == 2:
+        text = f"{a} {b} {ham_grid(rng)}"
+    elif kind == 3:
+        text = f"{a} {b} {ham_report(rng)}"
+    elif kind == 4:
+        text = f"{a} {b} {rng.choice(['RRR', 'RR73', '73'])}"
+    elif kind == 5:
+        text = f"{a} {b} R {ham_grid(rng)}"
+    elif kind == 6:
+        c = ham_compound(rng)
+        text = f"<{c}> {b} {rng.choice(['', 'RRR', 'RR73', '73', ham_report(rng), ham_grid(rng)])}"
+    elif kind == 7:
+        c = ham_compound(rng)
+        text = f"{b} <{c}> {rng.choice(['', 'RRR', 'RR73', '73', ham_report(rng)])}"
+    elif kind == 8:
+        c = ham_compound(rng)
+        text = f"{c} <{b}> {rng.choice(['', 'RRR', 'RR73', '73'])}" if rng.random() < 0.5 else \
+            f"<{b}> {c} {rng.choice(['', 'RRR', 'RR73', '73'])}"
+    elif kind == 9:
+        text = f"CQ {ham_compound(rng)}"
+    elif kind == 10:
+        p = rng.choice(["/P", "/R"])
+        text = f"{a}{p} {b}{p if rng.random() < 0.5 else ''} {rng.choice([ham_grid(rng), 'R ' + ham_grid(rng), ham_report(rng), 'RR73'])}"
+    elif kind == 11:
+        text = f"{rng.choice(['QRZ', 'DE'])} {a} {rng.choice([ham_grid(rng), ''])}"
+    elif kind == 12:
+        text = f"<{a}> <{b}> {rng.choice(['', ham_report(rng), 'RR73'])}" if rng.random() < 0.3 else \
+            f"<{a}> {b} {rng.choice(['', ham_grid(rng), ham_report(rng), 'RR73', '73'])}"
+    else:
+        text = f"{ham_compound(rng)} {b} {rng.choice(['', ham_grid(rng), ham_report(rng), 'RR73'])}"
+    text = text.strip()
+    if rng.random() < 0.1:
+        text = text.lower()
+    return cut(text)
+
+
+def traffic_messages(count, seed):
+    rng = random.Random(seed)
+    return [traffic_message(rng) for _ in range(count)]
 
 
 def random_bytes(rng):
     alphabet = bytes(range(1, 256)) if rng.random() < 0.5 else (FREE + "<>/@;,").encode() + bytes(range(1, 256))[::7]
-    return bytes(rng.choice(alphabet) for _ in range(rng.randint(0, LIMIT)))
+    return bytes(rng.choice(alphabet) for _ in range(rng.randint(0, SHORT_LIMIT)))
 
 
 def make_messages(count, seed):
@@ -284,8 +396,7 @@ def boundary_message(rng):
     text = "".join(parts)
     if rng.random() < 0.1:
         text = text.lower()
-    # The argument the tool passes: 13 characters, an odd character as one byte.
-    return text.encode("latin-1")[:LIMIT]
+    return cut(text, False)
 
 
 def boundary_messages(count, seed):
@@ -367,7 +478,7 @@ def free_text_form(message):
     and none at either end, then a blank for each character outside the
     alphabet."""
     text = " ".join(w for w in message[:LIMIT].decode("latin-1").upper().split(" ") if w)
-    return "".join(c if c in FREE else " " for c in text).rstrip(" ")
+    return "".join(c if c in FREE else " " for c in text[:FREE_TEXT_LIMIT]).rstrip(" ")
 
 
 def undefined_fault(message, mine, rule, ref):
@@ -386,8 +497,9 @@ def undefined_fault(message, mine, rule, ref):
     # msk144code: the same free text, no symbols, a refusal, a payload of 0
     # ("failed unpack", or free text of blanks alone), or (fields never set)
     # a nonstandard-call or roundup frame.
+    # Or a frame that decodes to nothing: an empty text, or "<...>" alone.
     if (ref[0] in (mine[0], EMPTY_FRAME[0]) or refused(ref[0]) or ref[0] == "(none)"
-            or ref[4] == "failed unpack"):
+            or ref[4] in ("failed unpack", "", "<...>")):
         return None
     if rule[0].startswith("U2-") and ref[2] == "4.":
         return None
@@ -456,7 +568,7 @@ def main():
     parser.add_argument("--seed", type=int, default=11)
     parser.add_argument("--jobs", type=int, default=min(14, os.cpu_count() or 1))
     parser.add_argument("--show", type=int, default=20)
-    parser.add_argument("--generator", choices=["random", "boundary"], default="random")
+    parser.add_argument("--generator", choices=["random", "boundary", "traffic"], default="random")
     parser.add_argument("--observed", help="a table of texts msk144code sent as free text")
     parser.add_argument("--golden", help="the encoder's measured table: its messages too")
     parser.add_argument("--message", action="append", default=[],
@@ -477,7 +589,8 @@ def main():
     if args.message:
         messages = [m.encode("latin-1") for m in args.message]
     else:
-        make = boundary_messages if args.generator == "boundary" else make_messages
+        make = {"random": make_messages, "boundary": boundary_messages,
+                "traffic": traffic_messages}[args.generator]
         messages = make(args.count, args.seed)
         # Every rule's own example, each time: the rule still holds.
         messages += [example.encode("latin-1") for _, example in table.values()]

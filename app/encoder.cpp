@@ -2,9 +2,9 @@
 
 #include "msk144/msk144.h"
 
-std::string find_encoder(std::string& refusal)
+std::string find_encoder(std::string& reason)
 {
-    return sys_find_program(encoder_file_name, refusal);
+    return sys_find_program(encoder_file_name, reason);
 }
 
 std::string encoder_argument(const std::string& message)

@@ -11,9 +11,9 @@
 inline const std::string encoder_file_name = "MSK144CODE.EXE";
 inline const std::string listing_file_name = "MSK144TEMP.TXT";
 
-// What starts the encoder, or empty text when it is not there; refusal says
+// What starts the encoder, or empty text when it is not there; reason says
 // why one that is there is not run.
-std::string find_encoder(std::string& refusal);
+std::string find_encoder(std::string& reason);
 
 // The message as the encoder's argument: without double quotes and percent
 // signs, which would break the quoting of its command line, and with a blank

@@ -30,8 +30,8 @@ std::string sys_environment(const std::string& name);
 // On POSIX a program is run only on its owner's say: one that another user
 // could have put or changed there (the directory or the file writable by
 // others), and one in the directory that cannot run (not executable, a link
-// to nothing), is refused: empty text, and in refusal why and what to do.
-std::string sys_find_program(const std::string& file_name, std::string& refusal);
+// to nothing), is refused: empty text, and in reason why and what to do.
+std::string sys_find_program(const std::string& file_name, std::string& reason);
 
 enum class RunOutcome { ran, output_not_created, not_started, output_too_large, timed_out,
                         interrupted };

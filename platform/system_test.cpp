@@ -129,21 +129,21 @@ TEST_F(SystemServices, ProgramIsFoundInTheDirectoryInAnyCaseThenOnThePath)
 {
     std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (dir / "bin").c_str(), 1);
-    std::string refusal;
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
-    EXPECT_EQ(refusal, "");
+    std::string reason;
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
+    EXPECT_EQ(reason, "");
 
     fs::create_directory("bin");
     make_program("bin/msk144code", "");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), (dir / "bin/msk144code").string());
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), (dir / "bin/msk144code").string());
     fs::create_directory("msk144code");  // a directory of that name does not count
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), (dir / "bin/msk144code").string());
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), (dir / "bin/msk144code").string());
     fs::remove("msk144code");
     make_program("Msk144Code.exe", "");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "./Msk144Code.exe");
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "./Msk144Code.exe");
     make_program("MSK144code", "");
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "./MSK144code");
-    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "./MSK144code");
+    EXPECT_EQ(reason, "");
     setenv("PATH", saved_path.c_str(), 1);
 }
 
@@ -182,9 +182,9 @@ TEST_F(SystemServices, ProgramInTheDirectoryThatIsNotTheUsersToRunIsRefusedWithW
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.plant();
-        std::string refusal;
-        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
-        EXPECT_NE(refusal.find(c.said), std::string::npos) << refusal;
+        std::string reason;
+        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
         chmod(".", 0755);
         for (const char* name : {"msk144code", "MSK144CODE", "msk144code.exe"})
             unlink(name);
@@ -192,9 +192,9 @@ TEST_F(SystemServices, ProgramInTheDirectoryThatIsNotTheUsersToRunIsRefusedWithW
     if (geteuid() == 0) {
         make_program("msk144code", "");
         ASSERT_EQ(chown("msk144code", 65534, 65534), 0);
-        std::string refusal;
-        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
-        EXPECT_NE(refusal.find("owned by user 65534"), std::string::npos) << refusal;
+        std::string reason;
+        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
+        EXPECT_NE(reason.find("owned by user 65534"), std::string::npos) << reason;
     }
     setenv("PATH", saved_path.c_str(), 1);
 }
@@ -205,15 +205,15 @@ TEST_F(SystemServices, ProgramOnThePathInADirectoryEveryoneMayWriteMustBeSafeThe
     setenv("PATH", (dir / "bin").c_str(), 1);
     fs::create_directory("bin");
     make_program("bin/msk144code", "");
-    std::string refusal;
+    std::string reason;
     chmod("bin", 0777);
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
-    EXPECT_NE(refusal.find("other users may write in its directory"), std::string::npos);
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
+    EXPECT_NE(reason.find("other users may write in its directory"), std::string::npos);
     chmod("bin", 01777);  // sticky: only its owner may replace it
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), (dir / "bin/msk144code").string());
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), (dir / "bin/msk144code").string());
     chmod("bin/msk144code", 0777);
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "");
-    EXPECT_NE(refusal.find("writable by other users"), std::string::npos) << refusal;
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
+    EXPECT_NE(reason.find("writable by other users"), std::string::npos) << reason;
     chmod("bin", 0755);
     setenv("PATH", saved_path.c_str(), 1);
 }

@@ -127,7 +127,7 @@ std::string seconds_phrase(int ms)
 }
 
 // Why a program that exists could not be started.
-std::string start_failure(const std::string& program, int error)
+std::string reason_not_started(const std::string& program, int error)
 {
     if (error == EAGAIN)
         return program + " cannot be started: the limit on running processes is reached";
@@ -333,7 +333,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         reason = program_path + " did not end within " + seconds_phrase(limits.time_limit_ms) +
                  ": it was ended";
     if (outcome == RunOutcome::not_started)
-        reason = start_failure(program_path, start_error);
+        reason = reason_not_started(program_path, start_error);
     // Nothing of a program that never ran or did not finish is left.
     if (outcome == RunOutcome::not_started || outcome == RunOutcome::timed_out ||
         outcome == RunOutcome::interrupted)

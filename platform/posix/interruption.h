@@ -14,7 +14,7 @@ inline constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
 // of its scope, and then gives them their earlier actions back. An inactive
 // watch installs nothing and sees nothing come.
 class InterruptWatch {
-public:
+  public:
     explicit InterruptWatch(bool active = true);
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
@@ -25,7 +25,7 @@ public:
     bool interrupted();
     void restore();
 
-private:
+  private:
     bool installed_ = false;
     struct sigaction earlier_[std::size(interrupting_signals)]{};
 };

@@ -18,8 +18,8 @@ namespace {
 // Why a program found in the current directory, or in a directory of the
 // search path that everyone may write, is not run on this user's say; empty
 // when it may run.
-std::string refusal_of(const std::string& shown, const std::string& entry,
-                       const struct stat& directory, bool in_current_directory)
+std::string reason_not_to_run(const std::string& shown, const std::string& entry,
+                              const struct stat& directory, bool in_current_directory)
 {
     struct stat link {}, info {};
     if (lstat(entry.c_str(), &link) != 0)
@@ -37,15 +37,15 @@ std::string refusal_of(const std::string& shown, const std::string& entry,
     if (writable_by_others(info) || (S_ISLNK(link.st_mode) && writable_by_others(link)))
         return shown + " is not run: it is " +
                (info.st_uid != geteuid() && info.st_uid != 0 ? "owned by " + owner_phrase(info)
-                                                              : "writable by other users");
+                                                             : "writable by other users");
     return {};
 }
 
 }  // namespace
 
-std::string sys_find_program(const std::string& file_name, std::string& refusal)
+std::string sys_find_program(const std::string& file_name, std::string& reason)
 {
-    refusal.clear();
+    reason.clear();
     std::string with_extension = cp1252_to_utf8(file_name);
     std::string stem = command_word_of(with_extension);
     struct stat current {};
@@ -57,8 +57,8 @@ std::string sys_find_program(const std::string& file_name, std::string& refusal)
         if (entry.empty() || (stat(entry.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
             continue;
         std::string shown = "./" + entry;
-        refusal = utf8_to_cp1252(refusal_of(shown, entry, current, true));
-        return refusal.empty() ? utf8_to_cp1252(shown) : std::string();
+        reason = utf8_to_cp1252(reason_not_to_run(shown, entry, current, true));
+        return reason.empty() ? utf8_to_cp1252(shown) : std::string();
     }
     const char* path = std::getenv("PATH");
     std::string command = ascii_lower(stem);
@@ -75,8 +75,8 @@ std::string sys_find_program(const std::string& file_name, std::string& refusal)
                 // safe from them: a sticky directory, and the file theirs to
                 // change no more than the directory.
                 if (stat(directory.c_str(), &where) == 0 && (where.st_mode & S_IWOTH))
-                    refusal = utf8_to_cp1252(refusal_of(candidate, candidate, where, false));
-                return refusal.empty() ? utf8_to_cp1252(candidate) : std::string();
+                    reason = utf8_to_cp1252(reason_not_to_run(candidate, candidate, where, false));
+                return reason.empty() ? utf8_to_cp1252(candidate) : std::string();
             }
         }
         if (colon == std::string::npos)

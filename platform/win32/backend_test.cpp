@@ -81,10 +81,9 @@ TEST_F(WindowsRules, HiddenAndSystemFilesAreNotPlainFiles)
         put(c.name, "x");
         mark(c.name, c.attribute);
         EXPECT_EQ(file_find(c.name), "");
-        std::string refusal;
-        EXPECT_EQ(sys_find_program(c.name, refusal), "");
-        // Removed all the same to make room for a new file of that name.
         std::string reason;
+        EXPECT_EQ(sys_find_program(c.name, reason), "");
+        // Removed all the same to make room for a new file of that name.
         EXPECT_TRUE(file_remove(c.name, reason)) << reason;
         EXPECT_FALSE(fs::exists(c.name));
     }
@@ -95,9 +94,8 @@ TEST_F(WindowsRules, AReadOnlyFileIsFoundButNeitherRemovedNorReplaced)
     put("msk144code.exe", "x");
     mark("msk144code.exe", FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(file_find("MSK144CODE.EXE"), "msk144code.exe");
-    std::string refusal;
-    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", refusal), "msk144code.exe");
     std::string reason;
+    EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "msk144code.exe");
     EXPECT_FALSE(file_remove("MSK144CODE.EXE", reason));
     EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
     EXPECT_FALSE(file_store("MSK144CODE.EXE", "new", reason));

@@ -108,9 +108,9 @@ std::string sys_environment(const std::string& name)
     }
 }
 
-std::string sys_find_program(const std::string& file_name, std::string& refusal)
+std::string sys_find_program(const std::string& file_name, std::string& reason)
 {
-    refusal.clear();  // a directory's files are the user's on Windows
+    reason.clear();  // a directory's files are the user's on Windows
     return file_find(file_name);
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/portable/codepage.h"
 #include "platform/portable/console_handover.h"
+#include "platform/portable/program_end.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/interruption.h"
 #include "platform/posix/names.h"
@@ -158,8 +159,6 @@ std::string reason_not_started(const std::string& program, int error)
 // signal before the directory is released.
 std::string kept_output;
 
-std::string last_program_end;  // as sys_last_program_end tells it
-
 }  // namespace
 
 void forget_child_output()
@@ -170,16 +169,11 @@ void forget_child_output()
     }
 }
 
-std::string sys_last_program_end()
-{
-    return last_program_end;
-}
-
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, const ChildLimits& limits,
                             std::string& reason)
 {
-    last_program_end.clear();
+    forget_program_end();
     std::string program_path = cp1252_to_utf8(program);
     if (program_path.empty() || !executable_file(program_path)) {
         reason = program_path.empty() ? "No program was named"
@@ -304,9 +298,9 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         int status = 0;
         retry_interrupted([&] { return waitpid(child, &status, 0); });
         if (WIFEXITED(status))
-            last_program_end = "exit status " + std::to_string(WEXITSTATUS(status));
+            note_program_exit(static_cast<unsigned long>(WEXITSTATUS(status)));
         else if (WIFSIGNALED(status))
-            last_program_end = "signal " + std::to_string(WTERMSIG(status));
+            note_program_signal(WTERMSIG(status));
         remember_child_group(0);
     }
     ::close(report[0]);

@@ -9,6 +9,7 @@
 #include "platform/portable/console_handover.h"
 #include "platform/console.h"
 #include "platform/portable/interpreter_command.h"
+#include "platform/portable/program_end.h"
 #include "platform/system.h"
 
 namespace {
@@ -144,22 +145,11 @@ bool startable(const std::string& program)
 
 }  // namespace
 
-namespace {
-
-std::string last_program_end;  // as sys_last_program_end tells it
-
-}  // namespace
-
-std::string sys_last_program_end()
-{
-    return last_program_end;
-}
-
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, const ChildLimits&,
                             std::string& reason)
 {
-    last_program_end.clear();
+    forget_program_end();
     if (!program.empty() && !startable(program)) {
         reason = program + " cannot be started: " + cause_of_error(ERROR_BAD_EXE_FORMAT);
         return RunOutcome::not_started;
@@ -197,7 +187,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     DWORD code = 0;
     // The interpreter ends with the encoder's exit code.
     if (GetExitCodeProcess(child.hProcess, &code))
-        last_program_end = "exit status " + std::to_string(code);
+        note_program_exit(code);
     con_take_back();
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);

@@ -1,0 +1,31 @@
+#include "platform/portable/program_end.h"
+
+#include <string>
+
+#include "platform/system.h"
+
+namespace {
+
+std::string last_program_end;
+
+}  // namespace
+
+void forget_program_end()
+{
+    last_program_end.clear();
+}
+
+void note_program_exit(unsigned long status)
+{
+    last_program_end = "exit status " + std::to_string(status);
+}
+
+void note_program_signal(int signal_number)
+{
+    last_program_end = "signal " + std::to_string(signal_number);
+}
+
+std::string sys_last_program_end()
+{
+    return last_program_end;
+}

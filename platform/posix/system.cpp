@@ -1,6 +1,6 @@
-// Process set-up, the environment and file names on POSIX; the child
-// process, the program search and the directory's lock have files of their
-// own.
+// Process set-up and end, the environment, and finding and removing a file
+// by name on POSIX. The child process, the program search and the
+// directory's lock have files of their own.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>

@@ -29,7 +29,8 @@ TEST(CommandLine, WhatLooksLikeAnOptionAndIsNoneIsRefusedOnPosix)
 {
     // Mistyped options, and known ones with words after them.
     for (const char* tail : {"--verison", "-x", "--foo", "-V", "-H", "--HELP", "-v", "--help foo",
-                             "-h x", "--version 2", "--x y z", "-help"}) {
+                             "-h x", "--version 2", "--x y z", "-help", "--outputs x.inc",
+                             "--formats c", "--format-c", "--outputx=y"}) {
         CommandLine command = read_command_line(tail, true);
         EXPECT_EQ(command.action, CommandAction::refuse) << tail;
         EXPECT_NE(command.text.find("Usage: sympacker"), std::string::npos) << tail;
@@ -47,6 +48,12 @@ TEST(CommandLine, AnOptionWithWordsAfterItIsItsOwnRow)
         EXPECT_EQ(read_command_line("--read beacon.hex", posix).action, CommandAction::read_back);
     }
     EXPECT_EQ(read_command_line("--readme", true).action, CommandAction::refuse);
+}
+
+TEST(CommandLine, AnOptionsValueMayFollowItsEqualsSign)
+{
+    for (const char* tail : {"--format=c CQ", "--output=b.h", "--format c --output=x.inc DX"})
+        EXPECT_EQ(read_command_line(tail, true).action, CommandAction::run) << tail;
 }
 
 TEST(CommandLine, NumbersSignsAndTheSeparatorStayMessages)

@@ -122,6 +122,17 @@ TEST_F(ReadBackFiles, SaysWhenTheHeaderAndTheSymbolsDisagree)
         << read.report;
 }
 
+TEST_F(ReadBackFiles, ShowsTheHeadersControlCharactersAsQuestionMarks)
+{
+    // Escape, DEL and a byte the code page leaves undefined (a C1 control
+    // once it is UTF-8) would reach the terminal as commands.
+    put_include("edited.inc", "CQ\x1b[2J\x7f\x8d K1ABC", symbols_of("CQ K1ABC FN42"));
+    ReadBack read = read_back(name("edited.inc"));
+    EXPECT_NE(read.report.find("The header's message \"CQ?[2J?? K1ABC\""), std::string::npos)
+        << read.report;
+    EXPECT_EQ(read.report.find_first_of("\x1b\x7f"), std::string::npos) << read.report;
+}
+
 TEST_F(ReadBackFiles, TellsHowFarAFrameIsWhenTooManySymbolsDiffer)
 {
     std::string symbols = symbols_of("CQ K1ABC FN42");

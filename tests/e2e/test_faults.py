@@ -17,8 +17,8 @@ from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES,
                      alive, mentions_count,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
-                     include_bytes, intake_bytes, listing_symbols, require_posix, rows_of,
-                     run_lines)
+                     include_bytes, intake_bytes, listing_symbols, require_posix, require_tool,
+                     rows_of, run_lines)
 
 PRE = 2  # lines printed before the program starts
 TEMPORARY = INCLUDE + ".tmp"
@@ -568,6 +568,36 @@ class NoRoomToWrite(FaultCase):
                     for kept in range(row + 2, after):
                         self.assert_row_colour(screen, kept, LIGHT_GREY)
                     self.assertEqual(case.get(LISTING), b"")
+
+
+class OnTheDiskFirst(FaultCase):
+    """The new include file is on the disk before it takes the name: after
+    a power loss the name holds the earlier file or the new one."""
+
+    def test_the_include_is_synced_before_it_is_renamed(self):
+        require_posix(self)
+        strace = require_tool(self, "strace")
+        case, listing = self.prepared()
+        log = case.rec / "calls"
+        case.command = [strace, "-f", "-qq", "-o", str(log),
+                        "-e", "trace=openat,fsync,fdatasync,close,rename,renameat,renameat2",
+                        "--"] + case.command
+        self.assertEqual(case.run_plain(["test"]), 0, case.shown())
+        self.assertEqual(case.get(INCLUDE), include_bytes("TEST", listing_symbols(listing)))
+        # Each call, with the temporary file's number once it is open.
+        synced, renamed, fd = False, False, None
+        for line in log.read_text().splitlines():
+            call = line.split(None, 1)[1] if line[:1].isdigit() else line
+            if call.startswith("openat(") and ".tmp\"" in call and "O_CREAT" in call:
+                fd = call.rsplit("= ", 1)[1].strip()
+            elif fd is not None and call.startswith((f"fsync({fd})", f"fdatasync({fd})")):
+                synced = call.rstrip().endswith("= 0")
+            elif fd is not None and call.startswith(f"close({fd})"):
+                fd = None
+            elif call.startswith("rename") and f"\"{INCLUDE}\"" in call:
+                self.assertTrue(synced, "renamed before it was synced:\n" + log.read_text())
+                renamed = True
+        self.assertTrue(renamed, log.read_text())
 
 
 class Resized(FaultCase):

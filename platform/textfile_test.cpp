@@ -221,6 +221,27 @@ TEST_F(TextFiles, ALinkStaysALinkAndThePermissionsCarryOver)
     EXPECT_EQ(in_firmware, 1u);  // the temporary file went over it
 }
 
+TEST_F(TextFiles, TheOwnerAndTheGroupCarryOverEachOnItsOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file away";
+    const uid_t me = geteuid();
+    const gid_t my_group = getegid();
+    const uid_t other = 65534;
+    const gid_t other_group = 65534;
+    const std::pair<uid_t, gid_t> owners[] = {
+        {me, other_group}, {other, my_group}, {other, other_group}, {me, my_group}};
+    for (const auto& [uid, gid] : owners) {
+        put("owned.inc", "old");
+        ASSERT_EQ(chown(name("owned.inc").c_str(), uid, gid), 0);
+        EXPECT_TRUE(file_store(name("owned.inc"), "new", reason)) << reason;
+        struct stat info {};
+        ASSERT_EQ(stat(name("owned.inc").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, uid);
+        EXPECT_EQ(info.st_gid, gid);
+    }
+}
+
 TEST_F(TextFiles, AFailedWriteLeavesTheEarlierFileAndNoTemporary)
 {
     put("big.inc", "earlier");

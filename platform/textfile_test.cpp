@@ -163,10 +163,26 @@ TEST_F(TextFiles, AReadOnlyFileIsKept)
 
 TEST_F(TextFiles, NamesMatchWithoutRegardToLetterCase)
 {
-    put("msk144symbs.inc", "old");
-    EXPECT_TRUE(file_store(name("MSK144SYMBS.INC"), "new", reason)) << reason;
-    EXPECT_EQ(get("msk144symbs.inc"), "new");
-    EXPECT_EQ(entries(), 1u);  // replaced, not a second file
+    // The letters at both ends of the alphabet, in either case.
+    const std::pair<const char*, const char*> same[] = {
+        {"msk144symbs.inc", "MSK144SYMBS.INC"}, {"AZ.INC", "az.inc"}, {"za.h", "ZA.H"}};
+    for (const auto& [there, asked] : same) {
+        put(there, "old");
+        EXPECT_TRUE(file_store(name(asked), "new", reason)) << reason;
+        EXPECT_EQ(get(there), "new") << asked;
+        EXPECT_EQ(entries(), 1u) << asked;  // replaced, not a second file
+        fs::remove(dir / there);
+    }
+    // The characters beside the letters are no letters.
+    const std::pair<const char*, const char*> other[] = {{"@.inc", "`.inc"}, {"[.inc", "{.inc"}};
+    for (const auto& [there, asked] : other) {
+        put(there, "old");
+        EXPECT_TRUE(file_store(name(asked), "new", reason)) << reason;
+        EXPECT_EQ(get(there), "old") << asked;
+        EXPECT_EQ(entries(), 2u) << asked;
+        fs::remove(dir / there);
+        fs::remove(dir / asked);
+    }
 }
 
 TEST_F(TextFiles, ADirectoryIsNeitherReadNorReplaced)

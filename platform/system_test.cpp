@@ -195,6 +195,15 @@ TEST_F(SystemServices, ProgramInTheDirectoryThatIsNotTheUsersToRunIsRefusedWithW
         std::string reason;
         EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
         EXPECT_NE(reason.find("owned by user 65534"), std::string::npos) << reason;
+        // Group-writable: the user's own group counts as the user, another not.
+        ASSERT_EQ(chown("msk144code", 0, getegid()), 0);
+        ASSERT_EQ(chmod("msk144code", 0775), 0);
+        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "./msk144code") << reason;
+        ASSERT_EQ(chown("msk144code", 0, 65534), 0);
+        ASSERT_EQ(chmod("msk144code", 0775), 0);
+        EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "");
+        EXPECT_NE(reason.find("writable by other users"), std::string::npos) << reason;
+        unlink("msk144code");
     }
     setenv("PATH", saved_path.c_str(), 1);
 }

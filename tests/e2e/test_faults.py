@@ -86,6 +86,11 @@ def argument_of(message):
                    for b in message if b not in b'"%')
 
 
+def padded_to(size, listing):
+    """The listing after a line of filler that makes it size bytes long."""
+    return b"y" * (size - len(listing) - 2) + b"\r\n" + listing
+
+
 def marker_end(listing):
     return listing.index(MARKER_LINE) + len(MARKER_LINE)
 
@@ -351,8 +356,15 @@ class EncoderFaults(FaultCase):
              lambda good: b"y" * (10 * MB) + b"\r\n" + good, "too large"),
             ("10 MB of symbol lines",
              lambda good: MARKER_LINE + symbol_line * (10 * MB // len(symbol_line)), "too large"),
+            ("exactly 1 MiB", lambda good: padded_to(MB, good), None),
+            ("1 MiB and a byte", lambda good: padded_to(MB + 1, good), "too large"),
         ]
-        for name, build, count in cases:
+        if not TARGET.windows:
+            # The encoder is stopped at the limit, under a soft file size
+            # limit of the user's above it too.
+            cases += [(name + ", under a file size limit of 4 MiB", build, count, 4 * MB)
+                      for name, build, count in cases if count == "too large"]
+        for name, build, count, *file_size_limit in cases:
             with self.subTest(name):
                 case, good = self.prepared()
                 data = build(good)
@@ -360,7 +372,7 @@ class EncoderFaults(FaultCase):
                 path.write_bytes(data)
                 case.listing(str(path))
                 began = time.monotonic()
-                term = self.start(case)
+                term = self.start(case, file_size_limit=(file_size_limit or [None])[0])
                 if count is None:
                     symbols = listing_symbols(good)
                     screen = term.wait_text(ANY_KEY, timeout=30)
@@ -377,7 +389,7 @@ class EncoderFaults(FaultCase):
                     self.assertIn("larger than", shown, screen.dump())
                     kept = case.get(LISTING)
                     self.assertIsNotNone(kept, "the listing was not kept")
-                    self.assertLessEqual(len(kept), len(data))
+                    self.assertLessEqual(len(kept), len(data) if TARGET.windows else MB + 1)
                 else:
                     screen = self.assert_failure_end(case, term)
                     took = time.monotonic() - began

@@ -140,6 +140,21 @@ class Streams(ScriptCase):
                 self.assertIn(b"full" if args == ["test"] else b"No space", err)
                 self.assert_nothing_changed(case)
 
+    def test_help_to_a_reader_that_has_gone_is_a_failed_write(self):
+        # Not a death by SIGPIPE: the write fails, and says so by its exit code.
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args):
+                case, _ = self.prepared()
+                reader, writer = os.pipe()
+                os.close(reader)
+                try:
+                    proc = self.run_with(case, args, stdout=writer)
+                finally:
+                    os.close(writer)
+                _, err = proc.communicate(timeout=30)
+                self.assertEqual(proc.returncode, 1, err)
+                self.assertEqual(err, b"")
+
     def test_a_reader_that_goes_away_ends_the_run_quietly(self):
         case, _ = self.prepared()
         case.env["SYMPACKER_FAKE_SLEEP_MS"] = "500"  # the reader leaves while it runs

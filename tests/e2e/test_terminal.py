@@ -5,6 +5,7 @@ row."""
 
 import os
 import pty
+import re
 import select
 import shlex
 import signal
@@ -482,6 +483,33 @@ class PlainTerminals(E2ECase):
         cells = {key: [[(c.char, c.fg, c.bg) for c in row] for row in screen.cells]
                  for key, screen in screens.items()}
         self.assertEqual(cells[""], cells[None], screens[""].dump())
+
+
+class ColourByTerminalName(E2ECase):
+    """Colours go to the terminals known to show them, by TERM's name; the
+    others get the same cursor codes without colours."""
+
+    def test_colours_only_where_the_name_says_so(self):
+        require_posix(self)
+        cases = [
+            # TERM, colours
+            ("xterm", True), ("xterm-256color", True), ("screen.xterm-256color", True),
+            ("tmux-256color", True), ("linux", True), ("st", True), ("vt100", False),
+            ("vt220", False), ("xterm-mono", False), ("rxvt-m", False), ("sterm", False),
+        ]
+        for term_value, coloured in cases:
+            with self.subTest(TERM=term_value):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(PATTERN)
+                run = Pty(self, case, args=["test"], env={"TERM": term_value}, answer_after=0)
+                run.wait_for(ANY_KEY.encode())
+                run.send(b"q")
+                self.assertEqual(run.wait_end(), 0)
+                colours = [p for sgr in re.findall(rb"\x1b\[([0-9;]*)m", run.output)
+                           for p in sgr.split(b";") if p and 30 <= int(p) <= 107]
+                self.assertEqual(bool(colours), coloured, run.output)
+                self.assertIn(b"\x1b[", run.output)
 
 
 class LateCursorAnswer(E2ECase):

@@ -148,6 +148,12 @@ class NamesThatPointAtEachOther(E2ECase):
             ("a hard link under the listing's name",
              lambda w: ((w / INCLUDE).write_bytes(EARLIER_INCLUDE),
                         os.link(w / INCLUDE, w / LISTING.lower()))),
+            # The directory is read in many parts; the search ends at the link.
+            ("a hard link among thousands of other names",
+             lambda w: ((w / INCLUDE).write_bytes(EARLIER_INCLUDE),
+                        [(w / f"an-entry-with-a-long-name-so-few-fit-in-one-read-{i}").touch()
+                         for i in range(3000)],
+                        os.link(w / INCLUDE, w / LISTING.lower()))),
         ]
         for name, plant in cases:
             for encoder in ("outside", "builtin"):

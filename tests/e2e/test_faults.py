@@ -536,6 +536,38 @@ class NoRoomToWrite(FaultCase):
         if leave_one_block:
             fillers.pop().unlink()
 
+    def test_root_writes_into_the_blocks_kept_for_it(self):
+        # A disk whose blocks are all kept for root is not full to root:
+        # a junk listing is no listing cut short.
+        require_posix(self)
+        if os.geteuid() != 0:
+            self.skipTest("the blocks kept for root are root's to use")
+        case = self.new_case()
+        image = case.root / "disk.img"
+        with open(image, "wb") as disk:
+            disk.truncate(2 * MB)
+        made = subprocess.run(["mke2fs", "-q", "-F", "-m", "50", str(image)],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if made.returncode != 0:
+            self.skipTest("cannot make an ext2 file system here: " + made.stdout.strip())
+        mounted = subprocess.run(["mount", "-o", "loop", str(image), str(case.work)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a disk image here: " + mounted.stdout.strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", str(case.work)])
+        case.install_encoder(directory=case.bin)
+        listing = case.listing("short-40.txt")
+        with open(case.work / "filler", "wb") as filler:
+            while os.statvfs(case.work).f_bavail > 0:
+                filler.write(b"f" * 4096)
+                filler.flush()
+                os.fsync(filler.fileno())
+        self.assertGreater(os.statvfs(case.work).f_bfree, 0)
+        self.assertEqual(case.run_plain(["test"]), 1, case.shown())
+        self.assertTrue(mentions_count(case.shown(), 40), case.shown())
+        self.assertNotIn("disk is full", case.shown())
+        self.assertEqual(case.get(LISTING), listing)
+
     def test_disk_full(self):
         cases = [
             # name, a block left for the listing

@@ -184,12 +184,13 @@ void split_code(const std::string& code, std::string* word, std::string* rest)
 }
 
 // A program-memory table of retlw lines (the retlw format): a line of it
-// that holds no byte, the table's label, its computed jump, or the check that
-// it does not cross a page.
+// that holds no byte, the table's label, its computed jump, or the checks of
+// its place.
 bool is_table_frame(const std::string& word, const std::string& rest)
 {
     std::string w = lower(word);
-    return w == "addwf" || w == "if" || w == "error" || w == "endif" || rest.empty();
+    return w == "addwf" || w == "if" || w == "ifndef" || w == "error" || w == "endif" ||
+           rest.empty();
 }
 
 void read_include(const std::vector<Line>& lines, BeaconFile* file)

@@ -147,6 +147,14 @@ std::vector<std::string> retlw_lines(const std::string& message,
     lines.push_back("        if high(" + symbols_label + ") != high($ - 1)");
     lines.push_back("          error \"" + symbols_label + " crosses a 256-word page\"");
     lines.push_back("        endif");
+    // A baseline PIC is the one whose include file has no PCLATH: its call
+    // and its computed jump clear bit 8 of the address.
+    lines.push_back("        ifndef PCLATH");
+    lines.push_back("          if " + symbols_label + " & 0x100");
+    lines.push_back("            error \"" + symbols_label +
+                    " is past the first 256 words a call reaches\"");
+    lines.push_back("          endif");
+    lines.push_back("        endif");
     lines.push_back("");
     return lines;
 }

@@ -135,26 +135,78 @@ class Formats(E2ECase):
         array = code[pointer] | code[pointer + 1] << 8
         self.assertEqual([code[array + i] for i in range(18)], symbol_values(symbols))
 
-    def test_the_retlw_table_assembles_and_stops_gpasm_where_it_crosses_a_page(self):
-        gpasm = require_tool(self, "gpasm")
+    def test_the_retlw_table_assembles_only_where_a_call_returns_its_bytes(self):
+        # For each part, places where gpasm takes the table and gpsim gets
+        # every byte back, and places where gpasm stops: there, the same
+        # table without its checks assembles into code that returns the
+        # wrong bytes, so the check that stopped it was needed.
+        gpasm, gpsim = require_tool(self, "gpasm"), require_tool(self, "gpsim")
         symbols, case = self.written_by_real_encoder(MESSAGES[1], ["--format", "retlw"])
         self.assertEqual(case.files(), [RETLW_TABLE])
         text = case.get(RETLW_TABLE).decode("latin-1")
         self.assertTrue(text.startswith(HEADER + MESSAGES[1] + "\r\n"), text)
-        self.assertEqual(re.findall(r"retlw +b'([01]{8})'", text),
-                         [symbols[i:i + 8] for i in range(0, 144, 8)])
-        for place, fits in ((0x00, True), (0xED, True), (0xEE, False), (0x1F0, False)):
-            with self.subTest(place=hex(place)):
-                source = (f"        list p=16f628a\n        #include <p16f628a.inc>\n"
-                          f"        org {place:#x}\n        #include \"{RETLW_TABLE}\"\n"
-                          f"        end\n")
-                (case.work / "page.asm").write_text(source)
-                built = subprocess.run([gpasm, "page.asm"], cwd=case.work,
-                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                       text=True, timeout=60)
-                self.assertEqual(built.returncode == 0, fits, built.stdout)
-                if not fits:
-                    self.assertIn("msk144_symbols crosses a 256-word page", built.stdout)
+        table_bytes = [int(symbols[i:i + 8], 2) for i in range(0, 144, 8)]
+        self.assertEqual([int(b, 2) for b in re.findall(r"retlw +b'([01]{8})'", text)],
+                         table_bytes)
+        unchecked = re.sub(r"(?ms)^        if high.*", "", text)
+        self.assertNotIn("error", unchecked)
+        crosses = "msk144_symbols crosses a 256-word page"
+        past_the_call = "msk144_symbols is past the first 256 words a call reaches"
+        cases = [
+            # part, place, what stops gpasm (None: the table works there)
+            ("12f508", 0x020, None), ("12f508", 0x0ED, None), ("12f508", 0x0EE, crosses),
+            ("12f508", 0x100, past_the_call), ("12f508", 0x1EC, past_the_call),
+            ("10f200", 0x0EC, None), ("10f200", 0x0EE, crosses),
+            ("16f628a", 0x0ED, None), ("16f628a", 0x100, None), ("16f628a", 0x1EE, crosses),
+            ("16f628a", 0x6ED, None),
+        ]
+        for part, place, stops in cases:
+            with self.subTest(part=part, place=hex(place)):
+                (case.work / "checked.inc").write_text(text)
+                built = self.build_table_caller(gpasm, case.work, part, place, "checked.inc")
+                if stops is None:
+                    self.assertEqual(built.returncode, 0, built.stdout)
+                    self.assertEqual(self.bytes_returned(gpsim, case.work), table_bytes)
+                else:
+                    self.assertNotEqual(built.returncode, 0, built.stdout)
+                    self.assertIn(stops, built.stdout)
+                    (case.work / "unchecked.inc").write_text(unchecked)
+                    built = self.build_table_caller(gpasm, case.work, part, place,
+                                                    "unchecked.inc")
+                    self.assertEqual(built.returncode, 0, built.stdout)
+                    self.assertNotEqual(self.bytes_returned(gpsim, case.work), table_bytes)
+
+    def build_table_caller(self, gpasm, work, part, place, table):
+        """A program for the part that calls the table at place for each of
+        its 18 bytes and stores each in the register result."""
+        mid_range = part.startswith("16")
+        source = (f"        list p={part}, r=dec\n        #include <p{part}.inc>\n"
+                  f"        cblock {0x20 if mid_range else 0x10}\n"
+                  "          index\n          result\n        endc\n"
+                  "        org 0\n        clrf index\n"
+                  "next\n")
+        if mid_range:
+            source += "        movlw high msk144_symbols\n        movwf PCLATH\n"
+        source += ("        movf index, w\n        call msk144_symbols\n"
+                   "        movwf result\n        incf index, f\n        movlw 18\n"
+                   "        subwf index, w\n        btfss STATUS, Z\n"
+                   "        goto next\n"
+                   "done\n        goto done\n"
+                   f"        org {place:#x}\n        #include \"{table}\"\n        end\n")
+        (work / "caller.asm").write_text(source)
+        return subprocess.run([gpasm, "caller.asm"], cwd=work, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, timeout=60)
+
+    def bytes_returned(self, gpsim, work):
+        """What the built caller stores in result, in order, in gpsim."""
+        (work / "caller.stc").write_text("load caller.cod\nlog on result.log\nlog w result\n"
+                                         "break c 3000\nrun\nquit\n")
+        run = subprocess.run([gpsim, "-i", "-S", "disable", "-c", "caller.stc"], cwd=work,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        log = (work / "result.log").read_text()
+        return [int(v, 16) for v in re.findall(r"Wrote: 0x([0-9A-Fa-f]+) to result\(", log)]
 
 
 class Output(E2ECase):

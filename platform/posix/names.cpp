@@ -122,8 +122,13 @@ std::string resolve_path(const std::string& name)
 
 bool link_refused_in(const struct stat& directory, const struct stat& link)
 {
-    bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
-    return shared && link.st_uid != geteuid() && link.st_uid != directory.st_uid;
+    return link.st_uid != geteuid() && link.st_uid != 0 && writable_by_others(directory);
+}
+
+bool replacement_refused_in(const struct stat& directory, const struct stat& file)
+{
+    bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & (S_IWOTH | S_IWGRP));
+    return shared && file.st_uid != geteuid() && file.st_uid != directory.st_uid;
 }
 
 bool writable_by_others(const struct stat& info)
@@ -137,6 +142,15 @@ bool writable_by_others(const struct stat& info)
 std::string owner_phrase(const struct stat& info)
 {
     return "user " + std::to_string(info.st_uid);
+}
+
+std::string directory_phrase(const struct stat& directory)
+{
+    if (directory.st_mode & S_IWOTH)
+        return "a directory that everyone may write";
+    if (directory.st_uid != geteuid() && directory.st_uid != 0)
+        return "a directory of " + owner_phrase(directory);
+    return "a directory that other users may write";
 }
 
 bool executable_file(const std::string& path)

@@ -43,11 +43,17 @@ std::string resolve_path(const std::string& name);
 
 struct stat;
 
-// The kernel's rule for links in shared directories (fs.protected_symlinks),
-// kept whatever the system's setting: in a sticky directory that everyone
-// may write, a link is followed only when it belongs to the user running or
-// to the directory's owner.
+// Whether a link is not followed on another user's say: it belongs neither
+// to the user running nor to root, and the directory it stands in is another
+// user's or others may write in it (the rule for the encoder too). Stricter
+// than the kernel's fs.protected_symlinks, and kept whatever its setting.
 bool link_refused_in(const struct stat& directory, const struct stat& link);
+
+// The kernel's rule for files in shared directories (fs.protected_regular),
+// kept for root as well, whom the sticky bit does not stop: in a sticky
+// directory that others may write, another user's file is not replaced
+// unless it is the directory owner's.
+bool replacement_refused_in(const struct stat& directory, const struct stat& file);
 
 // Whether someone other than the user running (or root) could change the
 // file or directory: it belongs to another user, or another user's group or
@@ -56,6 +62,10 @@ bool writable_by_others(const struct stat& info);
 
 // A phrase for a file's or directory's owner: "user 65534".
 std::string owner_phrase(const struct stat& info);
+
+// Why others may write in a directory (writable_by_others), as a phrase:
+// "a directory that everyone may write", "a directory of user 65534".
+std::string directory_phrase(const struct stat& directory);
 
 // Whether path (followed, if a link) is a regular file this user may run.
 bool executable_file(const std::string& path);

@@ -34,7 +34,21 @@ std::string reason_not_to_run(const std::string& shown, const std::string& entry
     if (in_current_directory ? writable_by_others(directory)
                              : !(directory.st_mode & S_ISVTX))
         return shown + " is not run: other users may write in its directory";
-    if (writable_by_others(info) || (S_ISLNK(link.st_mode) && writable_by_others(link)))
+    // A link is judged by its owner and by the file it leads to: its own
+    // mode is no one's to use.
+    if (S_ISLNK(link.st_mode)) {
+        if (link.st_uid != geteuid() && link.st_uid != 0)
+            return shown + " is not run: it is a link of " + owner_phrase(link);
+        char* target = realpath(entry.c_str(), nullptr);
+        std::string target_directory = target ? target : "";
+        std::free(target);
+        target_directory = target_directory.substr(0, target_directory.rfind('/') + 1);
+        struct stat where {};
+        if (target_directory.empty() || stat(target_directory.c_str(), &where) != 0 ||
+            (writable_by_others(where) && !(where.st_mode & S_ISVTX)))
+            return shown + " is not run: other users may write in the directory it leads to";
+    }
+    if (writable_by_others(info))
         return shown + " is not run: it is " +
                (info.st_uid != geteuid() && info.st_uid != 0 ? "owned by " + owner_phrase(info)
                                                              : "writable by other users");

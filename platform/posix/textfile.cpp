@@ -197,8 +197,8 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
                 return false;
             }
             if (link_refused_in(here, entry)) {
-                reason = shown + " is a link that " + owner_phrase(entry) +
-                         " put in a directory that everyone may write: it is not followed";
+                reason = shown + " is a link that " + owner_phrase(entry) + " put in " +
+                         directory_phrase(here) + ": it is not followed";
                 return false;
             }
             std::string target(PATH_MAX, '\0');
@@ -268,6 +268,13 @@ bool examine(const std::string& shown, Place& place, int& held, std::string& rea
         return true;
     if (!S_ISREG(place.info.st_mode)) {
         reason = shown + " is not a regular file";
+        return false;
+    }
+    struct stat directory {};
+    if (fstat(place.directory, &directory) == 0 &&
+        replacement_refused_in(directory, place.info)) {
+        reason = shown + " belongs to " + owner_phrase(place.info) + " in " +
+                 directory_phrase(directory) + ": it is not replaced";
         return false;
     }
     int fd = open_regular_at(place.directory, place.base);

@@ -14,6 +14,7 @@ import hashlib
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -250,6 +251,126 @@ class PlantedEntries(E2ECase):
         self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
         info = (case.work / INCLUDE).stat()
         self.assertEqual((info.st_uid, info.st_gid), (USER, USER))
+
+
+class TwoUsers(E2ECase):
+    """Another user's say outside sticky directories: a directory everyone
+    may write that is not sticky, and root at work in another user's
+    directory. Another user's link under the include file's name is not
+    followed there; in a sticky directory root does not replace another
+    user's file; the user's own link to an encoder is judged by where it
+    leads. Root and uid 65534 (through setpriv), each planting for the other."""
+
+    OTHER = 23456  # a user who is neither of the two
+
+    def setUp(self):
+        require_posix(self, "file owners and modes are the POSIX build's")
+        if os.geteuid() != 0:
+            self.skipTest("two users need root to set up")
+        require_tool(self, "setpriv")
+
+    def prepared(self, runner, directory_owner, mode):
+        """A case whose work/ has this owner and mode, a victim's file outside
+        that belongs to the runner, and the encoder on PATH."""
+        case = self.new_case()
+        case.install_encoder(directory=case.bin)
+        symbols = listing_symbols(case.listing(GOOD))
+        if runner == USER:
+            case.drop_privileges()
+        os.chown(case.work, directory_owner, directory_owner)
+        os.chmod(case.work, mode)
+        victim = case.root / "victim"
+        victim.mkdir(mode=0o755)
+        notes = victim / "notes.txt"
+        notes.write_bytes(b"the victim's own notes\n")
+        os.chown(victim, runner, runner)
+        os.chown(notes, runner, runner)
+        return case, symbols, notes
+
+    def test_another_users_link_is_not_followed_where_others_may_write(self):
+        cases = [
+            # runner, directory's owner, its mode, the link's owner
+            (0, 0, 0o777, USER),
+            (USER, 0, 0o777, self.OTHER),
+            (USER, self.OTHER, 0o777, self.OTHER),
+            (0, USER, 0o755, USER),  # root in another user's directory
+            (0, USER, 0o700, USER),
+        ]
+        for runner, owner, mode, planter in cases:
+            with self.subTest(runner=runner, directory=(owner, oct(mode)), planter=planter):
+                case, _, notes = self.prepared(runner, owner, mode)
+                link = case.work / INCLUDE
+                os.symlink(notes, link)
+                os.lchown(link, planter, planter)
+                before = tree_hashes(notes.parent)
+                self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
+                self.assertEqual(tree_hashes(notes.parent), before, "the link was followed")
+                self.assertTrue(link.is_symlink())
+                self.assertIn(f"{INCLUDE} is a link that user {planter} put in a directory",
+                              case.shown())
+                self.assertIn("it is not followed", case.shown())
+                self.assertNotIn("Symbols stored in", case.shown())
+                left = [n for n in case.files() if n.endswith(".tmp")]
+                self.assertEqual(left, [])
+
+    def test_the_users_own_link_is_followed_in_the_users_directory(self):
+        for runner in (0, USER):
+            with self.subTest(runner=runner):
+                case, symbols, notes = self.prepared(runner, runner, 0o755)
+                link = case.work / INCLUDE
+                os.symlink(notes, link)
+                os.lchown(link, runner, runner)
+                self.assertEqual(case.run_plain(["test"]), 0, case.shown())
+                self.assertEqual(notes.read_bytes(), include_bytes("TEST", symbols))
+                self.assertTrue(link.is_symlink())
+
+    def test_root_does_not_take_over_another_users_file_in_a_sticky_directory(self):
+        for owner in (self.OTHER, 0):
+            with self.subTest(directory_owner=owner):
+                case, _, _ = self.prepared(0, owner, 0o1777)
+                planted = case.put(INCLUDE, EARLIER_INCLUDE)
+                os.chown(planted, USER, USER)
+                self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
+                self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+                self.assertEqual(planted.stat().st_uid, USER)
+                self.assertIn(f"{INCLUDE} belongs to user {USER} in a directory that everyone "
+                              "may write: it is not replaced", case.shown())
+        # The directory owner's own file is the owner's to have replaced.
+        case, symbols, _ = self.prepared(0, USER, 0o1777)
+        planted = case.put(INCLUDE, EARLIER_INCLUDE)
+        os.chown(planted, USER, USER)
+        self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
+        self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
+
+    def test_a_link_to_an_encoder_is_judged_by_where_it_leads(self):
+        # The user's own link in the user's directory: to an encoder in a
+        # directory of root's it runs; to one in a directory that others may
+        # write, it does not; another user's link does not run either.
+        safe = Path(fresh_directory_of(self, 0o755))
+        unsafe = Path(fresh_directory_of(self, 0o777))
+        cases = [(safe, None, True), (unsafe, None, False), (safe, self.OTHER, False)]
+        for place, link_owner, runs in cases:
+            for runner in (0, USER):
+                with self.subTest(place=oct(place.stat().st_mode & 0o777), runner=runner,
+                                  link_owner=link_owner):
+                    case, symbols, _ = self.prepared(runner, runner, 0o755)
+                    encoder = case.install_encoder(directory=place)
+                    link = case.work / "msk144code"
+                    os.symlink(encoder, link)
+                    os.lchown(link, link_owner if link_owner else runner, runner)
+                    code = case.run_plain(["test"])
+                    self.assertEqual(code, 0 if runs else 1, case.shown())
+                    self.assertEqual(case.encoder_args() is not None, runs, case.shown())
+                    if not runs:
+                        self.assertIn("./msk144code is not run", case.shown())
+
+
+def fresh_directory_of(test, mode):
+    """A directory of root's with this mode, which others may enter."""
+    path = tempfile.mkdtemp(prefix="sympacker-e2e-encoders-")
+    test.addCleanup(shutil.rmtree, path, True)
+    os.chmod(path, mode)
+    return path
 
 
 class Reasons(E2ECase):

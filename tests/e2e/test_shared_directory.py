@@ -15,6 +15,7 @@ from harness import (EARLIER_INCLUDE, INCLUDE, LISTING, PATTERN_FIXTURE, E2ECase
 ROOT = 0
 NOBODY = 65534
 THIRD = 12345  # owns the shared directory: neither user, as /tmp belongs to neither
+FOURTH = 23456  # another user still, who plants links for both
 GOOD = PATTERN_FIXTURE
 
 
@@ -57,7 +58,7 @@ class SharedCase(E2ECase):
 class LinksOfAnotherUser(SharedCase):
 
     def test_a_link_of_another_user_is_not_followed_both_ways(self):
-        for runner, planter in ((ROOT, NOBODY), (NOBODY, ROOT)):
+        for runner, planter in ((ROOT, NOBODY), (NOBODY, FOURTH), (NOBODY, THIRD)):
             with self.subTest(runner=runner, planter=planter):
                 case, _, notes = self.shared_case(runner)
                 link = case.work / INCLUDE
@@ -82,22 +83,22 @@ class LinksOfAnotherUser(SharedCase):
         case, _, notes = self.shared_case(NOBODY)
         planted = case.work / "planted"
         os.symlink(notes, planted)
-        os.lchown(planted, ROOT, ROOT)
+        os.lchown(planted, FOURTH, FOURTH)
         own = case.work / INCLUDE
         os.symlink("planted", own)
         os.lchown(own, NOBODY, NOBODY)
         before = notes.read_bytes()
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
         self.assertEqual(notes.read_bytes(), before)
-        self.assertIn("is a link that user 0 put in", case.shown())
+        self.assertIn(f"is a link that user {FOURTH} put in", case.shown())
 
-    def test_the_users_own_link_and_the_directory_owners_are_followed(self):
-        for owner in ("runner", "directory's owner"):
+    def test_the_users_own_link_and_roots_are_followed(self):
+        for owner in ("runner", "root"):
             with self.subTest(owner):
                 case, symbols, notes = self.shared_case(NOBODY)
                 link = case.work / INCLUDE
                 os.symlink(notes, link)
-                uid = NOBODY if owner == "runner" else THIRD
+                uid = NOBODY if owner == "runner" else ROOT
                 os.lchown(link, uid, uid)
                 self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
                 self.assertEqual(notes.read_bytes(), include_bytes("TEST", symbols))

@@ -159,6 +159,109 @@ std::string reason_not_started(const std::string& program, int error)
 // signal before the directory is released.
 std::string kept_output;
 
+// Creates the output file, new, as a regular file, and never through a
+// link, and remembers it for removal should an ending signal come before
+// the directory is released. -1 with errno when it cannot be created.
+int create_output(const std::string& output_path)
+{
+    sigset_t all, previous_mask;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_mask);
+    int output = retry_interrupted([&] {
+        return ::open(output_path.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    });
+    int error = errno;
+    if (output >= 0) {
+        if (!kept_output.empty())
+            forget_temporary_file(kept_output.c_str());
+        kept_output = remember_temporary_file(output_path.c_str()) ? output_path : "";
+    }
+    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    errno = error;
+    return output;
+}
+
+// Whether the child's exec succeeded: the report pipe is closed by a
+// successful exec and carries the errno of a failed one, then in error.
+bool exec_succeeded(int report, int& error)
+{
+    int exec_error = 0;
+    ssize_t got = retry_interrupted([&] { return ::read(report, &exec_error, sizeof exec_error); });
+    if (got != static_cast<ssize_t>(sizeof exec_error))
+        return true;
+    error = exec_error;
+    return false;
+}
+
+// Waits until the child ends (not yet reaped, so that its group is still
+// there to end), an interrupting signal comes, or the time is up; shows the
+// notice once when it is due. The signals wake it only while it sleeps.
+RunOutcome wait_within_limits(pid_t child, long long began, const ChildLimits& limits,
+                              const sigset_t& sleeping, InterruptWatch& interruption)
+{
+    bool noticed = false;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child)
+            return RunOutcome::ran;
+        if (interruption.interrupted())
+            return RunOutcome::interrupted;
+        long long elapsed = monotonic_ms() - began;
+        if (limits.time_limit_ms > 0 && elapsed >= limits.time_limit_ms)
+            return RunOutcome::timed_out;
+        if (limits.notice && !noticed && elapsed >= limits.notice_after_ms) {
+            noticed = true;
+            limits.notice();
+            con_hand_over();  // shown now
+        }
+        long long sleep_ms = 1000;
+        if (limits.time_limit_ms > 0)
+            sleep_ms = std::min(sleep_ms, limits.time_limit_ms - elapsed);
+        if (limits.notice && !noticed)
+            sleep_ms = std::min(sleep_ms, limits.notice_after_ms - elapsed);
+        sleep_ms = std::max(sleep_ms, 1LL);
+        timespec pause{static_cast<time_t>(sleep_ms / 1000),
+                       static_cast<long>(sleep_ms % 1000) * 1000000};
+        pselect(0, nullptr, nullptr, nullptr, &pause, &sleeping);
+    }
+}
+
+// The whole group goes with the child: nothing it started runs on alone.
+// Then the child is reaped, and how it ended noted.
+void end_child_group(pid_t child)
+{
+    kill(-child, SIGKILL);
+    int status = 0;
+    retry_interrupted([&] { return waitpid(child, &status, 0); });
+    if (WIFEXITED(status))
+        note_program_exit(static_cast<unsigned long>(WEXITSTATUS(status)));
+    else if (WIFSIGNALED(status))
+        note_program_signal(WTERMSIG(status));
+    remember_child_group(0);
+}
+
+// What the output of a child that ran says of its end: a listing cut short
+// by a full disk reads as a junk listing, so the reason says why; one past
+// the limit is refused.
+RunOutcome check_output(int output, const std::string& program_path, const ChildLimits& limits,
+                        std::string& reason)
+{
+    struct statvfs space {};
+    if (fstatvfs(output, &space) == 0 && (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
+        reason = "The disk is full, so the listing may be cut short";
+    if (limits.output_limit > 0) {
+        struct stat written {};
+        if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
+            reason = program_path + " wrote more than " + std::to_string(limits.output_limit) +
+                     " bytes";
+            return RunOutcome::output_too_large;
+        }
+    }
+    return RunOutcome::ran;
+}
+
 }  // namespace
 
 void forget_child_output()
@@ -186,24 +289,9 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
                  cause_of(errno);
         return RunOutcome::not_started;
     }
-    // The output file is created here, new, as a regular file, and never
-    // through a link: whatever stood under its name is gone by now. From
-    // here on until the directory is released, a signal that ends this
-    // program removes it.
+    // Whatever stood under the output file's name is gone by now.
     std::string output_path = cp1252_to_utf8(output_file);
-    sigset_t all, previous_mask;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_mask);
-    int output = retry_interrupted([&] {
-        return ::open(output_path.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    });
-    if (output >= 0) {
-        if (!kept_output.empty())
-            forget_temporary_file(kept_output.c_str());
-        kept_output = remember_temporary_file(output_path.c_str()) ? output_path : "";
-    }
-    sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    int output = create_output(output_path);
     if (output < 0) {
         reason = directory_reason(errno);
         ::close(input);
@@ -224,7 +312,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     // to this program alone: they are noted, and the wait ends the child.
     // They and SIGCHLD are held back but while the wait sleeps.
     InterruptWatch interruption;
-    sigset_t waited;
+    sigset_t waited, previous_mask;
     sigemptyset(&waited);
     for (int s : interrupting_signals)
         sigaddset(&waited, s);
@@ -233,7 +321,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     sigemptyset(&child_action.sa_mask);
     sigaction(SIGCHLD, &child_action, &old_child);
     sigaddset(&waited, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &waited, nullptr);
+    sigprocmask(SIG_BLOCK, &waited, &previous_mask);
     sigset_t sleeping = previous_mask;
     for (int s : interrupting_signals)
         sigdelset(&sleeping, s);
@@ -254,69 +342,13 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     if (child > 0) {
         setpgid(child, child);  // as the child does: whichever comes first
         remember_child_group(child);
-        // Closed by a successful exec; the errno of a failed one otherwise.
-        int exec_error = 0;
-        ssize_t got =
-            retry_interrupted([&] { return ::read(report[0], &exec_error, sizeof exec_error); });
-        if (got == static_cast<ssize_t>(sizeof exec_error))
-            start_error = exec_error;
-        else
-            outcome = RunOutcome::ran;
-        bool noticed = false;
-        while (outcome == RunOutcome::ran) {
-            // Ended, but not yet reaped: its group is still there to end.
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == child)
-                break;
-            if (interruption.interrupted()) {
-                outcome = RunOutcome::interrupted;
-                break;
-            }
-            long long elapsed = monotonic_ms() - began;
-            if (limits.time_limit_ms > 0 && elapsed >= limits.time_limit_ms) {
-                outcome = RunOutcome::timed_out;
-                break;
-            }
-            if (limits.notice && !noticed && elapsed >= limits.notice_after_ms) {
-                noticed = true;
-                limits.notice();
-                con_hand_over();  // shown now
-            }
-            long long sleep_ms = 1000;
-            if (limits.time_limit_ms > 0)
-                sleep_ms = std::min(sleep_ms, limits.time_limit_ms - elapsed);
-            if (limits.notice && !noticed)
-                sleep_ms = std::min(sleep_ms, limits.notice_after_ms - elapsed);
-            sleep_ms = std::max(sleep_ms, 1LL);
-            timespec pause{static_cast<time_t>(sleep_ms / 1000),
-                           static_cast<long>(sleep_ms % 1000) * 1000000};
-            pselect(0, nullptr, nullptr, nullptr, &pause, &sleeping);
-        }
-        // The whole group goes with it: nothing it started runs on alone.
-        kill(-child, SIGKILL);
-        int status = 0;
-        retry_interrupted([&] { return waitpid(child, &status, 0); });
-        if (WIFEXITED(status))
-            note_program_exit(static_cast<unsigned long>(WEXITSTATUS(status)));
-        else if (WIFSIGNALED(status))
-            note_program_signal(WTERMSIG(status));
-        remember_child_group(0);
+        if (exec_succeeded(report[0], start_error))
+            outcome = wait_within_limits(child, began, limits, sleeping, interruption);
+        end_child_group(child);
     }
     ::close(report[0]);
-    // A listing cut short by a full disk reads as a junk listing: say why.
-    struct statvfs space {};
-    if (outcome == RunOutcome::ran && fstatvfs(output, &space) == 0 &&
-        (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
-        reason = "The disk is full, so the listing may be cut short";
-    if (outcome == RunOutcome::ran && limits.output_limit > 0) {
-        struct stat written {};
-        if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
-            outcome = RunOutcome::output_too_large;
-            reason = program_path + " wrote more than " + std::to_string(limits.output_limit) +
-                     " bytes";
-        }
-    }
+    if (outcome == RunOutcome::ran)
+        outcome = check_output(output, program_path, limits, reason);
     ::close(output);
     sigaction(SIGCHLD, &old_child, nullptr);
     interruption.restore();

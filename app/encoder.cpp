@@ -19,7 +19,7 @@ std::string encoder_argument(const std::string& message)
     return argument;
 }
 
-RunOutcome call_encoder(const std::string& encoder, const std::string& message, int timeout_s,
+RunOutcome call_encoder(const std::string& encoder, const std::string& argument, int timeout_s,
                         void (*notice)(), std::string& reason)
 {
     ChildLimits limits;
@@ -27,7 +27,7 @@ RunOutcome call_encoder(const std::string& encoder, const std::string& message, 
     limits.notice_after_ms = encoder_notice_after_ms;
     limits.notice = notice;
     limits.output_limit = listing_size_limit;
-    return sys_run_and_wait(encoder, encoder_argument(message), listing_file_name, limits, reason);
+    return sys_run_and_wait(encoder, argument, listing_file_name, limits, reason);
 }
 
 bool listing_present()
@@ -80,11 +80,10 @@ EncoderChoice choose_encoder()
     return choice;
 }
 
-BuiltinEncoding encode_builtin(const std::string& message)
+BuiltinEncoding encode_builtin(const std::string& argument)
 {
-    // The same bytes as the outside encoder's argument, so that both give
-    // the same symbols for the same message.
-    Msk144Encoding encoding = msk144_encode(sys_argument_bytes(encoder_argument(message)));
+    // The bytes that the outside encoder would get.
+    Msk144Encoding encoding = msk144_encode(sys_argument_bytes(argument));
     BuiltinEncoding result;
     result.listing.opened = true;
     // Where the outside encoder would stop before its symbols, its listing

@@ -28,10 +28,11 @@ inline constexpr int default_encoder_timeout_s = 60;
 // After this long a row says that the encoder is running.
 inline constexpr int encoder_notice_after_ms = 500;
 
-// Runs the encoder on the message; its listing goes into the listing file,
+// Runs the encoder with its argument (encoder_argument of the message); its
+// listing goes into the listing file,
 // which must not exist (remove_listing), and may have at most
 // listing_size_limit bytes. notice shows that it is still running.
-RunOutcome call_encoder(const std::string& encoder, const std::string& message, int timeout_s,
+RunOutcome call_encoder(const std::string& encoder, const std::string& argument, int timeout_s,
                         void (*notice)(), std::string& reason);
 
 bool listing_present();
@@ -58,15 +59,17 @@ inline const std::string encoder_choice_variable = "SYMPACKER_ENCODER";
 
 EncoderChoice choose_encoder();
 
-// What the built-in encoder makes of the message: its symbols in place of a
-// listing's, for the same checks, and what it will send.
+// What the built-in encoder makes of the outside encoder's argument
+// (encoder_argument of the message), so that both give the same symbols for
+// the same message: its symbols in place of a listing's, for the same
+// checks, and what it will send.
 struct BuiltinEncoding {
     Listing listing;
     SentMessage sent;
     std::string refusal;  // not empty: it cannot send the message, and why
 };
 
-BuiltinEncoding encode_builtin(const std::string& message);
+BuiltinEncoding encode_builtin(const std::string& argument);
 
 // An outside encoder's answer that is no message at all: its listing says it
 // could not unpack what it packed, or that it sends "<...>" alone (fields it

@@ -4,9 +4,9 @@
 
 #include "platform/console.h"
 #include "platform/system.h"
+#include "command_line.h"
 #include "read_back.h"
 #include "run.h"
-#include "usage.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ bool print(std::FILE* stream, const std::string& text)
 int main(int argc, char** argv)
 {
     sys_start(argc, argv);
-    CommandLine command =
-        read_command_line(sys_command_tail(), sys_family() == SystemFamily::posix);
+    Command command = read_command(sys_command_arguments());
     if (command.action == CommandAction::answer) {
         if (print(stdout, command.text))
             sys_end(exit_success);
@@ -41,10 +40,8 @@ int main(int argc, char** argv)
         sys_end(exit_usage);
     }
     // A beacon read back answers on the standard streams too: nothing else happens.
-    std::string read_file;
-    if (command.action == CommandAction::read_back &&
-        read_request(sys_command_tail(), &read_file)) {
-        ReadBack read = read_back(read_file);
+    if (command.action == CommandAction::read_back) {
+        ReadBack read = read_back(command.read_file);
         std::fputs(read.report.c_str(), stdout);
         std::fflush(stdout);
         std::fputs(read.refusal.c_str(), stderr);
@@ -52,5 +49,5 @@ int main(int argc, char** argv)
         sys_end(static_cast<uint32_t>(read.exit_code));
     }
     con_start();
-    sys_end(static_cast<uint32_t>(run()));
+    sys_end(static_cast<uint32_t>(run(command)));
 }

@@ -42,19 +42,10 @@ std::string normalise_message(const std::string& raw, bool ascii_only)
     return upper_case(sendable_text(raw, ascii_only).substr(0, msk144_message_limit));
 }
 
-std::string message_of_tail(const std::string& tail)
-{
-    // "--" first lets the message be a word the command line would take as
-    // an option (-h, --help, /?, --version).
-    if (tail.rfind("-- ", 0) == 0)
-        return tail.substr(3);
-    return tail;
-}
-
-TakenMessage take_message(const std::string& tail)
+TakenMessage take_message(const std::string& given)
 {
     TakenMessage taken;
-    std::string raw = message_of_tail(tail);
+    std::string raw = given;
     if (raw.empty()) {
         con_write(message_prompt);
         switch (con_read_line(raw, taken.reason)) {

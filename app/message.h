@@ -29,10 +29,6 @@ std::string sendable_text(const std::string& raw, bool ascii_only);
 // The rule above, upper-cased and cut to the limit; empty stays empty.
 std::string normalise_message(const std::string& raw, bool ascii_only);
 
-// The message part of a command tail: what follows a first word "--",
-// else the whole tail.
-std::string message_of_tail(const std::string& tail);
-
 struct TakenMessage {
     std::string message;  // what is encoded and shown: 1 to msk144_message_limit characters
     std::string given;  // what the user gave, upper-cased, before the rule and the cut
@@ -40,8 +36,8 @@ struct TakenMessage {
     std::string reason;  // the system's reason for that failure, when it gave one
 };
 
-// Takes the message from the tail (the command tail after its options), or
-// prompts for a line when it is empty; falls back to the default message,
+// Takes the message that the command line gave (read_command), or prompts
+// for a line when it gave none; falls back to the default message,
 // echoed, when the result is empty (given is then the default too). No line
 // at all (the input ended, or cannot be read) is a failure.
-TakenMessage take_message(const std::string& tail);
+TakenMessage take_message(const std::string& given);

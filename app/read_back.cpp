@@ -71,9 +71,10 @@ std::string symbol_place(const BeaconFile& file, int symbol)
 
 // Whether the header's message makes the frame's symbols, and if not what
 // it would send.
-std::string header_line(const BeaconFile& file, const Msk144Frame& frame, bool nearest)
+std::string header_line(const BeaconFile& file, const std::string& argument,
+                        const Msk144Frame& frame, bool nearest)
 {
-    BuiltinEncoding encoding = encode_builtin(file.message);
+    BuiltinEncoding encoding = encode_builtin(argument);
     std::string line = "The header's message \"" + shown(file.message) + "\" ";
     if (frame.sends_known && encoding.listing.symbols == frame.symbols)
         return line + (nearest ? "agrees with the nearest valid frame.\n" : "agrees with the symbols.\n");
@@ -91,7 +92,9 @@ std::string kind_of(const BeaconFile& file)
                                                   : " (include file)";
 }
 
-std::string frame_report(const std::string& name, const BeaconFile& file, const Msk144Frame& frame)
+// argument: the header's message as the encoder would get it.
+std::string frame_report(const std::string& name, const BeaconFile& file,
+                         const std::string& argument, const Msk144Frame& frame)
 {
     std::string report = shown(name) + kind_of(file);
     if (frame.distance == 0) {
@@ -115,28 +118,11 @@ std::string frame_report(const std::string& name, const BeaconFile& file, const 
         }
     }
     if (file.has_message)
-        report += header_line(file, frame, frame.distance > 0);
+        report += header_line(file, argument, frame, frame.distance > 0);
     return report;
 }
 
 }  // namespace
-
-bool read_request(const std::string& tail, std::string* file_name)
-{
-    if (tail.compare(0, read_option.size(), read_option) != 0)
-        return false;
-    std::string rest = tail.substr(read_option.size());
-    if (!rest.empty() && rest[0] != ' ')
-        return false;
-    std::size_t first = rest.find_first_not_of(' ');
-    std::size_t last = rest.find_last_not_of(' ');
-    rest = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
-    // A name in double quotes, as a Windows command line gives one with blanks.
-    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
-        rest = rest.substr(1, rest.size() - 2);
-    *file_name = rest.empty() ? include_file_name : rest;
-    return true;
-}
 
 ReadBack read_back(const std::string& file_name)
 {
@@ -158,10 +144,9 @@ ReadBack read_back(const std::string& file_name)
                          file.fault + "\n";
         return result;
     }
-    std::string calls_from =
-        file.has_message ? sys_argument_bytes(encoder_argument(file.message)) : std::string();
-    Msk144Frame frame = msk144_read_frame(file.symbols, calls_from);
-    result.report = frame_report(file_name, file, frame);
+    std::string argument = file.has_message ? encoder_argument(file.message) : std::string();
+    Msk144Frame frame = msk144_read_frame(file.symbols, sys_argument_bytes(argument));
+    result.report = frame_report(file_name, file, argument, frame);
     result.exit_code = frame.distance == 0 ? 0 : 1;
     return result;
 }

@@ -5,12 +5,6 @@
 
 #include <string>
 
-inline const std::string read_option = "--read";
-
-// The file that a command tail "--read [FILE]" names (the include file when
-// it names none); false for every other tail.
-bool read_request(const std::string& tail, std::string* file_name);
-
 struct ReadBack {
     int exit_code = 1;  // 0 for a valid frame
     std::string report;  // what the frame is and sends, for standard output

@@ -11,33 +11,6 @@
 
 namespace {
 
-TEST(ReadRequest, TakesTheOptionAloneOrWithAFileName)
-{
-    struct Case {
-        const char* tail;
-        bool taken;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"--read", true, "MSK144SYMBS.INC"},
-        {"--read  ", true, "MSK144SYMBS.INC"},
-        {"--read beacon.hex", true, "beacon.hex"},
-        {"--read my beacon.inc ", true, "my beacon.inc"},
-        {"--read \"my beacon.inc\"", true, "my beacon.inc"},
-        {"--reader", false, ""},
-        {"-- --read", false, ""},
-        {"x --read", false, ""},
-        {"--READ", false, ""},
-    };
-    for (const Case& c : cases) {
-        std::string file;
-        EXPECT_EQ(read_request(c.tail, &file), c.taken) << c.tail;
-        if (c.taken) {
-            EXPECT_EQ(file, c.file) << c.tail;
-        }
-    }
-}
-
 class ReadBackFiles : public TestDirectory {
   protected:
     std::string name(const char* file) const { return (dir / file).string(); }

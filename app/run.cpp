@@ -7,7 +7,6 @@
 #include "include_file.h"
 #include "listing.h"
 #include "message.h"
-#include "options.h"
 #include "sent_message.h"
 
 namespace {
@@ -184,7 +183,7 @@ void show_encoder_running()
 
 // Runs the outside encoder and reads its listing; false, having said why,
 // when there is no listing to read.
-bool run_outside_encoder(const EncoderChoice& choice, const std::string& message,
+bool run_outside_encoder(const EncoderChoice& choice, const std::string& argument,
                          Listing* listing)
 {
     // Only a listing that this call writes may be read.
@@ -194,7 +193,7 @@ bool run_outside_encoder(const EncoderChoice& choice, const std::string& message
                      "Delete it or close the program that holds it, then try again");
         return false;
     }
-    switch (call_encoder(choice.outside, message, choice.timeout_s, show_encoder_running,
+    switch (call_encoder(choice.outside, argument, choice.timeout_s, show_encoder_running,
                          reason)) {
     case RunOutcome::ran: break;
     case RunOutcome::interrupted:
@@ -235,14 +234,14 @@ struct Encoded {
     bool encoders_disagree = false;  // the built-in encoder's symbols differ
 };
 
-// Runs the chosen encoder, the outside one checked by the built-in one
-// unless it was forced; false, having said why, when the symbols cannot
-// become an include file.
-bool encode(const EncoderChoice& choice, const std::string& message, Encoded* encoded)
+// Runs the chosen encoder with the argument (encoder_argument), the outside
+// one checked by the built-in one unless it was forced; false, having said
+// why, when the symbols cannot become an include file.
+bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* encoded)
 {
     if (choice.kind == EncoderKind::builtin) {
         con_new_line();
-        BuiltinEncoding encoding = encode_builtin(message);
+        BuiltinEncoding encoding = encode_builtin(argument);
         if (!encoding.refusal.empty()) {
             show_failure("The built-in encoder cannot send this message", encoding.refusal,
                          "No include file written");
@@ -252,10 +251,10 @@ bool encode(const EncoderChoice& choice, const std::string& message, Encoded* en
         encoded->sent = encoding.sent;
         return true;
     }
-    if (!run_outside_encoder(choice, message, &encoded->listing))
+    if (!run_outside_encoder(choice, argument, &encoded->listing))
         return false;
     encoded->sent = read_message_line(encoded->listing.lines_before_marker);
-    BuiltinEncoding builtin = encode_builtin(message);
+    BuiltinEncoding builtin = encode_builtin(argument);
     std::string ended = sys_last_program_end();
     std::string of_encoder =
         on_posix() ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
@@ -305,13 +304,12 @@ int failed()
 
 }  // namespace
 
-int run()
+int run(const Command& command)
 {
-    Options options = read_options(sys_command_tail());
     EncoderChoice choice = choose_encoder();
     show_banner(builtin_note(choice));
-    if (!options.fault.empty()) {
-        show_failure(options.fault, "", "");
+    if (!command.fault.empty()) {
+        show_failure(command.fault, "", "");
         return failed();
     }
     if (!choice.fault.empty()) {
@@ -326,7 +324,7 @@ int run()
         return failed();
     }
 
-    TakenMessage taken = take_message(options.message_tail);
+    TakenMessage taken = take_message(command.message);
     if (!taken.failure.empty()) {
         show_failure(taken.failure, taken.reason, "Nothing was written");
         return failed();
@@ -336,7 +334,7 @@ int run()
         return failed();
     // The include file must not be one of the listing's names, which the
     // encoder fills and the clean-up deletes.
-    std::string file = output_file(options);
+    std::string file = output_file(command);
     std::string reason;
     if (!file_apart(file, {listing_file_name}, reason)) {
         show_failure(file + " cannot be written", reason,
@@ -348,18 +346,20 @@ int run()
     if (choice.kind == EncoderKind::builtin)
         remove_listing(reason);  // it uses none: one left stays only if it cannot go
 
+    // The message as the encoder gets it, outside or built-in.
+    const std::string argument = encoder_argument(message);
     Encoded encoded;
-    if (!encode(choice, message, &encoded))
+    if (!encode(choice, argument, &encoded))
         return failed();
     if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
-    std::string notice = sending_notice(taken.given, encoder_argument(message), encoded.sent);
+    std::string notice = sending_notice(taken.given, argument, encoded.sent);
     if (!notice.empty())
         show_row(dark_yellow, notice);
 
     std::vector<std::string> lines =
-        format_lines(options.format, message, values_of(encoded.listing.symbols));
+        format_lines(command.format, message, values_of(encoded.listing.symbols));
     echo_include(lines);
     // Standard output that lost text is no success: the earlier include stays.
     if (!con_output_complete(reason)) {
@@ -380,9 +380,9 @@ int run()
         colour(light_cyan);
         con_write(file);
         // The default format's row stays as it always was.
-        if (options.format != SymbolFormat::de) {
+        if (command.format != SymbolFormat::de) {
             colour(dark_cyan);
-            con_write(" as " + std::string(format_entry(options.format).what));
+            con_write(" as " + std::string(format_entry(command.format).what));
         }
         con_new_line();
         colour(light_grey);

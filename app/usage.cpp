@@ -1,7 +1,6 @@
 #include "usage.h"
 
 #include "include_file.h"
-#include "read_back.h"
 #include "version.h"
 
 namespace {
@@ -82,50 +81,6 @@ const char usage_text[] =
     "  130  Ctrl+C at the prompt (POSIX; 1 on Windows), or while the encoder\n"
     "       runs or the run waits for another (POSIX; 143 for SIGTERM, 129 SIGHUP)\n";
 
-// What a known option does.
-enum class OptionKind { help, version, read_back, run_option };
-
-struct KnownOption {
-    std::string word;  // as typed, exactly
-    OptionKind kind;
-    CommandAction action;  // answer: alone on the line; otherwise words may follow
-    bool takes_value = false;  // its value follows as the next word or after '='
-};
-
-// Every option the program knows; a new option is a new row here.
-const KnownOption known_options[] = {
-    {"-h", OptionKind::help, CommandAction::answer},
-    {"--help", OptionKind::help, CommandAction::answer},
-    {"/?", OptionKind::help, CommandAction::answer},
-    {"--version", OptionKind::version, CommandAction::answer},
-    {read_option, OptionKind::read_back, CommandAction::read_back},
-    // The run's own options, before the message (options.h reads them).
-    {"--format", OptionKind::run_option, CommandAction::run, true},
-    {"--output", OptionKind::run_option, CommandAction::run, true},
-};
-
-const KnownOption* known_option(const std::string& word)
-{
-    for (const KnownOption& option : known_options)
-        if (word == option.word ||
-            (option.takes_value && word.rfind(option.word + "=", 0) == 0))
-            return &option;
-    return nullptr;
-}
-
-bool is_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// "--word" or "-" and a letter; "-12", "-", "--" and "-- x" are not.
-bool looks_like_option(const std::string& word)
-{
-    if (word.size() >= 2 && word[0] == '-' && is_letter(word[1]))
-        return true;
-    return word.size() >= 3 && word[0] == '-' && word[1] == '-' && is_letter(word[2]);
-}
-
 // One row for each format, from the table that the program runs on.
 std::string format_rows()
 {
@@ -140,40 +95,20 @@ std::string format_rows()
     return rows;
 }
 
-std::string answer_for(OptionKind kind)
+}  // namespace
+
+std::string usage_answer(UsageAnswer answer)
 {
     std::string name = std::string("sympacker ") + sympacker_version;
-    if (kind == OptionKind::version)
+    if (answer == UsageAnswer::version)
         return name + "\n";
     return name + " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() +
            usage_text;
 }
 
-CommandLine refusal(const std::string& why, const std::string& word)
+std::string usage_refusal(const std::string& why, const std::string& tail)
 {
-    return {CommandAction::refuse,
-            "sympacker: " + why + "\n" + usage_line +
-                "Nothing was written. To send it as the message, put -- first: sympacker -- " +
-                word + "\n"};
-}
-
-
-}  // namespace
-
-CommandLine read_command_line(const std::string& tail, bool refuse_unknown)
-{
-    std::string word = tail.substr(0, tail.find(' '));
-    bool alone = word.size() == tail.size();
-    const KnownOption* option = known_option(word);
-    if (option && option->action != CommandAction::answer)
-        return {option->action, ""};
-    if (option && alone)
-        return {CommandAction::answer, answer_for(option->kind)};
-    if (!refuse_unknown)
-        return {};
-    if (option)
-        return refusal(word + " takes nothing after it", tail);
-    if (looks_like_option(word))
-        return refusal("unknown option " + word, tail);
-    return {};
+    return "sympacker: " + why + "\n" + usage_line +
+           "Nothing was written. To send it as the message, put -- first: sympacker -- " + tail +
+           "\n";
 }

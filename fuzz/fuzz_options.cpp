@@ -1,10 +1,8 @@
 // The command line's options and the formats they choose, from the code the
 // run uses.
 //
-// Input: byte 0 picks the case. Even: the rest is a command tail; whatever
-// read_options makes of it, a tail it takes leaves the message as the tail's
-// own end, and a file it takes is one that the rules let through. Odd: the
-// next 18 bytes are the symbols' bytes and the rest the message; in every
+// Input: byte 0 picks the case. Even: the rest is a command tail (below).
+// Odd: the next 18 bytes are the symbols' bytes and the rest the message; in every
 // format the bytes come back from the file in order, and in the C formats
 // the message can neither end the first comment nor open another.
 #include <cstdint>
@@ -13,21 +11,38 @@
 
 #include "check.h"
 #include "app/include_file.h"
-#include "app/options.h"
+#include "app/command_line.h"
 
 namespace {
 
+// The tail as a Windows command line gives it, and as the words a shell
+// splits it into at its blanks: whatever read_command makes of it, a message
+// it takes is the tail's own end, and a file it takes is one that the rules
+// let through.
 void check_tail(const std::string& tail)
 {
-    Options options = read_options(tail);
-    if (!options.fault.empty())
-        return;
-    FUZZ_CHECK(tail.size() >= options.message_tail.size());
-    FUZZ_CHECK(tail.compare(tail.size() - options.message_tail.size(),
-                            options.message_tail.size(), options.message_tail) == 0);
-    for (char c : options.output)
-        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '?' && c != '*' && c != '"');
-    FUZZ_CHECK(!output_file(options).empty());
+    CommandArguments windows;
+    windows.tail = tail;
+    CommandArguments shell;
+    shell.split_by_shell = true;
+    shell.tail = tail;
+    std::size_t at = 0;
+    for (std::size_t blank; (blank = tail.find(' ', at)) != std::string::npos; at = blank + 1)
+        shell.words.push_back(tail.substr(at, blank - at));
+    if (!tail.empty())
+        shell.words.push_back(tail.substr(at));
+    for (const CommandArguments* arguments : {&windows, &shell}) {
+        Command command = read_command(*arguments);
+        if (command.action != CommandAction::run || !command.fault.empty())
+            continue;
+        FUZZ_CHECK(tail.size() >= command.message.size());
+        FUZZ_CHECK(tail.compare(tail.size() - command.message.size(), command.message.size(),
+                                command.message) == 0);
+        for (char c : command.output)
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '?' && c != '*' &&
+                       c != '"');
+        FUZZ_CHECK(!output_file(command).empty());
+    }
 }
 
 // The bytes of a file, read back from the literals each format writes, from

@@ -6,13 +6,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Platform test and process set-up, before anything else. On a platform the
 // tool does not support it shows why and ends the process with code 255.
 void sys_start(int argc, char** argv);
 
-// The text after the program's name on its command line; empty when none.
-std::string sys_command_tail();
+// The command line after the program's name. On POSIX the shell has split
+// it: words holds the arguments, each as 8-bit text, and tail them joined by
+// single blanks. On Windows the program gets one text and splits it itself:
+// tail is the command tail as typed, words is empty. Empty when there is
+// nothing after the name.
+struct CommandArguments {
+    bool split_by_shell = false;
+    std::vector<std::string> words;
+    std::string tail;
+};
+const CommandArguments& sys_command_arguments();
 
 // The kind of system, for the few rules and texts that differ: the command
 // line's options, the names of the encoder, the characters a message keeps.

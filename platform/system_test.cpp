@@ -108,15 +108,21 @@ TEST_F(SystemServices, EnvironmentExactNameFirstThenCaseBlind)
     unsetenv("sympacker_test_var");
 }
 
-TEST_F(SystemServices, CommandTailIsTheArgumentsJoinedByBlanks)
+TEST_F(SystemServices, CommandArgumentsAreTheShellsWordsAndTheirTailJoinedByBlanks)
 {
-    char program[] = "sympacker", a[] = "cq", b[] = "", c[] = "\"dx\"", d[] = "caf\xC3\xA9";
-    char* argv[] = {program, a, b, c, d, nullptr};
-    sys_start(5, argv);
-    EXPECT_EQ(sys_command_tail(), "cq  \"dx\" caf\xE9");
+    char program[] = "sympacker", a[] = "cq", b[] = "", c[] = "\"dx\"", d[] = "caf\xC3\xA9",
+         e[] = "my file.h";
+    char* argv[] = {program, a, b, c, d, e, nullptr};
+    sys_start(6, argv);
+    const CommandArguments& arguments = sys_command_arguments();
+    EXPECT_TRUE(arguments.split_by_shell);
+    EXPECT_EQ(arguments.words,
+              (std::vector<std::string>{"cq", "", "\"dx\"", "caf\xE9", "my file.h"}));
+    EXPECT_EQ(arguments.tail, "cq  \"dx\" caf\xE9 my file.h");
     char* alone[] = {program, nullptr};
     sys_start(1, alone);
-    EXPECT_EQ(sys_command_tail(), "");
+    EXPECT_TRUE(sys_command_arguments().words.empty());
+    EXPECT_EQ(sys_command_arguments().tail, "");
 }
 
 void make_program(const std::string& path, const std::string& script)

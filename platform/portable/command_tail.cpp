@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string kept_tail;
+CommandArguments kept_arguments;
 
 // The word without the blanks and tabs around it.
 std::string trimmed(const std::string& text)
@@ -45,12 +45,12 @@ std::string windows_switch_of(const std::string& tail)
     return tail;
 }
 
-void command_tail_keep(std::string tail)
+void command_arguments_keep(CommandArguments arguments)
 {
-    kept_tail = std::move(tail);
+    kept_arguments = std::move(arguments);
 }
 
-std::string sys_command_tail()
+const CommandArguments& sys_command_arguments()
 {
-    return kept_tail;
+    return kept_arguments;
 }

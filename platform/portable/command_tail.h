@@ -45,6 +45,8 @@ template <class Text> Text command_tail_of(const Text& command_line)
 
 #include <string>
 
+#include "platform/system.h"
+
 // A Windows command tail that asks for help or for the version, as Windows
 // users type it: with blanks or tabs around (a batch file easily leaves a
 // blank after it), and for help also /h, /help (these in any letter case)
@@ -53,6 +55,6 @@ template <class Text> Text command_tail_of(const Text& command_line)
 // "--version"); every other tail comes back as it is.
 std::string windows_switch_of(const std::string& tail);
 
-// The command tail is located once, by the backend's sys_start, and kept
-// here; sys_command_tail returns it.
-void command_tail_keep(std::string tail);
+// The command line is taken once, by the backend's sys_start, and kept
+// here; sys_command_arguments returns it.
+void command_arguments_keep(CommandArguments arguments);

@@ -70,13 +70,13 @@ void sys_start(int argc, char** argv)
     // A full disk or a file size limit shows as a failed write, not a signal.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
-    std::string tail;
+    CommandArguments arguments;
+    arguments.split_by_shell = true;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            tail += ' ';
-        tail += argv[i];
+        arguments.words.push_back(utf8_to_cp1252(argv[i], cp1252_no_character));
+        arguments.tail += (i > 1 ? " " : "") + arguments.words.back();
     }
-    command_tail_keep(utf8_to_cp1252(tail, cp1252_no_character));
+    command_arguments_keep(std::move(arguments));
 }
 
 SystemFamily sys_family()

@@ -83,7 +83,9 @@ void sys_start(int, char**)
     // version switches as Windows users type them are taken here.
     const wchar_t* line = GetCommandLineW();
     std::string tail = narrow(command_tail_of(std::wstring(line ? line : L"")));
-    command_tail_keep(windows_switch_of(tail));
+    CommandArguments arguments;
+    arguments.tail = windows_switch_of(tail);
+    command_arguments_keep(std::move(arguments));
 }
 
 SystemFamily sys_family()

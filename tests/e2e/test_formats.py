@@ -234,7 +234,9 @@ class Output(E2ECase):
     def test_a_file_named_elsewhere_is_written_there_alone(self):
         require_posix(self)
         want = self.reference("c")
-        for where in ("sub/SYMS.H", "../fw/SYMS.H", "absolute"):
+        # A name with blanks is one argument, as the shell split it.
+        for where in ("sub/SYMS.H", "../fw/SYMS.H", "absolute", "my beacon.h",
+                      "sub dir/my beacon.h"):
             with self.subTest(where):
                 case = self.builtin_case()
                 if where == "absolute":
@@ -250,8 +252,9 @@ class Output(E2ECase):
                 self.assertIn(f"Symbols stored in {target} as a C array", out)
                 self.assertEqual(path.read_bytes(), want)
                 # Nothing else anywhere: no default file, no temporary one.
-                self.assertEqual(sorted(p.name for p in path.parent.iterdir()), ["SYMS.H"])
-                self.assertEqual([n for n in case.files() if n != "sub"], [])
+                self.assertEqual(sorted(p.name for p in path.parent.iterdir()), [path.name])
+                self.assertEqual([n for n in case.files()
+                                  if n not in ("sub", "sub dir", path.name)], [])
 
     def test_an_earlier_file_elsewhere_is_replaced_keeping_its_mode_and_its_link(self):
         require_posix(self)

@@ -64,11 +64,13 @@ void catch_up_after_stop();
 void choose_terminal_output();
 // The first look at the screen: its size and the cursor's place.
 void start_screen();
+// Bytes for the screen, gathered until flush_output (before every wait).
 void emit(const std::string& bytes);
 void flush_output();
 void emit_colours();
-// The default colours again, for the end or a signal (safe in a handler),
-// where colour codes were written.
+// The terminal's own colours again where colour codes were written: at
+// once, from a signal handler (safe there), or at the end with everything
+// still pending.
 void reset_colours_now();
 void finish_screen();
 void find_cursor_again();

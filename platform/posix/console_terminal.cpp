@@ -3,7 +3,6 @@
 // signal handlers that give the terminal back (and remove temporary files)
 // before the process stops or ends.
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 

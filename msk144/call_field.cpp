@@ -301,24 +301,59 @@ bool is_compound_of_standard(const std::string& word)
 
 }  // namespace
 
-std::optional<ContestCalls> contest_calls(const std::vector<std::string>& words)
+namespace {
+
+// A call with a '/' that msk144code sends in a contest exchange as the 22-bit
+// hash of the whole call (measured: K1ABC/R, PJ4/K1ABC, K1ABC/7, KH1/KH7Z,
+// K1ABC/R/P): 11 characters at most, no '+', '-', '.' or '?', and a standard
+// call once its /R or /P, or its prefix or suffix, is taken away.
+bool is_hashed_in_contest(const std::string& word)
 {
-    KnownCalls scratch;
-    std::optional<CallField> first = standard_call_field(words[0], false, scratch);
-    std::optional<CallField> second = standard_call_field(words[1], false, scratch);
+    if (word.size() > 11 || holds_sign(word) || word.find('/') == std::string::npos)
+        return false;
+    if (rover_or_portable(word) && is_standard_call(word.substr(0, word.size() - 2)))
+        return true;
+    std::string base = without_compound_part(word);
+    return base != word && is_standard_call(base);
+}
+
+}  // namespace
+
+std::optional<ContestCalls> contest_calls(const std::string& first, const std::string& second)
+{
     ContestCalls calls;
-    if (!first && is_compound_of_standard(words[0])) {
-        first = CallField{};
-        calls.compound = true;
+    CallField* fields[2] = {&calls.first, &calls.second};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& word = i == 0 ? first : second;
+        if (is_bracketed(word)) {
+            // In brackets only a standard call with /R, /P or a lone '/' after
+            // it (measured: "<K1ABC/R>", "<K1ABC/>"; not "<K1ABC>" or
+            // "<PJ4/K1ABC>").
+            HashedCall hashed = hashed_call(word);
+            std::string base = hashed.call.substr(0, hashed.call.find('/'));
+            std::string tail = hashed.call.substr(base.size());
+            if (!hashed.closed || !is_standard_call(base) ||
+                (tail != "/" && tail != "/R" && tail != "/P"))
+                return std::nullopt;
+            fields[i]->c28 = c28_token_count + call_hash(hashed.call, 22);
+            remember_call(calls.known, hashed.call);
+            continue;
+        }
+        bool odd_first = word[0] == '/' || (outside_free_text(word[0]) && word[1] != '/');
+        if (!odd_first && is_hashed_in_contest(word)) {
+            fields[i]->c28 = c28_token_count + call_hash(word, 22);
+            remember_if_nameable(calls.known, word);
+            continue;
+        }
+        std::optional<CallField> field = standard_call_field(word, false, calls.known);
+        if (field && !field->suffix) {
+            *fields[i] = *field;
+        } else if (field || is_compound_of_standard(word)) {
+            calls.unmeasured = true;
+        } else {
+            return std::nullopt;
+        }
     }
-    if (!second && is_compound_of_standard(words[1])) {
-        second = CallField{};
-        calls.compound = true;
-    }
-    if (!first || !second || is_bracketed(words[0]) || is_bracketed(words[1]))
-        return std::nullopt;
-    calls.first = *first;
-    calls.second = *second;
     return calls;
 }
 

@@ -60,15 +60,18 @@ struct CallField {
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
                                              KnownCalls& known);
 
-// The two calls that open a contest exchange (field day, roundup), at least
-// two words: calls of a standard message, not in brackets, or compound calls
-// of a standard call and any other part (then compound, their fields 0).
+// The two calls that open a contest exchange (field day, roundup,
+// DXpedition): calls of a standard message, not in
+// brackets, or compound calls and calls with /R or /P, sent as their hash.
+// unmeasured: a call msk144code takes whose field is not measured (odd
+// compound calls): only its failures are reproduced.
 struct ContestCalls {
     CallField first;
     CallField second;
-    bool compound = false;
+    KnownCalls known;  // the calls sent as hashes
+    bool unmeasured = false;
 };
-std::optional<ContestCalls> contest_calls(const std::vector<std::string>& words);
+std::optional<ContestCalls> contest_calls(const std::string& first, const std::string& second);
 
 // The text of a 28-bit call field as the listing shows it: a token, a CQ
 // with its modifier, a hashed call named from known (or "<...>"), a

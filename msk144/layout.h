@@ -16,6 +16,16 @@ inline constexpr Field field_n3{71, 3};
 // digits): one number in the first 71 bits.
 inline constexpr Field field_text71{0, 71};
 
+// 0.1, the DXpedition mode: the call given RR73, the next call, the
+// 10-bit hash of the DXpedition's own call, and the report to the next call
+// (-30 to +32 dB in steps of 2).
+namespace dxpedition {
+inline constexpr Field first_call{0, 28};
+inline constexpr Field second_call{28, 28};
+inline constexpr Field hash{56, 10};
+inline constexpr Field report{66, 5};
+}  // namespace dxpedition
+
 // 0.3 and 0.4, the ARRL field day: two calls, R, the transmitter count
 // (1 to 16 for 0.3, 17 to 32 for 0.4, less its first), class, section.
 namespace field_day {
@@ -69,3 +79,15 @@ inline constexpr Field hashed_second{70, 1};
 inline constexpr Field ending{71, 2};
 inline constexpr Field cq{73, 1};
 }  // namespace nonstandard
+
+// 5, the EU VHF contest: the 12-bit hash of the first call, the 22-bit hash
+// of the second, R, the report (52 to 59, less 52), the serial number (0 to
+// 2047) and a locator of six characters.
+namespace eu_vhf {
+inline constexpr Field first_hash{0, 12};
+inline constexpr Field second_hash{12, 22};
+inline constexpr Field r{34, 1};
+inline constexpr Field report{35, 3};
+inline constexpr Field serial{38, 11};
+inline constexpr Field locator{49, 25};
+}  // namespace eu_vhf

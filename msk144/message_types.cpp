@@ -11,6 +11,8 @@ const MessageType message_types[] = {
     // A bracketed compound call before a power takes this form before type 4.
     {0, 6, "Undefined type", pack_call_power, unpack_call_power},
     {4, -1, "Nonstandard calls", pack_nonstandard, unpack_nonstandard},
+    {0, 1, "DXpedition mode", pack_dxpedition, unpack_dxpedition},
+    {5, -1, "EU VHF Contest", pack_eu_vhf, unpack_eu_vhf},
     {0, 3, "ARRL Field Day", pack_field_day, unpack_field_day},
     {0, 4, "ARRL Field Day", nullptr, unpack_field_day},  // packed with 0.3
     {3, -1, "ARRL RTTY Roundup", pack_roundup, unpack_roundup},

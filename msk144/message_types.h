@@ -40,6 +40,11 @@ std::string unpack_call_power(const PayloadBits& bits, const KnownCalls& known);
 std::optional<Packed> pack_nonstandard(const std::string& text,
                                        const std::vector<std::string>& words);
 std::string unpack_nonstandard(const PayloadBits& bits, const KnownCalls& known);
+std::optional<Packed> pack_dxpedition(const std::string& text,
+                                      const std::vector<std::string>& words);
+std::string unpack_dxpedition(const PayloadBits& bits, const KnownCalls& known);
+std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std::string>& words);
+std::string unpack_eu_vhf(const PayloadBits& bits, const KnownCalls& known);
 std::optional<Packed> pack_field_day(const std::string& text,
                                      const std::vector<std::string>& words);
 std::string unpack_field_day(const PayloadBits& bits, const KnownCalls& known);

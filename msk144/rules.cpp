@@ -169,6 +169,16 @@ const Rule rules[] = {
      "A last word that starts with a grid is that grid (a subsquare is dropped).", earlier},
     {rule_lone_r_dropped, RuleKind::compatible, "K1A W9X R 73",
      "A lone R before anything but a grid is dropped (\"K1A W9X 73\").", earlier},
+    {rule_serial_as_state, RuleKind::compatible, "W9XYZ K1ABC 579 8001",
+     "A roundup serial number from 8001 on is the state of that number in the exchange field "
+     "(\"579 AL\").",
+     here_full},
+    {rule_serial_beyond_field, RuleKind::compatible, "W9XYZ K1ABC 579 8192",
+     "A roundup serial number beyond the 13-bit field: msk144code stops. Refused.", here_full},
+    {rule_dxpedition_minus_99, RuleKind::compatible, "K1ABC RR73; W9XYZ <KH7Z> -99",
+     "A DXpedition report of -99, which msk144code takes for no number: free text (-98 and "
+     "-100 are -30 dB).",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -68,3 +68,6 @@ inline constexpr const char* rule_cq_modifier_hashed = "C29-cq-modifier-hashed";
 inline constexpr const char* rule_grid_first_in_word = "C30-grid-first-in-word";
 inline constexpr const char* rule_lone_r_dropped = "C31-lone-r-dropped";
 inline constexpr const char* rule_dx_word_kept = "C32-dx-word-kept";
+inline constexpr const char* rule_serial_as_state = "C33-serial-as-state";
+inline constexpr const char* rule_serial_beyond_field = "C34-serial-beyond-field";
+inline constexpr const char* rule_dxpedition_minus_99 = "C35-dxpedition-minus-99";

@@ -16,7 +16,7 @@ namespace {
 
 // The ARRL field day (0.3 and 0.4): a transmitter count of 1 to 32 and a
 // class letter, then a section.
-std::optional<Packed> field_day_exchange(const CallField& first, const CallField& second,
+std::optional<Packed> field_day_exchange(const ContestCalls& calls, bool r,
                                          const std::string& exchange, const std::string& word)
 {
     std::optional<uint32_t> section = section_number(word);
@@ -34,8 +34,10 @@ std::optional<Packed> field_day_exchange(const CallField& first, const CallField
     if (exchange.back() > 'H')
         return packing_outcome(PackOutcome::stopped, rule_field_day_class);
     Packed packed;
-    put_field(packed.bits, field_day::first_call, first.c28);
-    put_field(packed.bits, field_day::second_call, second.c28);
+    packed.known = calls.known;
+    put_field(packed.bits, field_day::first_call, calls.first.c28);
+    put_field(packed.bits, field_day::second_call, calls.second.c28);
+    put_field(packed.bits, field_day::r, r ? 1 : 0);
     put_field(packed.bits, field_day::count, static_cast<uint64_t>((count - 1) % 16));
     put_field(packed.bits, field_day::category, static_cast<uint64_t>(exchange.back() - 'A'));
     put_field(packed.bits, field_day::section, *section);
@@ -45,24 +47,25 @@ std::optional<Packed> field_day_exchange(const CallField& first, const CallField
 
 }  // namespace
 
-// Two calls of a standard message without /R or /P, four words in all.
+// Two calls, an R or not, the count and class, the section.
 std::optional<Packed> pack_field_day(const std::string&, const std::vector<std::string>& words)
 {
-    if (words.size() != 4)
+    bool r = words.size() == 5 && words[2] == "R";
+    if (words.size() != 4 && !r)
         return std::nullopt;
-    std::optional<ContestCalls> calls = contest_calls(words);
-    if (!calls || calls->first.suffix || calls->second.suffix || calls->compound)
+    std::optional<ContestCalls> calls = contest_calls(words[0], words[1]);
+    if (!calls || calls->unmeasured)
         return std::nullopt;
-    return field_day_exchange(calls->first, calls->second, words[2], words[3]);
+    return field_day_exchange(*calls, r, words[words.size() - 2], words.back());
 }
 
-std::string unpack_field_day(const PayloadBits& bits, const KnownCalls&)
+std::string unpack_field_day(const PayloadBits& bits, const KnownCalls& known)
 {
     uint32_t n3 = static_cast<uint32_t>(get_field(bits, field_n3));
     std::string first =
-        call28_text(static_cast<uint32_t>(get_field(bits, field_day::first_call)), {});
+        call28_text(static_cast<uint32_t>(get_field(bits, field_day::first_call)), known);
     std::string second =
-        call28_text(static_cast<uint32_t>(get_field(bits, field_day::second_call)), {});
+        call28_text(static_cast<uint32_t>(get_field(bits, field_day::second_call)), known);
     uint32_t count = static_cast<uint32_t>(get_field(bits, field_day::count)) + (n3 == 4 ? 17 : 1);
     char category = static_cast<char>('A' + get_field(bits, field_day::category));
     uint32_t number = static_cast<uint32_t>(get_field(bits, field_day::section));

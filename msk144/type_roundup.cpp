@@ -1,5 +1,7 @@
 // 3, the ARRL RTTY roundup: TU, two calls, R, the report (529 + 10 x value),
 // a serial number or a state.
+#include <cstdio>
+
 #include "call_field.h"
 #include "message_types.h"
 #include "payload.h"
@@ -13,6 +15,17 @@ std::optional<uint32_t> state_number(const std::string& word)
             return states[i].number;
     return std::nullopt;
 }
+
+const char* state_of_number(uint32_t number)
+{
+    for (int i = 0; i < state_count; ++i)
+        if (states[i].number == number)
+            return states[i].name;
+    return nullptr;
+}
+
+// The last value of the 13-bit exchange field.
+constexpr uint32_t roundup_exchange_last = (1u << roundup::exchange.width) - 1;
 
 bool all_digits(const std::string& word)
 {
@@ -55,10 +68,11 @@ bool reads_as_cut_number(const std::string& exchange)
 // Where it cannot fill the fields its answer is not defined (rule U1); after
 // a valid report, or with a sign anywhere in the report or first in the
 // exchange (after an R too), it sends free text.
-std::optional<Packed> roundup_exchange(const CallField& first, const CallField& second, bool r,
+std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool r,
                                        const std::string& report, const std::string& exchange)
 {
     Packed packed;
+    packed.known = calls.known;
     bool signed_exchange =
         exchange[0] == '+' || exchange[0] == '-' ||
         (exchange.size() > 1 && exchange[0] == 'R' && (exchange[1] == '+' || exchange[1] == '-'));
@@ -83,6 +97,15 @@ std::optional<Packed> roundup_exchange(const CallField& first, const CallField& 
         value = *state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
         value = number;
+    } else if (report_5x9 && number >= 8000) {
+        // Beyond the serial numbers the field holds the states' numbers: a
+        // number of a state is that state (rule C33); any other decodes to
+        // no text at all (rule U5), and beyond the field msk144code stops
+        // (rule C34).
+        if (number > roundup_exchange_last)
+            return packing_outcome(PackOutcome::stopped, rule_serial_beyond_field);
+        value = number;
+        packed.rule = rule_serial_as_state;
     } else if (report_5x9) {
         return std::nullopt;
     } else if (section_number(exchange) && !state) {
@@ -92,8 +115,9 @@ std::optional<Packed> roundup_exchange(const CallField& first, const CallField& 
     }
     uint32_t heard = numeric_report ? digits_value(report.substr(0, number_end(report))) : 0;
     uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
-    put_field(packed.bits, roundup::first_call, first.c28);
-    put_field(packed.bits, roundup::second_call, second.c28);
+    put_field(packed.bits, roundup::tu, tu ? 1 : 0);
+    put_field(packed.bits, roundup::first_call, calls.first.c28);
+    put_field(packed.bits, roundup::second_call, calls.second.c28);
     put_field(packed.bits, roundup::r, r ? 1 : 0);
     put_field(packed.bits, roundup::report, static_cast<uint64_t>(step > 7 ? 7 : step));
     put_field(packed.bits, roundup::exchange, value);
@@ -103,30 +127,29 @@ std::optional<Packed> roundup_exchange(const CallField& first, const CallField& 
 
 }  // namespace
 
-// The RTTY roundup (type 3) after two calls, four words in all; with an R
-// between the calls and the exchange, five words. Five words that are no
-// roundup exchange leave msk144code's fields unset (rule U1).
-std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::string>& words)
+// The RTTY roundup (type 3): "TU;" or not, two calls, an R or not, the
+// report and the exchange. Five words after "TU;" that are no roundup
+// exchange leave msk144code's fields unset (rule U1).
+std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::string>& all_words)
 {
-    if (words.size() != 4 && words.size() != 5)
-        return std::nullopt;
+    bool tu = !all_words.empty() && all_words[0] == "TU;";
+    std::vector<std::string> words(all_words.begin() + (tu ? 1 : 0), all_words.end());
     // "TU;", two calls and one word: a roundup exchange cut short, that
     // msk144code cannot fill.
-    if (words.size() == 4 && words[0] == "TU;" && !is_bracketed(words[1]) &&
-        !is_bracketed(words[2]) && is_standard_call(words[1]) && is_standard_call(words[2]))
+    if (tu && words.size() == 3 && !is_bracketed(words[0]) && !is_bracketed(words[1]) &&
+        is_standard_call(words[0]) && is_standard_call(words[1]))
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
-    std::optional<ContestCalls> calls = contest_calls(words);
+    if (words.size() != 4 && words.size() != 5)
+        return std::nullopt;
+    std::optional<ContestCalls> calls = contest_calls(words[0], words[1]);
     if (!calls)
         return std::nullopt;
-    const CallField& first = calls->first;
-    const CallField& second = calls->second;
-    // Calls with /R or /P, or compound calls, msk144code tries too; such a
-    // message cannot hold a whole exchange in 13 characters, so only its
-    // failures are reproduced.
-    if (first.suffix || second.suffix || calls->compound) {
+    // Odd compound calls msk144code tries too; their fields are not
+    // measured, so only its failures are reproduced.
+    if (calls->unmeasured) {
         std::optional<Packed> roundup;
         if (words.size() == 4)
-            roundup = roundup_exchange(first, second, false, words[2], words[3]);
+            roundup = roundup_exchange(*calls, tu, false, words[2], words[3]);
         if (!roundup || roundup->outcome == PackOutcome::packed)
             return std::nullopt;
         return roundup;
@@ -134,28 +157,31 @@ std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::st
     if (words.size() == 5) {
         std::optional<Packed> roundup;
         if (words[2] == "R")
-            roundup = roundup_exchange(first, second, true, words[3], words[4]);
+            roundup = roundup_exchange(*calls, tu, true, words[3], words[4]);
         if (roundup && roundup->outcome == PackOutcome::packed)
             return roundup;
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
-    return roundup_exchange(first, second, false, words[2], words[3]);
+    return roundup_exchange(*calls, tu, false, words[2], words[3]);
 }
 
-std::string unpack_roundup(const PayloadBits& bits, const KnownCalls&)
+std::string unpack_roundup(const PayloadBits& bits, const KnownCalls& known)
 {
-    std::string first =
-        call28_text(static_cast<uint32_t>(get_field(bits, roundup::first_call)), {});
-    std::string second =
-        call28_text(static_cast<uint32_t>(get_field(bits, roundup::second_call)), {});
-    char report[4] = {'5', static_cast<char>('2' + get_field(bits, roundup::report)), '9', 0};
     uint32_t value = static_cast<uint32_t>(get_field(bits, roundup::exchange));
+    const char* state = state_of_number(value);
+    // A number beyond the serials that is no state's: msk144code's listing
+    // shows no text at all.
+    if (value > 7999 && !state)
+        return {};
+    std::string tu = get_field(bits, roundup::tu) ? "TU; " : "";
+    std::string first =
+        call28_text(static_cast<uint32_t>(get_field(bits, roundup::first_call)), known);
+    std::string second =
+        call28_text(static_cast<uint32_t>(get_field(bits, roundup::second_call)), known);
+    char report[4] = {'5', static_cast<char>('2' + get_field(bits, roundup::report)), '9', 0};
     char serial[16];
     std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(value));
-    std::string exchange = serial;
-    for (int i = 0; i < state_count; ++i)
-        if (states[i].number == value)
-            exchange = states[i].name;
+    std::string exchange = state ? state : serial;
     std::string r = get_field(bits, roundup::r) ? " R" : "";
-    return first + " " + second + r + " " + report + " " + exchange;
+    return tu + first + " " + second + r + " " + report + " " + exchange;
 }

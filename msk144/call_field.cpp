@@ -313,7 +313,12 @@ bool is_hashed_in_contest(const std::string& word)
         return false;
     if (rover_or_portable(word) && is_standard_call(word.substr(0, word.size() - 2)))
         return true;
+    // A suffix of five characters or more makes none (measured: "K1ABC/1234"
+    // is hashed, "K1ABC/ABCDE" and "VP2E/L6ANDB" are free text).
     std::string base = without_compound_part(word);
+    bool suffix_dropped = word.compare(0, base.size() + 1, base + "/") == 0;
+    if (suffix_dropped && word.size() - base.size() - 1 > 4)
+        return false;
     return base != word && is_standard_call(base);
 }
 
@@ -322,17 +327,22 @@ bool is_hashed_in_contest(const std::string& word)
 std::optional<ContestCalls> contest_calls(const std::string& first, const std::string& second)
 {
     ContestCalls calls;
+    // One of the two in brackets at most (measured: "<I3H/R> <P0TPB/R> 5 MA"
+    // is free text).
+    if (is_bracketed(first) && is_bracketed(second))
+        return std::nullopt;
     CallField* fields[2] = {&calls.first, &calls.second};
     for (int i = 0; i < 2; ++i) {
         const std::string& word = i == 0 ? first : second;
         if (is_bracketed(word)) {
-            // In brackets only a standard call with /R, /P or a lone '/' after
-            // it (measured: "<K1ABC/R>", "<K1ABC/>"; not "<K1ABC>" or
-            // "<PJ4/K1ABC>").
+            // In brackets only a call with its digit second (the '<' counting
+            // as the prefix's first character), with /R, /P or a lone '/'
+            // after it (measured: "<K1ABC/R>", "<K1ABC/>"; not "<K1ABC>",
+            // "<PJ4/K1ABC>", "<S17B/R>").
             HashedCall hashed = hashed_call(word);
             std::string base = hashed.call.substr(0, hashed.call.find('/'));
             std::string tail = hashed.call.substr(base.size());
-            if (!hashed.closed || !is_standard_call(base) ||
+            if (!hashed.closed || !passes_standard_test("<" + base) ||
                 (tail != "/" && tail != "/R" && tail != "/P"))
                 return std::nullopt;
             fields[i]->c28 = c28_token_count + call_hash(hashed.call, 22);
@@ -341,6 +351,13 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
         }
         bool odd_first = word[0] == '/' || (outside_free_text(word[0]) && word[1] != '/');
         if (!odd_first && is_hashed_in_contest(word)) {
+            // Where the '/' falls within the six characters of the aligned
+            // call, msk144code reads it as a standard call, the '/' counting
+            // -1 ("YL9GQ/R" is YL9GPZ, "K1ABC/#" K1ABC); else the hash.
+            if (std::optional<uint32_t> c28 = standard_field_c28(word)) {
+                fields[i]->c28 = *c28;
+                continue;
+            }
             fields[i]->c28 = c28_token_count + call_hash(word, 22);
             remember_if_nameable(calls.known, word);
             continue;

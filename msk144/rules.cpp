@@ -170,14 +170,22 @@ const Rule rules[] = {
     {rule_lone_r_dropped, RuleKind::compatible, "K1A W9X R 73",
      "A lone R before anything but a grid is dropped (\"K1A W9X 73\").", earlier},
     {rule_serial_as_state, RuleKind::compatible, "W9XYZ K1ABC 579 8001",
-     "A roundup serial number from 8001 on is the state of that number in the exchange field "
-     "(\"579 AL\").",
+     "A roundup serial number from 8001 on is the state, province or numbered entity (X01 "
+     "to X99) of that number in the exchange field (\"579 AL\").",
      here_full},
     {rule_serial_beyond_field, RuleKind::compatible, "W9XYZ K1ABC 579 8192",
      "A roundup serial number beyond the 13-bit field: msk144code stops. Refused.", here_full},
     {rule_dxpedition_minus_99, RuleKind::compatible, "K1ABC RR73; W9XYZ <KH7Z> -99",
      "A DXpedition report of -99, which msk144code takes for no number: free text (-98 and "
      "-100 are -30 dB).",
+     here_full},
+    {rule_telemetry_first_18, RuleKind::compatible, "123456789ABCDEF012XYZ",
+     "A word of more than 18 characters whose first 18 are telemetry is sent as the telemetry "
+     "of those 18; the rest is not read (\"1234567890ABCDEF012\" is 1234567890ABCDEF01).",
+     here_full},
+    {rule_decoded_cut, RuleKind::compatible, "S02LLC/P RR73; F/K71W <ZL7/UT7SOG> -5",
+     "The listing's Decoded column holds 37 characters: a longer decoded text is cut there "
+     "(\"<S02LLC/P> RR73; <F/K71W> <ZL7/UT7SOG\").",
      here_full},
 };
 

@@ -71,3 +71,5 @@ inline constexpr const char* rule_dx_word_kept = "C32-dx-word-kept";
 inline constexpr const char* rule_serial_as_state = "C33-serial-as-state";
 inline constexpr const char* rule_serial_beyond_field = "C34-serial-beyond-field";
 inline constexpr const char* rule_dxpedition_minus_99 = "C35-dxpedition-minus-99";
+inline constexpr const char* rule_telemetry_first_18 = "C36-telemetry-first-18";
+inline constexpr const char* rule_decoded_cut = "C37-decoded-cut";

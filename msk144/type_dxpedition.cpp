@@ -36,7 +36,8 @@ std::optional<int> dxpedition_report(const std::string& word, const char** rule)
 
 }  // namespace
 
-std::optional<Packed> pack_dxpedition(const std::string& text, const std::vector<std::string>& words)
+std::optional<Packed> pack_dxpedition(const std::string& text,
+                                      const std::vector<std::string>& words)
 {
     if (words.size() != 5 || words[1] != "RR73;" || !is_bracketed(words[3]))
         return std::nullopt;
@@ -58,13 +59,21 @@ std::optional<Packed> pack_dxpedition(const std::string& text, const std::vector
     // Steps of 2 dB from -30, the half step dropped towards 0 dB.
     int step = (*report + 30) / 2;
     Packed packed;
+    // msk144code names the DXpedition's hash from every call the message
+    // gave, the standard ones too (measured: "N5QN RR73; Y7HIA <AB> -5"
+    // shows <N5QN>, whose 10-bit hash is that of AB).
     packed.known = calls->known;
+    remember_call(packed.known, words[0]);
+    remember_call(packed.known, words[2]);
     if (dx.usable)
         remember_call(packed.known, dx.call);
     put_field(packed.bits, dxpedition::first_call, calls->first.c28);
     put_field(packed.bits, dxpedition::second_call, calls->second.c28);
     put_field(packed.bits, dxpedition::hash, call_hash(dx.call, 10));
-    put_field(packed.bits, dxpedition::report, static_cast<uint64_t>(step < 0 ? 0 : step > 31 ? 31 : step));
+    put_field(packed.bits, dxpedition::report,
+              static_cast<uint64_t>(step < 0    ? 0
+                                    : step > 31 ? 31
+                                                : step));
     put_field(packed.bits, field_n3, 1);
     return packed;
 }

@@ -53,8 +53,8 @@ std::optional<Packed> pack_eu_vhf(const std::string&, const std::vector<std::str
     const std::string& exchange = words[words.size() - 2];
     std::optional<uint32_t> locator = locator_value(words.back());
     // The report and the serial number: six digits, 52 to 59 first.
-    bool six_digits = exchange.size() == 6 && exchange.find_first_not_of("0123456789") ==
-                                                  std::string::npos;
+    bool six_digits =
+        exchange.size() == 6 && exchange.find_first_not_of("0123456789") == std::string::npos;
     if (!is_bracketed(words[0]) || !is_bracketed(words[1]) || !hashed_call(words[0]).closed ||
         !six_digits || exchange[0] != '5' || exchange[1] < '2' || !locator)
         return std::nullopt;

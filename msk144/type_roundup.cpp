@@ -8,20 +8,34 @@
 
 namespace {
 
+// After the states and provinces the exchange field numbers the entities
+// X01 to X99 (measured: "579 X01" is 8073, "579 X99" 8171).
+constexpr uint32_t numbered_first = 8073;
+constexpr uint32_t numbered_last = 8171;
+
 std::optional<uint32_t> state_number(const std::string& word)
 {
     for (int i = 0; i < state_count; ++i)
         if (word == states[i].name)
             return states[i].number;
+    if (word.size() == 3 && word[0] == 'X' && is_digit(word[1]) && is_digit(word[2]) &&
+        word != "X00")
+        return numbered_first - 1 + static_cast<uint32_t>((word[1] - '0') * 10 + (word[2] - '0'));
     return std::nullopt;
 }
 
-const char* state_of_number(uint32_t number)
+// The state, province or numbered entity of a value of the exchange field;
+// empty for a value that is none of them.
+std::string state_of_number(uint32_t number)
 {
     for (int i = 0; i < state_count; ++i)
         if (states[i].number == number)
             return states[i].name;
-    return nullptr;
+    if (number < numbered_first || number > numbered_last)
+        return {};
+    char name[8];
+    std::snprintf(name, sizeof name, "X%02u", static_cast<unsigned>(number - numbered_first + 1));
+    return name;
 }
 
 // The last value of the 13-bit exchange field.
@@ -90,8 +104,10 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
     if (number_end(report) == 0)
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     // After a number of two digits, 10 to 99, a field-day section stops
-    // msk144code, a state among them (AK, WI).
-    if (section_number(exchange) && report.size() == 2 && all_digits(report) && report[0] != '0')
+    // msk144code, a state among them (AK, WI), unless "TU;" leads and the
+    // section is a state.
+    if ((!tu || !state) && section_number(exchange) && report.size() == 2 && all_digits(report) &&
+        report[0] != '0')
         return packing_outcome(PackOutcome::stopped, rule_section_after_two_digits);
     if (state && numeric_report) {
         value = *state;
@@ -168,10 +184,10 @@ std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::st
 std::string unpack_roundup(const PayloadBits& bits, const KnownCalls& known)
 {
     uint32_t value = static_cast<uint32_t>(get_field(bits, roundup::exchange));
-    const char* state = state_of_number(value);
+    std::string state = state_of_number(value);
     // A number beyond the serials that is no state's: msk144code's listing
     // shows no text at all.
-    if (value > 7999 && !state)
+    if (value > 7999 && state.empty())
         return {};
     std::string tu = get_field(bits, roundup::tu) ? "TU; " : "";
     std::string first =
@@ -181,7 +197,7 @@ std::string unpack_roundup(const PayloadBits& bits, const KnownCalls& known)
     char report[4] = {'5', static_cast<char>('2' + get_field(bits, roundup::report)), '9', 0};
     char serial[16];
     std::snprintf(serial, sizeof serial, "%04u", static_cast<unsigned>(value));
-    std::string exchange = state ? state : serial;
+    std::string exchange = state.empty() ? serial : state;
     std::string r = get_field(bits, roundup::r) ? " R" : "";
     return tu + first + " " + second + r + " " + report + " " + exchange;
 }

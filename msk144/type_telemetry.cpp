@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::size_t telemetry_digits = 18;  // 16^18 = 2^72: the first below 8
+
 bool is_hex_digit(char c)
 {
     return is_digit(c) || (c >= 'A' && c <= 'F');
@@ -18,9 +20,9 @@ bool is_hex_digit(char c)
 // counts as a 0.
 bool signs_read(const std::string& text)
 {
-    if (text.size() > 18)
+    if (text.size() > telemetry_digits)
         return false;
-    std::size_t start = 18 - text.size();
+    std::size_t start = telemetry_digits - text.size();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '+' && text[i] != '-')
             continue;
@@ -39,11 +41,13 @@ bool signs_read(const std::string& text)
 
 std::optional<Packed> pack_telemetry(const std::string& text, const std::vector<std::string>&)
 {
-    if (text == "DE")
+    if (text == "DE" || text.find(' ') != std::string::npos)
         return std::nullopt;
+    // msk144code reads no more than the first 18 characters (rule C36).
+    std::string digits = text.substr(0, telemetry_digits);
     Wide value;
     bool signed_text = false;
-    for (char c : text) {
+    for (char c : digits) {
         bool sign = c == '+' || c == '-';
         if (!is_hex_digit(c) && !sign)
             return std::nullopt;
@@ -51,13 +55,18 @@ std::optional<Packed> pack_telemetry(const std::string& text, const std::vector<
         uint32_t digit = sign ? 0 : is_digit(c) ? c - '0' : c - 'A' + 10;
         value = wide_multiply_add(value, 16, digit);
     }
-    if (signed_text && !signs_read(text))
+    // 18 digits of 8 or more first make a number beyond the field: free text.
+    if ((value.high >> (field_text71.width - 64)) != 0)
+        return std::nullopt;
+    if (signed_text && !signs_read(digits))
         return std::nullopt;
     Packed packed;
     put_wide_field(packed.bits, field_text71, value);
     put_field(packed.bits, field_n3, 5);
     if (signed_text)
         packed.rule = rule_signed_telemetry;
+    else if (text.size() > telemetry_digits)
+        packed.rule = rule_telemetry_first_18;
     return packed;
 }
 

@@ -153,8 +153,80 @@ def contest_or_power(rng):
     return f"{call} {other} {rng.choice(['R', '5', 'R R', 'AA', '6A', 'TU'])} {rng.choice(['R', '5', 'AA', 'WI'])}"
 
 
+STATES = ["MA", "NY", "ON", "AL", "TX", "QC", "BC", "NB", "PE", "DC", "ZL", "WI", "AK", "DX", "XX", "NWT"]
+
+
+def contest_call(rng):
+    """A call of a contest exchange: standard calls of three to six
+    characters, with /R or /P, a prefix or a one-character suffix; now and
+    then a hashed one of those or an odd one."""
+    call = standard_call(rng)[:rng.choice([3, 4, 5, 6, 6])]
+    kind = rng.randrange(12)
+    if kind < 6:
+        return call
+    if kind == 6:
+        return call + rng.choice(["/R", "/P"])
+    if kind == 7:
+        return rng.choice(["PJ4", "A", "KH6", "9", "VP2E", "F"]) + "/" + call
+    if kind == 8:
+        return call + "/" + rng.choice(DIGITS + LETTERS)
+    if kind == 9:
+        return "<" + call + rng.choice(["/R", "/P", "/", ""]) + ">"
+    if kind == 10:
+        return ham_compound(rng)
+    return any_call(rng)
+
+
+def contest_message(rng):
+    """Field day, RTTY roundup, DXpedition and EU VHF exchanges and
+    telemetry, at full length: every field at and beyond its edges now and
+    then."""
+    a, b = contest_call(rng), contest_call(rng)
+    r = "R " if rng.random() < 0.3 else ""
+    kind = rng.randrange(6)
+    if kind == 0:
+        count = rng.choice([rng.randint(1, 32), rng.randint(1, 32), rng.randint(0, 40)])
+        klass = rng.choice("ABCDEFGH" * 3 + "IZ")
+        return f"{a} {b} {r}{count:0{rng.choice([1, 1, 2])}d}{klass} {rng.choice(SECTIONS)}"
+    if kind == 1:
+        tu = "TU; " if rng.random() < 0.5 else ""
+        report = rng.choice(["579", "599", "529", "559", "5", "55", "519", "609"])
+        exchange = rng.choice([rng.choice(STATES), f"{rng.randint(1, 7999):04d}", str(rng.randint(1, 7999)),
+                               str(rng.randint(0, 9000)), str(rng.randint(7990, 8200))])
+        return f"{tu}{a} {b} {r}{report} {exchange}"
+    if kind == 2:
+        dx = rng.choice([ham_call(rng), ham_compound(rng), standard_call(rng), "KH1/KH7Z", "K1A", "AB", ""])
+        report = rng.choice([f"{rng.choice('+-')}{rng.randint(0, 30):02d}", f"{rng.choice(['+', '-', ''])}{rng.randint(0, 120)}",
+                             "-99", "-98", "-5;", "73", "R-08", "-"])
+        second = rng.choice(["RR73;", "RR73;", "RR73;", "RRR;", "RR73"])
+        return f"{a} {second} {b} <{dx}>{rng.choice(['', '', '>', 'X'])} {report}"
+    if kind == 3:
+        one, two = (rng.choice([ham_call(rng), ham_compound(rng), standard_call(rng), "...", "AB", "A/B"]) for _ in range(2))
+        exchange = f"5{rng.choice('23456789' * 3 + '0146')}{rng.randint(0, 2100):04d}"
+        if rng.random() < 0.1:
+            exchange = rng.choice(["57001", "5700123", "57001A", "R570012", "5A0012"])
+        locator = ham_grid(rng) + rng.choice("ABCDEFGHIJKLMNOPQRSTUVWX") + rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+        if rng.random() < 0.1:
+            locator = rng.choice([ham_grid(rng), locator + "X", locator[:5], "SA00AA", "AA00XX"])
+        middle = rng.choice(["", "", "R ", "R ", "RR ", "73 "])
+        close = ">" if rng.random() < 0.95 else ""
+        return f"<{one}> <{two}{close} {middle}{exchange} {locator}"
+    if kind == 4:
+        digits = rng.choice([rng.randint(1, 18), rng.randint(13, 21), 18])
+        text = "".join(rng.choice(HEX) for _ in range(digits))
+        if rng.random() < 0.2:
+            text = rng.choice("01234567") + text[1:]
+        if rng.random() < 0.1:
+            text += rng.choice(["XYZ", " X", "G"])
+        return text
+    return f"{a} {b} {r}{rng.choice(['6A', '579', '5', 'AA'])} {rng.choice(['WI', 'MA', '0001', 'R'])}"
+
+
 def grammar_message(rng):
-    kind = rng.randrange(22)
+    kind = rng.randrange(25)
+    if kind >= 22:
+        text = contest_message(rng)
+        return cut(text.lower() if rng.random() < 0.1 else text)
     if kind >= 20:
         return cut(contest_or_power(rng), False)
     if kind < 7:
@@ -478,7 +550,7 @@ def free_text_form(message):
     and none at either end, then a blank for each character outside the
     alphabet."""
     text = " ".join(w for w in message[:LIMIT].decode("latin-1").upper().split(" ") if w)
-    return "".join(c if c in FREE else " " for c in text[:FREE_TEXT_LIMIT]).rstrip(" ")
+    return "".join(c if c in FREE else " " for c in text[:FREE_TEXT_LIMIT]).strip(" ")
 
 
 def undefined_fault(message, mine, rule, ref):

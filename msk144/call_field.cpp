@@ -288,17 +288,6 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
 
 namespace {
 
-// A compound call of a standard call and any other part, one '/' between
-// them (W9X/6, 6/W9X, W9X/Q): msk144code tries the roundup with it too
-// (measured; not so for W9/6 or KW9/6, which are no standard calls).
-bool is_compound_of_standard(const std::string& word)
-{
-    auto [split, before, after] = split_compound(word);
-    if (!split || before.empty() || after.empty() || after.find('/') != std::string::npos)
-        return false;
-    return is_standard_call(before) || is_standard_call(after);
-}
-
 }  // namespace
 
 namespace {
@@ -315,6 +304,11 @@ bool is_hashed_in_contest(const std::string& word)
         return true;
     // A suffix of five characters or more makes none (measured: "K1ABC/1234"
     // is hashed, "K1ABC/ABCDE" and "VP2E/L6ANDB" are free text).
+    // So does a prefix of five before a standard call of five or six
+    // ("ABCDE/K1ABC"; not "ABCDE/K1AB").
+    auto [split, before, after] = split_compound(word);
+    if (before.size() == 5 && after.size() >= 5 && is_standard_call(after))
+        return true;
     std::string base = without_compound_part(word);
     bool suffix_dropped = word.compare(0, base.size() + 1, base + "/") == 0;
     if (suffix_dropped && word.size() - base.size() - 1 > 4)
@@ -327,10 +321,6 @@ bool is_hashed_in_contest(const std::string& word)
 std::optional<ContestCalls> contest_calls(const std::string& first, const std::string& second)
 {
     ContestCalls calls;
-    // One of the two in brackets at most (measured: "<I3H/R> <P0TPB/R> 5 MA"
-    // is free text).
-    if (is_bracketed(first) && is_bracketed(second))
-        return std::nullopt;
     CallField* fields[2] = {&calls.first, &calls.second};
     for (int i = 0; i < 2; ++i) {
         const std::string& word = i == 0 ? first : second;
@@ -365,7 +355,7 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
         std::optional<CallField> field = standard_call_field(word, false, calls.known);
         if (field && !field->suffix) {
             *fields[i] = *field;
-        } else if (field || is_compound_of_standard(word)) {
+        } else if (field) {
             calls.unmeasured = true;
         } else {
             return std::nullopt;

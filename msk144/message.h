@@ -30,6 +30,9 @@ struct Unpacked {
     std::string text;  // no blanks at either end
     std::string type;  // "i3.n3" as the listing prints it: "0.0", "1.", ...
     std::string type_name;  // "Free text", "Standard msg", ...
+    // The text is longer than the listing's column and holds its first
+    // message_limit characters (rule C37).
+    bool cut = false;
 };
 
 // The most of a message msk144code reads, and what free text holds.

@@ -57,7 +57,15 @@ Unpacked unpack_message(const PayloadBits& bits, const KnownCalls& known)
         if (type.i3 == i3 && type.n3 == n3) {
             out.text = type.unpack(bits, known);
             out.type_name = type.name;
+            break;
         }
+    // The listing's column holds what msk144code reads, and no more.
+    if (out.text.size() > message_limit) {
+        out.text.resize(message_limit);
+        while (!out.text.empty() && out.text.back() == ' ')
+            out.text.pop_back();
+        out.cut = true;
+    }
     return out;
 }
 

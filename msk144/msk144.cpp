@@ -202,13 +202,10 @@ Msk144Encoding msk144_encode(const std::string& argument)
     if (packed.rule && out.rule.empty())
         out.rule = packed.rule;
     out.symbols = channel_symbols(packed.bits);
-    // The listing's column holds what msk144code reads, and no more (rule C37).
-    out.sent_text = unpacked.text.substr(0, message_limit);
-    while (!out.sent_text.empty() && out.sent_text.back() == ' ')
-        out.sent_text.pop_back();
-    if (out.sent_text.size() < unpacked.text.size() && out.rule.empty())
+    out.sent_text = unpacked.text;
+    if (unpacked.cut && out.rule.empty())
         out.rule = rule_decoded_cut;
-    out.changed = leading_blank || out.sent_text != text;
+    out.changed = leading_blank || unpacked.text != text;
     out.type = unpacked.type;
     out.type_name = unpacked.type_name;
     if (out.rule == rule_dx_word_dropped && leading_blank) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "calls.h"
 #include "channel.h"
 #include "message.h"
+#include "message_types.h"
 #include "payload.h"
 #include "rules.h"
 #include "golden_table.h"
@@ -171,6 +173,34 @@ TEST(Msk144Encode, EveryFrameSentUnpacksToTheTextItSaysAndIsNeverEmpty)
     }
 }
 
+TEST(Msk144ReadFrame, EveryMessageTypeReadsBackWholeAsItsGoldenRowsSay)
+{
+    std::vector<std::string> types_read;
+    for (const GoldenRow& row : golden_rows()) {
+        if (row.outcome != "sent")
+            continue;
+        SCOPED_TRACE(row.message);
+        Msk144Frame frame = msk144_read_frame(msk144_encode(row.message).symbols, row.message);
+        ASSERT_EQ(frame.distance, 0);
+        EXPECT_EQ(frame.text, row.sent);
+        // After blanks the listing names the type of the text with its
+        // "$DX" word, not the one sent (rule C1).
+        if (row.rule == rule_dx_word_dropped && row.message[0] == ' ')
+            continue;
+        EXPECT_EQ(frame.type, row.type);
+        EXPECT_EQ(frame.type_name, row.type_name);
+        types_read.push_back(row.type);
+    }
+    // Every type of the table, at full length too.
+    for (int i = 0; i < message_type_count; ++i) {
+        const MessageType& type = message_types[i];
+        std::string number = std::to_string(type.i3) + "." +
+                             (type.i3 == 0 ? std::to_string(type.n3) : std::string());
+        EXPECT_NE(std::find(types_read.begin(), types_read.end(), number), types_read.end())
+            << number;
+    }
+}
+
 TEST(Msk144Encode, ReadsThirtySevenBytesSendsFreeTextAsItsFirstThirteenAndStopsAtNul)
 {
     EXPECT_EQ(msk144_message_limit, 37u);
@@ -201,6 +231,37 @@ TEST(Packing, FieldsOfTheStandardMessageAsFtCodePrintsThem)
     EXPECT_EQ(get_field(pack_message("CQ K1ABC FN42").bits, standard::first_call), c28_cq);
     EXPECT_EQ(get_field(pack_message("<K1ABC> W9XYZ").bits, standard::first_call),
               c28_token_count + call_hash("K1ABC", 22));
+}
+
+TEST(Packing, FieldsOfTheContestTypesAsFtCodePrintsThem)
+{
+    struct Case {
+        const char* message;
+        const char* payload;  // ft8code's 77 bits
+    };
+    const Case cases[] = {
+        {"K1ABC RR73; W9XYZ <KH1/KH7Z> -08",
+         "00001001101111011110001101010000110000101001001110111000001100100101011001000"},
+        {"<PA3XYZ/P> <DL1ABC> 570012 JO62QM",
+         "11111100000010010100100010111101110101000000011000100110110011110100001100101"},
+        {"WA9XYZ KA1ABC R 16A EMA",
+         "11100111000010000110110111001001010111000110010100100001111110000001011011000"},
+        {"TU; W9XYZ K1ABC R 579 MA",
+         "10000110000101001001110111000000010011011110111100011010111011111101010101011"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(payload_text(pack_message(c.message).bits), c.payload) << c.message;
+    // The fields where the layout puts them: the DXpedition's hash and the
+    // report's steps of 2 dB; the EU VHF hashes, report, serial, locator.
+    PayloadBits dx = pack_message("K1ABC RR73; W9XYZ <KH1/KH7Z> -08").bits;
+    EXPECT_EQ(get_field(dx, dxpedition::hash), call_hash("KH1/KH7Z", 10));
+    EXPECT_EQ(get_field(dx, dxpedition::report), 11u);  // (-8 + 30) / 2
+    PayloadBits vhf = pack_message("<PA3XYZ/P> <DL1ABC> 570012 JO62QM").bits;
+    EXPECT_EQ(get_field(vhf, eu_vhf::first_hash), call_hash("PA3XYZ/P", 12));
+    EXPECT_EQ(get_field(vhf, eu_vhf::second_hash), call_hash("DL1ABC", 22));
+    EXPECT_EQ(get_field(vhf, eu_vhf::report), 5u);  // 57
+    EXPECT_EQ(get_field(vhf, eu_vhf::serial), 12u);
+    EXPECT_EQ(get_field(vhf, eu_vhf::locator), 10173708u);  // JO62QM
 }
 
 TEST(Packing, AfterCqTheHashIsOfTheCallUpToItsClosingBracket)

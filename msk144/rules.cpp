@@ -187,6 +187,15 @@ const Rule rules[] = {
      "The listing's Decoded column holds 37 characters: a longer decoded text is cut there "
      "(\"<S02LLC/P> RR73; <F/K71W> <ZL7/UT7SOG\").",
      here_full},
+    {rule_eu_vhf_exchange_range, RuleKind::compatible, "<PA3XYZ> <DL1ABC> 520000 JO62QM",
+     "An EU VHF exchange of six digits below 520001 or above 594095 msk144code takes for "
+     "none: free text (\"520001\", \"594095\" and \"530000\" are sent, a serial above 2047 "
+     "as 2047).",
+     here_full},
+    {rule_eu_vhf_empty_call, RuleKind::compatible, "<> <DL1ABC> 570012 JO62QM",
+     "An EU VHF call that is empty, cut before its '>' or longer than 11 characters is the "
+     "hash 0; the first such call shows as \"<>\", the second as \"<...>\".",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -73,3 +73,5 @@ inline constexpr const char* rule_serial_beyond_field = "C34-serial-beyond-field
 inline constexpr const char* rule_dxpedition_minus_99 = "C35-dxpedition-minus-99";
 inline constexpr const char* rule_telemetry_first_18 = "C36-telemetry-first-18";
 inline constexpr const char* rule_decoded_cut = "C37-decoded-cut";
+inline constexpr const char* rule_eu_vhf_exchange_range = "C38-eu-vhf-exchange-range";
+inline constexpr const char* rule_eu_vhf_empty_call = "C39-eu-vhf-empty-call";

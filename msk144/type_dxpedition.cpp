@@ -42,7 +42,7 @@ std::optional<Packed> pack_dxpedition(const std::string& text,
     if (words.size() != 5 || words[1] != "RR73;" || !is_bracketed(words[3]))
         return std::nullopt;
     HashedCall dx = hashed_call(words[3]);
-    if (!dx.closed)
+    if (!dx.closed || dx.call.size() > 11)
         return std::nullopt;
     std::optional<ContestCalls> calls = contest_calls(words[0], words[2]);
     if (!calls || calls->unmeasured)

@@ -30,13 +30,19 @@ std::string locator_text(uint32_t value)
     return text;
 }
 
-// A call in brackets and its hash; a call cut before its '>' is the hash 0
-// (measured for the second call).
-uint32_t eu_vhf_hash(const std::string& word, int bits, KnownCalls& known)
+// A call in brackets and its hash. A call cut before its '>', empty, or of
+// more than 11 characters is the hash 0 (rule C39).
+uint32_t eu_vhf_hash(const std::string& word, int bits, Packed& packed)
 {
     HashedCall hashed = hashed_call(word);
-    if (!hashed.closed)
+    if (!hashed.closed || hashed.call.empty() || hashed.call.size() > 11) {
+        // A second call cut short msk144code still names by its hash.
+        if (bits == 22 && hashed.usable)
+            remember_call(packed.known, hashed.call);
+        packed.rule = rule_eu_vhf_empty_call;
         return 0;
+    }
+    KnownCalls& known = packed.known;
     if (hashed.usable)
         remember_call(known, hashed.call);
     return call_hash(hashed.call, bits);
@@ -46,7 +52,7 @@ uint32_t eu_vhf_hash(const std::string& word, int bits, KnownCalls& known)
 
 // Four words, or five with one between the calls and the report (only an R
 // counts there; any other word msk144code drops).
-std::optional<Packed> pack_eu_vhf(const std::string&, const std::vector<std::string>& words)
+std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std::string>& words)
 {
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
@@ -55,12 +61,18 @@ std::optional<Packed> pack_eu_vhf(const std::string&, const std::vector<std::str
     // The report and the serial number: six digits, 52 to 59 first.
     bool six_digits =
         exchange.size() == 6 && exchange.find_first_not_of("0123456789") == std::string::npos;
-    if (!is_bracketed(words[0]) || !is_bracketed(words[1]) || !hashed_call(words[0]).closed ||
-        !six_digits || exchange[0] != '5' || exchange[1] < '2' || !locator)
+    if (!is_bracketed(words[0]) || !is_bracketed(words[1]) || !six_digits || exchange[0] != '5' ||
+        exchange[1] < '2' || !locator)
         return std::nullopt;
+    // msk144code takes the exchanges from 520001 to 594095 only (rule C38).
+    if (exchange < "520001" || exchange > "594095") {
+        Packed free_text = pack_free_text(text);
+        free_text.rule = rule_eu_vhf_exchange_range;
+        return free_text;
+    }
     Packed packed;
-    uint32_t first = eu_vhf_hash(words[0], 12, packed.known);
-    uint32_t second = eu_vhf_hash(words[1], 22, packed.known);
+    uint32_t first = eu_vhf_hash(words[0], 12, packed);
+    uint32_t second = eu_vhf_hash(words[1], 22, packed);
     uint32_t serial = static_cast<uint32_t>(std::stoi(exchange.substr(2)));
     put_field(packed.bits, eu_vhf::first_hash, first);
     put_field(packed.bits, eu_vhf::second_hash, second);
@@ -82,7 +94,11 @@ std::string unpack_eu_vhf(const PayloadBits& bits, const KnownCalls& known)
                   static_cast<unsigned>(get_field(bits, eu_vhf::serial)));
     std::string r = get_field(bits, eu_vhf::r) ? " R " : " ";
     uint32_t locator = static_cast<uint32_t>(get_field(bits, eu_vhf::locator));
-    return in_brackets(call_of_hash(known, first, 12)) + " " +
-           in_brackets(call_of_hash(known, second, 22)) + r + exchange + " " +
+    // The hash 0 msk144code shows as the empty call first ("<>", also for a
+    // call whose hash is 0: "<GA7Z> <AB>" shows "<> <...>"), as no call
+    // second.
+    std::string first_call = first == 0 ? "" : call_of_hash(known, first, 12);
+    std::string second_call = second == 0 ? "..." : call_of_hash(known, second, 22);
+    return in_brackets(first_call) + " " + in_brackets(second_call) + r + exchange + " " +
            locator_text(locator);
 }

@@ -23,12 +23,12 @@ std::optional<Packed> field_day_exchange(const ContestCalls& calls, bool r,
     std::size_t digits = 0;
     while (digits < exchange.size() && is_digit(exchange[digits]))
         ++digits;
-    if (!section || digits < 1 || digits > 2 || exchange.size() != digits + 1 ||
-        !is_letter(exchange.back()))
+    if (!section || digits < 1 || exchange.size() != digits + 1 || !is_letter(exchange.back()))
         return std::nullopt;
-    int count = exchange[0] - '0';
-    if (digits == 2)
-        count = count * 10 + (exchange[1] - '0');
+    // The count as a number: leading zeros do not count ("032H" is 32H).
+    int count = 0;
+    for (std::size_t i = 0; i < digits && count <= 32; ++i)
+        count = count * 10 + (exchange[i] - '0');
     if (count < 1 || count > 32)
         return std::nullopt;
     if (exchange.back() > 'H')

@@ -103,12 +103,17 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
     // msk144code never set: 529 or 599 from run to run.
     if (number_end(report) == 0)
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
-    // After a number of two digits, 10 to 99, a field-day section stops
-    // msk144code, a state among them (AK, WI), unless "TU;" leads and the
-    // section is a state.
-    if ((!tu || !state) && section_number(exchange) && report.size() == 2 && all_digits(report) &&
-        report[0] != '0')
+    // After a number of 10 to 99 (leading zeros aside), a field-day section stops
+    // msk144code, a state among them (AK, WI). After "TU;" a state is read
+    // so; another section leaves its fields unset (rule U1: it stops, or
+    // sends free text, by machine and under valgrind).
+    uint32_t report_number = all_digits(report) ? digits_value(report) : 0;
+    bool section_after_two_digits =
+        section_number(exchange) && report_number >= 10 && report_number <= 99;
+    if (section_after_two_digits && !tu)
         return packing_outcome(PackOutcome::stopped, rule_section_after_two_digits);
+    if (section_after_two_digits && !state)
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     if (state && numeric_report) {
         value = *state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
@@ -125,7 +130,12 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
     } else if (report_5x9) {
         return std::nullopt;
     } else if (section_number(exchange) && !state) {
-        return std::nullopt;  // a field-day section that is no state: free text
+        // A field-day section that is no state: free text; after "TU;" its
+        // fields are left unset (rule U1: "TU; K1ABC W9XYZ 5 PE" stops, or
+        // is free text labelled a roundup, by machine and under valgrind).
+        if (tu)
+            return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
+        return std::nullopt;
     } else {
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
@@ -156,6 +166,11 @@ std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::st
         is_standard_call(words[0]) && is_standard_call(words[1]))
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     if (words.size() != 4 && words.size() != 5)
+        return std::nullopt;
+    // Two calls in brackets without "TU;" msk144code takes for an EU VHF
+    // message or none (measured: "<K1ABC/R> <W9XYZ/R> 579 MA" is free text,
+    // "TU; <K1ABC/R> <W9XYZ/R> 579 MA" a roundup message).
+    if (!tu && is_bracketed(words[0]) && is_bracketed(words[1]))
         return std::nullopt;
     std::optional<ContestCalls> calls = contest_calls(words[0], words[1]);
     if (!calls)

@@ -429,6 +429,41 @@ FIELDS = {
     "lead": (lambda rng: "", lambda rng: rng.choice([" ", "  ", "   "])),
     "bracket_pair": (lambda rng: "<K1A W9X>", lambda rng: rng.choice(["<K1ABC W9XYZ>", "<A B>", "<K1A/P W9X>", "<K1A  W9X>"])),
     "short_end": (lambda rng: rng.choice(["RRR", "73"]), lambda rng: rng.choice([f"{s}{n:02d}" for s in "+-" for n in range(0, 40)] + ["", "RR73", "R"])),
+    # The contest types at full length.
+    "contest_call": (_call, lambda rng: rng.choice([
+        "K1ABC/R", "K1ABC/P", "KA1ABC/P", "PJ4/K1ABC", "K1ABC/7", "KH1/KH7Z", "YL9GQ/R", "K1A/R", "<K1ABC/R>",
+        "<K1ABC/>", "<K1ABC>", "<PJ4/K1ABC>", "<S17B/R>", "K1ABC/", "/K1ABC", "K1ABC/1234", "K1ABC/ABCDE",
+        "ABCDE/K1ABC", "VP2E/L6ANDB", "K1ABC/" + _odd_char(rng), "K1A/AB", "K1ABC/R/P", "K1ABC//P", "QRZ", "CQ",
+        "K1ABCDEF", "ZZ9ZZZ", "9A9A", "A0A"])),
+    "fd_count_full": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "01", "032", "99"])),
+    "rr_exch_full": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234", "7999", "X01", "PEI"]), lambda rng: rng.choice([
+        "0", "0000", "7999", "8000", "8001", "8072", "8073", "8171", "8172", "8191", "8192", "9999", "10000", "X00",
+        "X01", "X99", "X100", "PE", "DX", "WI", "00012"])),
+    "dx_call": (lambda rng: rng.choice(["KH1/KH7Z", "KH7Z", "K1ABC", "3Y0J", "VP8/G4ABC"]), lambda rng: rng.choice([
+        "", "A", "AB", "ABC", "ABCDEFGHIJK", "ABCDEFGHIJKL", "K1A/P", "...", "K1" + _odd_char(rng)])),
+    "dx_close": (lambda rng: ">", lambda rng: rng.choice(["", ">>", ">X", "> "])),
+    "dx_report": (lambda rng: rng.choice(["-08", "+00", "-15", "+10"]), lambda rng: rng.choice([
+        "-30", "-31", "-32", "+32", "+33", "-99", "-98", "-100", "-099", "0", "8", "+1", "-1", "-", "73", "R-08",
+        "-5;", "-9/5", "+999999", "-0", "+5.", "5-"])),
+    "rr73": (lambda rng: "RR73;", lambda rng: rng.choice(["RR73", "RRR;", "73;", "RR73;;", "rr73;"])),
+    "vhf_call": (lambda rng: rng.choice(["PA3XYZ", "G4ABC/P", "DL1ABC", "PA9XYZ", "K1A"]), lambda rng: rng.choice([
+        "", "A", "AB", "...", "A/B", "ABCDEFGHIJK", "K1A>", "K1" + _odd_char(rng)])),
+    # A first call cut before its '>', or with more after it, beside a
+    # second cut short, msk144code reads in ways not measured: not walked.
+    "vhf_open": (lambda rng: "<", lambda rng: "<"),
+    "vhf_close": (lambda rng: ">", lambda rng: ">"),
+    "vhf_close2": (lambda rng: ">", lambda rng: rng.choice(["", ">>", ">X"])),
+    "vhf_r": (lambda rng: "", lambda rng: rng.choice(["R ", "RR ", "73 ", "X "])),
+    "vhf_exch": (lambda rng: rng.choice(["570012", "590001", "529999"]), lambda rng: rng.choice([
+        "520000", "520001", "592047", "592048", "594095", "594096", "599999", "510001", "600001", "500001",
+        "57001", "5700123", "57001A",
+        "R570012", "5A0012"])),
+    "locator": (lambda rng: rng.choice(["JO62QM", "JO22DB", "AA00AA", "RR99XX"]), lambda rng: rng.choice([
+        "JO62", "JO62Q", "JO62QMX", "JO62AY", "SO62QM", "JO6AQM", "JO62XX", "RR99XY", "JO62QM/"])),
+    "hex_full": (lambda rng: "".join(rng.choice(HEX) for _ in range(rng.randint(13, 18))).replace("8", "7", 1), lambda rng: rng.choice([
+        "7" + "F" * 17, "8" + "0" * 17, "0" * 18, "0" * 20, "F" * 18, "1234567890ABCDEF012", "0123456789ABCDEF012",
+        "123456789ABCDEF012XYZ", "123456789ABCDEF012 X", "12345678901234567G", "+23456789ABCDEF012",
+        "123456+89ABCDEF012"])),
 }
 
 TEMPLATES = [
@@ -445,9 +480,20 @@ TEMPLATES = [
     ("short form", ["lead", "bracket_pair", " ", "short_end"]),
 ]
 
+# The types compared whole, up to the 37 characters read.
+WHOLE_TEMPLATES = [
+    ("field day, whole", ["lead", "contest_call", " ", "contest_call", " ", "R?", "fd_count_full", "fd_class", " ", "section"]),
+    ("roundup, whole", ["lead", "TU?", "contest_call", " ", "contest_call", " ", "R?", "rr_report", " ", "rr_exch_full"]),
+    ("dxpedition", ["lead", "contest_call", " ", "rr73", " ", "contest_call", " <", "dx_call", "dx_close", " ", "dx_report"]),
+    ("eu vhf", ["lead", "vhf_open", "vhf_call", "vhf_close", " <", "vhf_call", "vhf_close2", " ", "vhf_r", "vhf_exch", " ", "locator"]),
+    ("telemetry, whole", ["lead", "hex_full"]),
+]
+
 
 def boundary_message(rng):
-    name, fields = TEMPLATES[rng.randrange(len(TEMPLATES))]
+    whole = rng.random() < 0.3
+    templates = WHOLE_TEMPLATES if whole else TEMPLATES
+    name, fields = templates[rng.randrange(len(templates))]
     named = [f for f in fields if f in FIELDS]
     at = {rng.choice(named)}
     if rng.random() < 0.3:
@@ -468,7 +514,7 @@ def boundary_message(rng):
     text = "".join(parts)
     if rng.random() < 0.1:
         text = text.lower()
-    return cut(text, False)
+    return cut(text, whole)
 
 
 def boundary_messages(count, seed):

@@ -133,6 +133,23 @@ std::string msk144_empty_frame()
     return channel_symbols(PayloadBits{});
 }
 
+std::string msk144_channel_constant()
+{
+    return msk144_empty_frame();
+}
+
+std::string msk144_channel_column(int bit)
+{
+    static_assert(msk144_payload_bit_count == payload_bit_count);
+    PayloadBits bits{};
+    bits[bit] = true;
+    std::string column = channel_symbols(bits);
+    std::string constant = msk144_channel_constant();
+    for (int j = 0; j < channel_symbol_count; ++j)
+        column[j] = column[j] == constant[j] ? '0' : '1';
+    return column;
+}
+
 Msk144Encoding msk144_encode(const std::string& argument)
 {
     std::string given = read_part(argument).substr(0, message_limit);

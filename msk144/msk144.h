@@ -51,6 +51,13 @@ Msk144Encoding msk144_encode(const std::string& argument);
 // typed, which an encoder's listing must never be taken for.
 std::string msk144_empty_frame();
 
+// The channel map itself, for a receiver's decoder: a frame's 144 symbols
+// are the constant's, with the column of every set payload bit xor'd in
+// (bit 0 = the first payload bit, 76 = the last bit of i3). '0' and '1'.
+inline constexpr int msk144_payload_bit_count = 77;
+std::string msk144_channel_constant();
+std::string msk144_channel_column(int bit);  // bit in [0, msk144_payload_bit_count)
+
 // Reading 144 channel symbols back. The channel map is affine over GF(2),
 // so the symbols are a valid frame exactly when they are in its image, and
 // then they give back the payload, and with it the text. Distinct valid

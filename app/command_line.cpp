@@ -1,6 +1,8 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "encoder.h"
 #include "message.h"
@@ -60,6 +62,29 @@ bool take_output(const std::string& value, Command* command)
     return true;
 }
 
+// A number for one of the sound's values, in the range the modulator takes.
+bool take_number(const char* name, const std::string& value, double* into, Command* command)
+{
+    char* end = nullptr;
+    double number = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !std::isfinite(number)) {
+        command->fault = std::string(name) + " " + value + ": a number is needed";
+        return false;
+    }
+    double before = *into;
+    *into = number;
+    std::string problem = audio_signal_problem(command->signal);
+    if (!problem.empty()) {
+        *into = before;
+        command->fault = std::string(name) + " " + value + ": " + problem;
+        return false;
+    }
+    return true;
+}
+
+// The options that shape the sound alone.
+const char* const sound_options[] = {"--centre", "--period", "--ppm"};
+
 // Every option the program knows; a new option is a new row here. An
 // answered one stands alone; --read takes the rest of the line as its file;
 // a run option takes a value and may be followed by others, then the message.
@@ -83,6 +108,17 @@ const KnownOption known_options[] = {
      [] { return "a format: " + format_list(); }, take_format},
     {"--output", OptionKind::run_option, UsageAnswer::help,
      [] { return std::string("a file name"); }, take_output},
+    {"--centre", OptionKind::run_option, UsageAnswer::help,
+     [] { return std::string("a frequency in Hz"); },
+     [](const std::string& v, Command* c) { return take_number("--centre", v, &c->signal.centre_hz, c); }},
+    {"--period", OptionKind::run_option, UsageAnswer::help,
+     [] { return std::string("a number of seconds"); },
+     [](const std::string& v, Command* c) { return take_number("--period", v, &c->signal.period_s, c); }},
+    {"--ppm", OptionKind::run_option, UsageAnswer::help,
+     [] { return std::string("the symbol rate's error in ppm"); },
+     [](const std::string& v, Command* c) {
+         return take_number("--ppm", v, &c->signal.rate_error_ppm, c);
+     }},
 };
 constexpr std::size_t known_option_count = sizeof known_options / sizeof known_options[0];
 
@@ -268,6 +304,13 @@ void read_run(Cursor* at, Command* command)
         if (!option->take(value, command))
             return;
     }
+    for (const char* name : sound_options)
+        for (std::size_t i = 0; i < known_option_count; ++i)
+            if (seen[i] && known_options[i].word == std::string(name) &&
+                command->format != SymbolFormat::wav) {
+                command->fault = std::string(name) + " is for --format wav alone";
+                return;
+            }
     std::string text = rest(*at);
     // Blanks between the options and the message are no part of it.
     if (any)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "audio/audio.h"
 #include "platform/system.h"
 #include "include_file.h"
 
@@ -23,6 +24,7 @@ struct Command {
     std::string read_file;  // read_back: the file to read
     SymbolFormat format = SymbolFormat::de;
     std::string output;  // --output's file name; empty for the format's own
+    AudioSignal signal;  // --centre, --period, --ppm: the sound's (--format wav)
     std::string fault;  // why the options cannot be used; empty when they can
     std::string message;  // what follows the options; empty: the prompt asks
 };

@@ -222,16 +222,34 @@ TEST(CommandLine, TheFileIsTheFormatsOwnUnlessOneIsNamed)
         EXPECT_EQ(output_file(on(posix, "--format c")), "MSK144SYMBS.H");
         EXPECT_EQ(output_file(on(posix, "--format xc8-eeprom")), "MSK144EEPROM.H");
         EXPECT_EQ(output_file(on(posix, "--format c --output b.h")), "b.h");
+        EXPECT_EQ(output_file(on(posix, "--format wav")), "MSK144.WAV");
+    }
+}
+
+TEST(CommandLine, TheSoundsValuesShapeItsSignal)
+{
+    for (bool posix : {true, false}) {
+        Command command = on(posix, "--centre 1650 --format wav --period=30 --ppm -2000 CQ K1ABC");
+        EXPECT_EQ(command.fault, "");
+        EXPECT_EQ(command.format, SymbolFormat::wav);
+        EXPECT_EQ(command.signal.centre_hz, 1650);
+        EXPECT_EQ(command.signal.period_s, 30);
+        EXPECT_EQ(command.signal.rate_error_ppm, -2000);
+        EXPECT_EQ(command.message, "CQ K1ABC");
+        Command plain = on(posix, "--format wav CQ");
+        EXPECT_EQ(plain.signal.centre_hz, 1500);
+        EXPECT_EQ(plain.signal.period_s, 15);
+        EXPECT_EQ(plain.signal.rate_error_ppm, 0);
     }
 }
 
 TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
 {
     const std::pair<const char*, const char*> both[] = {
-        {"--format", "--format needs a format: de, retlw, c or xc8-eeprom"},
-        {"--format= CQ", "--format needs a format: de, retlw, c or xc8-eeprom"},
-        {"--format asm CQ", "--format asm: the format is one of de, retlw, c or xc8-eeprom"},
-        {"--format C", "--format C: the format is one of de, retlw, c or xc8-eeprom"},
+        {"--format", "--format needs a format: de, retlw, c, xc8-eeprom or wav"},
+        {"--format= CQ", "--format needs a format: de, retlw, c, xc8-eeprom or wav"},
+        {"--format asm CQ", "--format asm: the format is one of de, retlw, c, xc8-eeprom or wav"},
+        {"--format C", "--format C: the format is one of de, retlw, c, xc8-eeprom or wav"},
         {"--output", "--output needs a file name"},
         {"--format c --format retlw", "--format is given twice"},
         {"--output a --output b", "--output is given twice"},
@@ -248,6 +266,14 @@ TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
                            "'*' or '\"'"},
         {"--output a\tb", "--output a\tb: a file name cannot hold control characters, '?', '*' "
                           "or '\"'"},
+        {"--centre 1600 CQ", "--centre is for --format wav alone"},
+        {"--format wav --centre 1.5k CQ", "--centre 1.5k: a number is needed"},
+        {"--format wav --centre 5000 CQ",
+         "--centre 5000: the centre frequency must be from 600 to 4000 Hz"},
+        {"--format wav --period 0.5 CQ", "--period 0.5: the period must be from 1 to 120 seconds"},
+        {"--format wav --ppm 30000 CQ",
+         "--ppm 30000: the symbol rate error must be within 20000 ppm either way"},
+        {"--format wav --ppm nan CQ", "--ppm nan: a number is needed"},
     };
     for (bool posix : {true, false})
         for (const auto& [tail, fault] : both)

@@ -212,6 +212,7 @@ std::vector<std::string> format_lines(SymbolFormat format, const std::string& me
     case SymbolFormat::retlw: return retlw_lines(message, byte_digits(values));
     case SymbolFormat::c: return c_lines(message, byte_digits(values));
     case SymbolFormat::xc8_eeprom: return xc8_eeprom_lines(message, byte_digits(values));
+    case SymbolFormat::wav: break;
     }
     return include_lines(message, values);
 }

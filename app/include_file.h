@@ -38,7 +38,7 @@ std::string include_bytes(const std::vector<std::string>& lines);
 void echo_include(const std::vector<std::string>& lines);
 
 // The forms the symbols can be written in, each with a file name of its own.
-enum class SymbolFormat { de, retlw, c, xc8_eeprom };
+enum class SymbolFormat { de, retlw, c, xc8_eeprom, wav };
 
 struct FormatEntry {
     SymbolFormat format;
@@ -52,6 +52,7 @@ inline constexpr FormatEntry symbol_formats[] = {
     {SymbolFormat::retlw, "retlw", "MSK144TBL.INC", "a program-memory retlw table"},
     {SymbolFormat::c, "c", "MSK144SYMBS.H", "a C array (XC8, sdcc, avr-gcc)"},
     {SymbolFormat::xc8_eeprom, "xc8-eeprom", "MSK144EEPROM.H", "XC8 __EEPROM_DATA lines"},
+    {SymbolFormat::wav, "wav", "MSK144.WAV", "MSK144 sound, 12 kHz WAV"},
 };
 
 // The default format's file.
@@ -66,6 +67,7 @@ inline const std::string symbols_label = "msk144_symbols";
 
 // A format's lines, in the shape include_lines has: the file's final line end
 // closes the last one. The formats other than de need the 144 symbols of 0
-// and 1 that check_listing lets through.
+// and 1 that check_listing lets through. The sound's lines are the include
+// file's, for the console: its file holds the samples.
 std::vector<std::string> format_lines(SymbolFormat format, const std::string& message,
                                       const std::vector<int16_t>& values);

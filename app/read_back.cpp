@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/audio.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "beacon_file.h"
@@ -122,6 +123,55 @@ std::string frame_report(const std::string& name, const BeaconFile& file,
     return report;
 }
 
+// The largest recording read: five minutes of 48 kHz stereo 16-bit, or ten
+// of 48 kHz mono, and no more memory than a run may take.
+constexpr std::size_t recording_limit = 48 * 1024 * 1024;
+
+std::string fixed(double value, int decimals)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string signed_fixed(double value, int decimals)
+{
+    return (value >= 0 ? "+" : "") + fixed(value, decimals);
+}
+
+// What a recording held, for standard output.
+std::string recording_report(const std::string& file_name, const AudioReport& report)
+{
+    std::string text = shown(file_name) + ": a recording of " + fixed(report.duration_s, 1) +
+                       " s at " + std::to_string(report.source_sample_rate) +
+                       " samples a second.\n";
+    text += "Frames found: " + std::to_string(report.frames_found) +
+            "; decoded: " + std::to_string(report.frames_decoded) + ".\n";
+    if (report.messages.empty())
+        return text + "No MSK144 frame decoded.\n";
+    for (const AudioFrameReport& m : report.messages) {
+        text += "Sends \"" + shown(m.text) + "\" (type " + m.type +
+                (m.type_name.empty() ? "" : ", " + m.type_name) + ")\n";
+        text += "  SNR " + signed_fixed(m.snr_db, 1) + " dB in 2500 Hz, centre " +
+                fixed(m.centre_hz, 1) + " Hz; best frame at " + fixed(m.start_s, 3) + " s" +
+                (m.frames_averaged > 1 ? ", " + std::to_string(m.frames_averaged) + " frames averaged"
+                                       : "") +
+                "\n";
+        text += "  Wrong symbols in the best frame: ";
+        if (m.wrong_symbols.empty()) {
+            text += "none\n";
+        } else {
+            text += std::to_string(m.wrong_symbols.size()) + " (";
+            for (std::size_t i = 0; i < m.wrong_symbols.size(); ++i)
+                text += (i ? " " : "") + std::to_string(m.wrong_symbols[i]);
+            text += ")\n";
+        }
+    }
+    text += "Symbol rate: " + fixed(report.symbol_rate, 3) + " a second (" +
+            signed_fixed(report.rate_error_ppm, 0) + " ppm)\n";
+    return text;
+}
+
 }  // namespace
 
 ReadBack read_back(const std::string& file_name)
@@ -129,14 +179,33 @@ ReadBack read_back(const std::string& file_name)
     ReadBack result;
     std::string bytes;
     std::string reason;
-    switch (file_load(file_name, beacon_file_limit, bytes, reason)) {
+    // A recording is known by its content, whatever its name.
+    const std::string too_large = shown(file_name) + " is larger than " +
+                                  std::to_string(beacon_file_limit / 1024) +
+                                  " KiB: no beacon's include or HEX file\n";
+    switch (file_load(file_name, recording_limit, bytes, reason)) {
     case LoadOutcome::loaded: break;
     case LoadOutcome::too_large:
-        result.refusal = shown(file_name) + " is larger than " +
-                         std::to_string(beacon_file_limit / 1024) +
-                         " KiB: no beacon's include or HEX file\n";
+        result.refusal = too_large.substr(0, too_large.size() - 1) + ", and larger than " +
+                         std::to_string(recording_limit / (1024 * 1024)) +
+                         " MiB: too long a recording\n";
         return result;
     case LoadOutcome::failure: result.refusal = reason + "\n"; return result;
+    }
+    if (audio_looks_like_wav(bytes)) {
+        AudioReport report;
+        std::string why;
+        if (!audio_read_recording(bytes, &report, &why)) {
+            result.refusal = shown(file_name) + " cannot be read as a recording: " + why + "\n";
+            return result;
+        }
+        result.report = recording_report(file_name, report);
+        result.exit_code = report.messages.empty() ? 1 : 0;
+        return result;
+    }
+    if (bytes.size() > beacon_file_limit) {
+        result.refusal = too_large;
+        return result;
     }
     BeaconFile file = read_beacon_file(bytes);
     if (!file.fault.empty()) {

@@ -370,7 +370,11 @@ int run(const Command& command)
             remove_listing(reason);
         return exit_failure;
     }
-    bool stored = file_store(file, include_bytes(lines), reason);
+    // The sound carries the frame's symbols; the other formats, their lines.
+    std::string bytes = command.format == SymbolFormat::wav
+                            ? audio_wav_file(audio_modulate(encoded.listing.symbols, command.signal))
+                            : include_bytes(lines);
+    bool stored = file_store(file, bytes, reason);
 
     colour(dark_cyan);
     con_new_line();

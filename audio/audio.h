@@ -60,7 +60,7 @@ struct AudioFrameReport {
     std::string type_name;
     double start_s = 0;  // the frame's first sample in the recording
     int frames_averaged = 1;  // frames added up for this decode
-    double snr_db = 0;  // in 2,500 Hz, from the frame's own symbols
+    double snr_db = 0;  // in 2,500 Hz: the median of the decoded frames', each from its own bits
     double centre_hz = 0;
     // The channel symbols (0 = the first) that came in wrong, on their own
     // hard decisions, in the best frame.
@@ -70,7 +70,7 @@ struct AudioFrameReport {
 struct AudioReport {
     double duration_s = 0;
     int source_sample_rate = 0;
-    int frames_found = 0;  // frames whose sync stood out of the noise
+    int frames_found = 0;  // frames decoded, or whose sync stood far out of the noise
     int frames_decoded = 0;  // of those, frames that gave a message
     // One entry per distinct message, the best frame of each, strongest first.
     std::vector<AudioFrameReport> messages;

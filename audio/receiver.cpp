@@ -36,6 +36,10 @@ constexpr int averaged_either_side = 4;
 constexpr int most_hard_errors = 10;
 constexpr double largest_cost_share = 0.018;
 
+// A frame is found when its sync words stand this far over the noise: the
+// searches' best on noise alone stays under 25 (measured on 60 files).
+constexpr double sync_found_level = 30;
+
 // The boundaries (k + 1 for frame bit k) whose bits the sync words fix: the
 // last bit of the frame before, the first seven, the second word, and the
 // next frame's first word.
@@ -455,8 +459,7 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
     std::vector<double> frame_starts;  // of the frames that stood out, for the rate
     for (const Candidate& c : candidates) {
         Frame frame = refine(z, c, noise_power, 2, 1.5e-3, widest_offset_hz + offset_step_hz);
-        if (frame.sync_snr > 2)
-            ++report->frames_found;
+        const bool strong_sync = frame.sync_snr > sync_found_level;
         Decoded decoded = decode_soft(frame.soft);
         int averaged = 1;
         if (!decoded.ok) {
@@ -495,6 +498,8 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
                 }
             }
         }
+        if (strong_sync || decoded.ok)
+            ++report->frames_found;
         if (!decoded.ok)
             continue;
         ++report->frames_decoded;
@@ -531,7 +536,13 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
         r.type_name = strongest->decoded.message.type_name;
         r.start_s = strongest->frame.start / audio_sample_rate;
         r.frames_averaged = strongest->averaged;
-        r.snr_db = strongest->decoded.snr_db;
+        // The SNR of the message: the median of its frames' (the best
+        // frame's alone flatters a steady signal).
+        std::vector<double> snrs;
+        for (const Found* f : frames)
+            snrs.push_back(f->decoded.snr_db);
+        std::nth_element(snrs.begin(), snrs.begin() + static_cast<long>(snrs.size() / 2), snrs.end());
+        r.snr_db = snrs[snrs.size() / 2];
         r.centre_hz = audio_default_centre_hz + strongest->frame.offset_hz;
         r.wrong_symbols = wrong_symbols(z, strongest->frame, strongest->decoded.bits);
         report->messages.push_back(r);

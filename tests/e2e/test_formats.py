@@ -305,15 +305,18 @@ class Output(E2ECase):
 
     def test_a_command_line_that_cannot_be_used_writes_nothing(self):
         cases = [
-            (["--format", "asm", self.RAW], "--format asm: the format is one of de, retlw, c or "
-                                            "xc8-eeprom"),
-            (["--format"], "--format needs a format: de, retlw, c or xc8-eeprom"),
+            (["--format", "asm", self.RAW], "--format asm: the format is one of de, retlw, c, "
+                                            "xc8-eeprom or wav"),
+            (["--format"], "--format needs a format: de, retlw, c, xc8-eeprom or wav"),
             (["--output"], "--output needs a file name"),
             (["--output", "a", "--output", "b", self.RAW], "--output is given twice"),
             (["--output", "sub/", self.RAW], "--output sub/: it names a directory, not a file"),
             (["--output", "msk144temp.txt", self.RAW],
              "--output msk144temp.txt: that is the encoder's listing, which the run deletes"),
             (["--output", "a?.h", self.RAW], "--output a?.h: a file name cannot hold"),
+            (["--ppm", "-500", self.RAW], "--ppm is for --format wav alone"),
+            (["--format", "wav", "--centre", "90", self.RAW],
+             "--centre 90: the centre frequency must be from 600 to 4000 Hz"),
         ]
         require_posix(self)
         for args, fault in cases:

@@ -1,5 +1,6 @@
 #include "read_back.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "audio/audio.h"
@@ -134,9 +135,14 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
+// With its sign, "+0" for what rounds to 0 from either side.
 std::string signed_fixed(double value, int decimals)
 {
-    return (value >= 0 ? "+" : "") + fixed(value, decimals);
+    const double scale = std::pow(10.0, decimals);
+    double shown_value = std::round(value * scale) / scale;
+    if (shown_value == 0)
+        shown_value = 0;  // not -0
+    return (shown_value >= 0 ? "+" : "") + fixed(shown_value, decimals);
 }
 
 // What a recording held, for standard output.

@@ -1,7 +1,8 @@
 // Reads the WAV files named on its command line and prints, one line each:
 // the file, the seconds it took, frames found and decoded, then per message
 // its text, type, SNR, centre, averaged frames and wrong symbols, and the
-// symbol rate. For the benchmark; the program's own reader is --read.
+// symbol rate. For the benchmark and the tests; the program's own reader is
+// --read.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +21,22 @@ int main(int argc, char** argv)
         signal.rate_error_ppm = std::stod(argv[5]);
         std::string wav = audio_wav_file(audio_modulate(msk144_encode(argv[3]).symbols, signal));
         std::ofstream(argv[2], std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
+        return wav.empty();
+    }
+    // --levels FILE OUT CENTRE: a symbol pin's trace, lines of "seconds level",
+    // turned into sound by the modulator, to the trace's last change.
+    if (argc == 5 && std::string(argv[1]) == "--levels") {
+        std::ifstream in(argv[2]);
+        std::vector<AudioLevelChange> changes;
+        double time = 0;
+        int level = 0;
+        while (in >> time >> level)
+            changes.push_back({time, level != 0});
+        if (changes.empty())
+            return 1;
+        std::string wav = audio_wav_file(
+            audio_modulate_levels(changes, changes.back().time_s, std::stod(argv[4])));
+        std::ofstream(argv[3], std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
         return wav.empty();
     }
     int status = 0;

@@ -357,6 +357,19 @@ Frame refine(const std::vector<Complex>& z, const Candidate& c, double noise_pow
             }
         }
     }
+    // The start between the last round's steps: the peak of a parabola
+    // through the sync's energy there and a step either side.
+    {
+        const double h = 0.0625;
+        auto energy = [&](double start) {
+            return std::norm(sync_sum(z, sync, start, best_rate, best_offset));
+        };
+        const double before = energy(best_start - h), at = energy(best_start),
+                     after = energy(best_start + h);
+        const double curve = before - 2 * at + after;
+        if (curve < 0)
+            best_start += std::clamp(0.5 * h * (before - after) / curve, -h, h);
+    }
     Frame frame;
     frame.start = best_start;
     frame.rate_error = best_rate;
@@ -549,22 +562,27 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
 
         if (report->symbol_rate == 0) {
             // The rate from the frames' spacing: a straight line through
-            // their starts against their numbers, when they span more than
-            // one frame; the one frame's own rate otherwise.
+            // their middles (where their own rate moves them least) against
+            // their numbers, when they span more than one frame; the one
+            // frame's own rate otherwise.
             double rate_error = strongest->frame.rate_error;
             const double period = frame_samples / (1 + rate_error);
-            double first = strongest->frame.start;
+            auto middle = [](const Frame& f) {
+                return boundary_time(f.start, f.rate_error, frame_bit_count / 2);
+            };
+            const double first = middle(strongest->frame);
             double sn = 0, sk = 0, ss = 0, skk = 0, sks = 0;
             long long lowest = 0, highest = 0;
             for (const Found* f : frames) {
-                long long k = std::llround((f->frame.start - first) / period);
+                const double at = middle(f->frame);
+                long long k = std::llround((at - first) / period);
                 lowest = std::min(lowest, k);
                 highest = std::max(highest, k);
                 sn += 1;
                 sk += static_cast<double>(k);
-                ss += f->frame.start;
+                ss += at;
                 skk += static_cast<double>(k) * static_cast<double>(k);
-                sks += static_cast<double>(k) * f->frame.start;
+                sks += static_cast<double>(k) * at;
             }
             if (highest > lowest) {
                 double slope = (sn * sks - sk * ss) / (sn * skk - sk * sk);

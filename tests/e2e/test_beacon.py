@@ -6,6 +6,7 @@ Each sends the symbols of the encoder's own listing at 2000 symbols a
 second, frame after frame. And the firmware layout that the README and the
 manual page show is the example's own text."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -112,6 +113,56 @@ class Beacon(E2ECase):
                 self.assertEqual([word(table + 1 + i) for i in range(18)],
                                  [RETLW | int(symbols[i:i + 8], 2) for i in range(0, 144, 8)])
                 self.assert_beacon_sends(gpsim, case.work, EXAMPLE_12F508, "gpio", symbols)
+
+    def test_beacons_on_the_air_decode_with_the_symbol_rate_they_keep(self):
+        """The symbol pin's trace, cycle by cycle, turned into sound by the
+        tool's own modulator at the PIC's real timing (4 MHz: a cycle is a
+        microsecond), and read back by --read: the message, and the rate the
+        firmware keeps, also for firmware made slow on purpose."""
+        gpasm, gpsim = require_tool(self, "gpasm"), require_tool(self, "gpsim")
+        driver = os.environ.get("SYMPACKER_AUDIO_DRIVER")
+        if not driver:
+            self.fail("SYMPACKER_AUDIO_DRIVER does not name the audio driver")
+        # (example, format, port, an edit of its source, cycles a symbol)
+        slower_timer = ("        movlw   PERIOD - 1\n", "        movlw   PERIOD      ; one count long\n")
+        extra_nop = ("        goto    next_symbol\n\n        end",
+                     "        nop                     ; a cycle too many\n"
+                     "        goto    next_symbol\n\n        end")
+        cases = [(EXAMPLE, "de", "portb", None, 500),
+                 (EXAMPLE, "de", "portb", slower_timer, 502),
+                 (EXAMPLE_12F508, "retlw", "gpio", None, 500),
+                 (EXAMPLE_12F508, "retlw", "gpio", extra_nop, 501)]
+        frames = 12
+        for example, kind, port, edit, cycles in cases:
+            with self.subTest(example=example.name, cycles=cycles):
+                case = self.new_case()
+                case.env["SYMPACKER_ENCODER"] = "builtin"
+                self.assertEqual(case.run_plain(["--format", kind, "CQ W9XYZ EN37"]), 0, case.shown())
+                source = example.read_text()
+                if edit:
+                    self.assertIn(edit[0], source)
+                    source = source.replace(edit[0], edit[1])
+                (case.work / example.name).write_text(source)
+                self.assemble(gpasm, case.work, example.name)
+                writes = self.simulate(gpsim, case.work, example.stem, port,
+                                       SETUP_CYCLES + frames * 144 * cycles)
+                keyed = [(c, pin(v, SYMBOL_PIN)) for c, v in writes if pin(v, KEY_PIN)]
+                self.assertEqual({b - a for (a, _), (b, _) in zip(keyed, keyed[1:])}, {cycles})
+                first = keyed[0][0]
+                trace = "".join(f"{(c - first) * 1e-6:.9f} {level}\n" for c, level in keyed)
+                (case.work / "trace.txt").write_text(trace)
+                subprocess.run([driver, "--levels", "trace.txt", "air.wav", "1500"], cwd=case.work,
+                               check=True, timeout=60)
+                code = case.run_plain(["--read", "air.wav"], timeout=120)
+                out = case.stdout.decode()
+                self.assertEqual(code, 0, out)
+                self.assertIn('Sends "CQ W9XYZ EN37" (type 1., Standard msg)', out)
+                self.assertIn("Wrong symbols in the best frame: none", out)
+                rate = re.search(r"Symbol rate: ([0-9.]+) a second \(([-+][0-9]+) ppm\)", out)
+                self.assertIsNotNone(rate, out)
+                want_ppm = (500 / cycles - 1) * 1e6
+                self.assertLess(abs(int(rate.group(2)) - want_ppm), 3, out)
+                self.assertLess(abs(float(rate.group(1)) - 2000 * 500 / cycles), 0.006, out)
 
     def assert_beacon_sends(self, gpsim, work, example, port, symbols):
         symbol_count = 144 + NEXT_FRAME

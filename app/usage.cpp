@@ -10,7 +10,8 @@ const char usage_line[] =
 
 const char usage_head[] =
     "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]\n"
-    "       sympacker --read [FILE]       what a beacon's file sends (below)\n"
+    "       sympacker --format wav [--centre HZ] [--period S] [--ppm N] [MESSAGE]\n"
+    "       sympacker --read [FILE]       what a beacon's file or a recording sends\n"
     "       sympacker -h | --help | /?    this text\n"
     "       sympacker --version           the version\n"
     "       sympacker -- MESSAGE          a message that begins with -\n"

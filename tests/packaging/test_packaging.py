@@ -226,13 +226,19 @@ class Packaging(unittest.TestCase):
     def test_windows_zip(self):
         archive = self.package("ZIP")
         with zipfile.ZipFile(archive) as z:
-            self.assertEqual(sorted(z.namelist()), ["LICENSE.txt", "README.txt", "sympacker.exe"])
+            self.assertEqual(sorted(z.namelist()),
+                             ["LICENSE.txt", "README.txt", "THIRD-PARTY.txt", "sympacker.exe"])
             readme = z.read("README.txt").decode()
             self.assertIn(f"sympacker {VERSION}", readme)
             self.assertTrue(z.read("sympacker.exe").startswith(b"MZ"))
             # The licence, with the line ends of Windows.
             self.assertEqual(z.read("LICENSE.txt"),
                              LICENSE.read_bytes().replace(b"\n", b"\r\n"))
+            # The licences of the code it carries from others, whole.
+            third_party = z.read("THIRD-PARTY.txt")
+            for licence in ("dr_wav/LICENSE", "speexdsp/COPYING"):
+                text = (LICENSE.parent / "third_party" / licence).read_bytes()
+                self.assertIn(text.strip().replace(b"\n", b"\r\n"), third_party)
         self.assertIn(VERSION, archive.name)
 
 

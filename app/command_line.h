@@ -7,7 +7,7 @@
 
 #include "audio/audio.h"
 #include "platform/system.h"
-#include "include_file.h"
+#include "formats/formats.h"
 
 inline constexpr int exit_usage = 2;  // a command line the program refuses
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "include_file.h"
+#include "formats/formats.h"
 #include "version.h"
 
 namespace {
@@ -137,8 +137,9 @@ TEST(CommandLine, ReadTakesTheOptionAloneOrWithAFileName)
         for (const Case& c : cases) {
             Command command = on(posix, c.tail);
             EXPECT_EQ(command.action == CommandAction::read_back, c.file != nullptr) << c.tail;
-            if (c.file)
+            if (c.file) {
                 EXPECT_EQ(command.read_file, c.file) << c.tail;
+            }
         }
     EXPECT_EQ(read_command(shell_words({"--read", "my beacon.inc"})).read_file, "my beacon.inc");
 }

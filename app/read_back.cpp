@@ -6,9 +6,9 @@
 #include "audio/audio.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
-#include "beacon_file.h"
+#include "formats/beacon_file.h"
 #include "encoder.h"
-#include "include_file.h"
+#include "formats/formats.h"
 #include "msk144/msk144.h"
 
 namespace {
@@ -66,8 +66,9 @@ std::string symbol_place(const BeaconFile& file, int symbol)
     int byte = symbol / 8;
     std::string place = "symbol " + std::to_string(symbol) + " = byte " + std::to_string(byte) +
                         ", bit " + std::to_string(7 - symbol % 8) + " (";
-    if (file.kind == BeaconFileKind::intel_hex)
-        place += "EEPROM " + hex_number(eeprom_word_address + static_cast<unsigned>(byte)) + ", ";
+    if (file.target)
+        place += "EEPROM " + hex_number(file.target->eeprom_address + static_cast<unsigned>(byte)) +
+                 ", ";
     return place + "line " + std::to_string(file.byte_lines[static_cast<std::size_t>(byte)]) + ")";
 }
 
@@ -90,8 +91,11 @@ std::string header_line(const BeaconFile& file, const std::string& argument,
 
 std::string kind_of(const BeaconFile& file)
 {
-    return file.kind == BeaconFileKind::intel_hex ? " (Intel HEX, data EEPROM at 0x2100)"
-                                                  : " (include file)";
+    if (file.kind != BeaconFileKind::intel_hex)
+        return " (include file)";
+    // A HEX file that gave no frame names the places it looked in its fault.
+    return file.target ? " (Intel HEX, data EEPROM at " + hex_number(file.target->eeprom_address) + ")"
+                       : " (Intel HEX)";
 }
 
 // argument: the header's message as the encoder would get it.

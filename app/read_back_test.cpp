@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "beacon_file.h"
+#include "formats/beacon_file.h"
 #include "encoder.h"
-#include "include_file.h"
+#include "formats/formats.h"
 #include "listing.h"
 #include "msk144/msk144.h"
 #include "tests/support/test_directory.h"

@@ -4,7 +4,7 @@
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "encoder.h"
-#include "include_file.h"
+#include "formats/formats.h"
 #include "listing.h"
 #include "message.h"
 #include "sent_message.h"
@@ -166,6 +166,18 @@ bool hold_directory()
     else
         show_failure("This directory cannot be used", reason, "");
     return false;
+}
+
+// The file's lines on the console, as they are written: each on a row of
+// its own, but the last, which shows as far as it got, without a line end.
+// A line goes out whole, in one write: the same cells for far fewer calls.
+void echo_include(const std::vector<std::string>& lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        con_write(lines[i]);
+        if (i + 1 < lines.size())
+            con_new_line();
+    }
 }
 
 std::vector<int16_t> values_of(const std::string& symbols)

@@ -1,6 +1,9 @@
 #include "usage.h"
 
-#include "include_file.h"
+#include <cstdio>
+
+#include "formats/formats.h"
+#include "formats/targets.h"
 #include "version.h"
 
 namespace {
@@ -49,11 +52,12 @@ const char usage_text[] =
     "\n"
     "--read reads the 144 symbols back from FILE (MSK144SYMBS.INC when none is\n"
     "named): an include file (de or dw lines, bytes in binary, hex or decimal;\n"
-    "or the retlw table) or an Intel HEX file, whose data EEPROM at 0x2100\n"
-    "holds them. It says whether they are a valid MSK144 frame, the text and\n"
-    "type they send, and whether the include file's header agrees; for a frame\n"
-    "that is not valid, how many symbols it is from the nearest valid one and,\n"
-    "for one or two, which (symbols 0-143, bytes 0-17, bit 7 the first).\n"
+    "or the retlw table) or an Intel HEX file, whose data EEPROM holds them\n"
+    "(@EEPROM@).\n"
+    "It says whether they are a valid MSK144 frame, the text and type they\n"
+    "send, and whether the include file's header agrees; for a frame that is\n"
+    "not valid, how many symbols it is from the nearest valid one and, for one\n"
+    "or two, which (symbols 0-143, bytes 0-17, bit 7 the first).\n"
     "A recording (a WAV file, by its content: any sample rate, 8 to 32-bit or\n"
     "float, the first channel) is searched for MSK144 frames within 150 Hz of\n"
     "1500 Hz and 2 % of 2000 symbols a second: the message and type, the\n"
@@ -104,6 +108,20 @@ std::string format_rows()
     return rows;
 }
 
+// Where each family keeps its data EEPROM, from the table the readers use.
+std::string eeprom_places()
+{
+    std::string places;
+    for (const Target& target : targets) {
+        if (!target.has_eeprom)
+            continue;
+        char address[16];
+        std::snprintf(address, sizeof address, "0x%04X", static_cast<unsigned>(target.eeprom_address));
+        places += std::string(places.empty() ? "at " : ", at ") + address + " on " + target.parts;
+    }
+    return places;
+}
+
 }  // namespace
 
 std::string usage_answer(UsageAnswer answer)
@@ -111,8 +129,10 @@ std::string usage_answer(UsageAnswer answer)
     std::string name = std::string("sympacker ") + sympacker_version;
     if (answer == UsageAnswer::version)
         return name + "\n";
+    std::string text = usage_text;
+    text.replace(text.find("@EEPROM@"), 8, eeprom_places());
     return name + " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() +
-           usage_text;
+           text;
 }
 
 std::string usage_refusal(const std::string& why, const std::string& tail)

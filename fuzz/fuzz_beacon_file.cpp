@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "check.h"
-#include "app/beacon_file.h"
-#include "app/include_file.h"
+#include "app/formats/beacon_file.h"
+#include "app/formats/formats.h"
 #include "app/listing.h"
 #include "msk144/msk144.h"
 

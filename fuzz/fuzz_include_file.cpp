@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "check.h"
-#include "app/include_file.h"
+#include "app/formats/formats.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check.h"
-#include "app/include_file.h"
+#include "app/formats/formats.h"
 #include "app/command_line.h"
 
 namespace {

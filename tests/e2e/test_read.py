@@ -52,20 +52,35 @@ def with_checksum(record_bytes):
     return ":" + (body + bytes([-sum(body) & 0xFF])).hex().upper()
 
 
-def flip_in_hex(path, symbol):
-    """Changes one symbol of the data EEPROM in gpasm's HEX file; gives the
-    line (from 1) of the record that holds it."""
-    address = 0x4200 + 2 * (symbol // 8)
+def flip_in_hex(path, symbol, eeprom=0x4200, stride=2):
+    """Changes one symbol of the data EEPROM in gpasm's HEX file (its bytes
+    from the HEX address eeprom on, stride apart); gives the line (from 1)
+    of the record that holds it."""
+    address = eeprom + stride * (symbol // 8)
     lines = hex_records(path)
+    base = 0
     for number, line in enumerate(lines, 1):
         data = bytearray.fromhex(line[1:])
-        start = int.from_bytes(data[1:3], "big")
+        start = base + int.from_bytes(data[1:3], "big")
+        if data[3] == 4:
+            base = int.from_bytes(data[4:6], "big") << 16
         if data[3] == 0 and start <= address < start + data[0]:
             data[4 + address - start] ^= 0x80 >> (symbol % 8)
             lines[number - 1] = with_checksum(data)
             path.write_text("\n".join(lines) + "\n")
             return number
     raise AssertionError(f"no record holds {address:#x}")
+
+
+# A PIC18 beacon's sources: the include file where its data EEPROM starts.
+PIC18_BEACON = """        list p=18f2520
+        #include <p18f2520.inc>
+        org 0
+start   goto start
+        org 0xF00000
+        #include "MSK144SYMBS.INC"
+        end
+"""
 
 
 class ReadBack(E2ECase):
@@ -152,6 +167,24 @@ class ReadBack(E2ECase):
                               "frame\n", out)
                 self.assertIn("The header's message \"CQ W1AW FN31\" agrees with the nearest "
                               "valid frame.\n", out)
+
+    def test_a_pic18_hex_file_is_read_from_its_data_eeprom(self):
+        # gpasm places a PIC18's de bytes one an address from 0xF00000.
+        gpasm = require_tool(self, "gpasm")
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        self.assertEqual(case.run_plain(["CQ", "W1AW", "FN31"]), 0, case.stdout)
+        (case.work / "beacon18.asm").write_text(PIC18_BEACON)
+        self.assemble(gpasm, case.work, "beacon18.asm")
+        code, out, err = self.read(case, "beacon18.hex")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertEqual(out, f"beacon18.hex (Intel HEX, data EEPROM at 0xF00000) {VALID}\n"
+                              "Sends: CQ W1AW FN31\nType:  1. Standard msg\n")
+        line = flip_in_hex(case.work / "beacon18.hex", 77, eeprom=0xF00000, stride=1)
+        code, out, err = self.read(case, "beacon18.hex")
+        self.assertEqual(code, 1, out)
+        self.assertIn(f"  symbol 77 = byte 9, bit 2 (EEPROM 0xF00009, line {line}): ", out)
+        self.assertIn("Sends: CQ W1AW FN31  (the nearest valid frame)\n", out)
 
     def test_the_tools_own_include_reads_back_and_a_wrong_header_shows(self):
         case = self.new_case()

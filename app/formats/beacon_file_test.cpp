@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "include_file.h"
-#include "listing.h"
+#include "formats.h"
+#include "app/listing.h"
 
 namespace {
 
@@ -227,6 +227,44 @@ TEST(BeaconFile, ReadsTheDataEepromOfAHexFile)
     for (int k = 0; k < 18; ++k)
         lines.push_back(2 + k / 8);
     EXPECT_EQ(file.byte_lines, lines);
+    EXPECT_EQ(file.target, &targets[0]);
+}
+
+// The EEPROM bytes as gpasm writes them for a PIC18: one byte an address,
+// from the data EEPROM's start, 16 a record, after an address record.
+std::string pic18_records(const std::string& symbols)
+{
+    const Target& pic18 = pic18_target;
+    std::string records = record(4, 0, {pic18.eeprom_hex_address >> 24 & 0xFF,
+                                        pic18.eeprom_hex_address >> 16 & 0xFF});
+    std::vector<unsigned> data;
+    for (int k = 0; k < 18; ++k) {
+        data.push_back(static_cast<unsigned>(std::stoul(symbols.substr(8 * k, 8), nullptr, 2)));
+        if (data.size() == 16 || k == 17) {
+            records += record(0, (pic18.eeprom_hex_address & 0xFFFF) + 16 * (k / 16), data);
+            data.clear();
+        }
+    }
+    return records;
+}
+
+TEST(BeaconFile, ReadsThePic18DataEepromOfAHexFile)
+{
+    std::string symbols = some_symbols();
+    std::string code = record(4, 0, {0, 0}) + record(0, 0, {0x00, 0xEF, 0x00, 0xF0});
+    BeaconFile file = read_beacon_file(code + pic18_records(symbols) + end_record);
+    EXPECT_EQ(file.fault, "");
+    EXPECT_EQ(file.symbols, symbols);
+    ASSERT_NE(file.target, nullptr);
+    EXPECT_EQ(file.target->eeprom_hex_address, 0xF00000u);
+    EXPECT_EQ(file.byte_lines[0], 4);
+    EXPECT_EQ(file.byte_lines[17], 5);
+    // A mid-range EEPROM word is two HEX bytes, a PIC18's EEPROM byte one:
+    // the PIC18 bytes cut short are named as such.
+    std::string cut = pic18_records(symbols);
+    cut = cut.substr(0, cut.rfind(":"));
+    EXPECT_EQ(read_beacon_file(code + cut + end_record).fault,
+              "only 16 of the 18 bytes at the data EEPROM's start (0xF00000)");
 }
 
 TEST(BeaconFile, RefusesHexFilesWithoutTheWholeFrame)
@@ -240,7 +278,9 @@ TEST(BeaconFile, RefusesHexFilesWithoutTheWholeFrame)
         const char* said;
     };
     const Bad bads[] = {
-        {code_record + end_record, "no data EEPROM at 0x2100"},
+        {code_record + end_record,
+         "no data EEPROM at 0x2100 (HEX address 0x4200) or 0xF00000 (PIC18), where the symbols "
+         "go"},
         {code_record + eeprom_records(symbols).substr(0, 90) + end_record, "only 16 of the 18 bytes"},
         {code_record + eeprom_records(symbols), "no end record"},
         {whole.substr(0, whole.size() / 2), ""},

@@ -1,8 +1,8 @@
-#include "include_file.h"
+#include "formats.h"
 
 #include <gtest/gtest.h>
 
-#include "listing.h"
+#include "app/listing.h"
 
 #include <cstdio>
 #include <iterator>

@@ -1,0 +1,34 @@
+#include "beacon_file.h"
+
+#include "parts.h"
+
+using namespace format_parts;
+
+BeaconFile read_beacon_file(const std::string& bytes)
+{
+    BeaconFile file;
+    std::vector<Line> lines = lines_of(bytes);
+    for (const Line& line : lines)
+        if (line.text.find('\0') != std::string::npos) {
+            file.fault = at_line(line.number) + "a NUL byte: not a text file";
+            return file;
+        }
+    std::string first;
+    for (const Line& line : lines)
+        if (!(first = trimmed(line.text)).empty())
+            break;
+    if (first.empty()) {
+        file.fault = "the file holds no text";
+        return file;
+    }
+    file.kind = first[0] == ':' ? BeaconFileKind::intel_hex : BeaconFileKind::include_file;
+    if (file.kind == BeaconFileKind::intel_hex)
+        read_hex(lines, &file);
+    else
+        read_include(lines, &file);
+    if (!file.fault.empty()) {
+        file.symbols.clear();
+        file.byte_lines.clear();
+    }
+    return file;
+}

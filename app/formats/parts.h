@@ -1,0 +1,41 @@
+// What the formats' writers and readers share, inside app/formats/ only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "beacon_file.h"
+
+namespace format_parts {
+
+inline constexpr int symbols_per_byte = 8;
+
+// The symbols' bytes, each as its eight digits, the first symbol first.
+std::vector<std::string> byte_digits(const std::vector<int16_t>& values);
+
+// A line of a file read back, and its number from 1.
+struct Line {
+    std::string text;
+    int number;
+};
+
+// Lines end at CR LF, CR or LF alone, whichever the editor wrote; a Ctrl-Z
+// ends the text, as old editors left one at its end.
+std::vector<Line> lines_of(const std::string& bytes);
+
+bool is_blank(char c);
+std::string trimmed(const std::string& text);  // without blanks and tabs around
+std::string lower(std::string text);  // A-Z in lower case
+// A piece of the file as a fault may quote it: printable ASCII only, cut short.
+std::string quoted(const std::string& text);
+std::string at_line(int number);  // "line N: "
+int digit_value(char c);  // 0-9, then a-z (either case) from 10; 99 for others
+// Digits of one radix, up to 0xFFFF; false for anything else.
+bool number_in(const std::string& digits, int radix, unsigned* value);
+
+// The readers of each kind of file: they fill file, or set its fault.
+void read_include(const std::vector<Line>& lines, BeaconFile* file);
+void read_hex(const std::vector<Line>& lines, BeaconFile* file);
+
+}  // namespace format_parts

@@ -96,6 +96,7 @@ BuiltinEncoding encode_builtin(const std::string& argument)
     result.sent.type = encoding.type + " " + encoding.type_name;
     result.refusal = encoding.refusal;
     result.sent.note = encoding.note;
+    result.undefined_outside = encoding.undefined;
     return result;
 }
 

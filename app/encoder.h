@@ -67,6 +67,9 @@ struct BuiltinEncoding {
     Listing listing;
     SentMessage sent;
     std::string refusal;  // not empty: it cannot send the message, and why
+    // msk144code's answer for the text is not defined: this one is the sound
+    // answer, and msk144code's is never taken.
+    bool undefined_outside = false;
 };
 
 BuiltinEncoding encode_builtin(const std::string& argument);

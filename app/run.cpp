@@ -8,6 +8,7 @@
 #include "listing.h"
 #include "message.h"
 #include "sent_message.h"
+#include "msk144/msk144.h"
 
 namespace {
 
@@ -244,29 +245,48 @@ struct Encoded {
     Listing listing;  // the symbols, as a listing holds them
     SentMessage sent;  // what the encoder says it sends
     bool encoders_disagree = false;  // the built-in encoder's symbols differ
+    bool outside_undefined = false;  // the built-in answer stands in for msk144code's
 };
+
+// Why 144 symbols are no MSK144 frame, or empty when they are one.
+std::string frame_fault(const std::string& symbols)
+{
+    Msk144Frame frame = msk144_read_frame(symbols, "");
+    if (frame.distance == 0)
+        return {};
+    std::string how_far =
+        frame.distance > msk144_searched_distance
+            ? "more than " + std::to_string(msk144_searched_distance) + " symbols off any frame"
+            : std::to_string(frame.distance) + (frame.distance == 1 ? " symbol" : " symbols") +
+                  " off the nearest one";
+    return "The encoder's symbols are no MSK144 frame (" + how_far + ")";
+}
 
 // Runs the chosen encoder with the argument (encoder_argument), the outside
 // one checked by the built-in one unless it was forced; false, having said
 // why, when the symbols cannot become an include file.
 bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* encoded)
 {
-    if (choice.kind == EncoderKind::builtin) {
+    BuiltinEncoding builtin = encode_builtin(argument);
+    // Where msk144code's answer is not defined, what it prints on a run is
+    // not taken: the run gives the built-in encoder's sound answer, the same
+    // every time (a forced outside encoder goes unchecked).
+    encoded->outside_undefined =
+        choice.kind == EncoderKind::outside && !choice.forced && builtin.undefined_outside;
+    if (choice.kind == EncoderKind::builtin || encoded->outside_undefined) {
         con_new_line();
-        BuiltinEncoding encoding = encode_builtin(argument);
-        if (!encoding.refusal.empty()) {
-            show_failure("The built-in encoder cannot send this message", encoding.refusal,
+        if (!builtin.refusal.empty()) {
+            show_failure("The built-in encoder cannot send this message", builtin.refusal,
                          "No include file written");
             return false;
         }
-        encoded->listing = encoding.listing;
-        encoded->sent = encoding.sent;
+        encoded->listing = builtin.listing;
+        encoded->sent = builtin.sent;
         return true;
     }
     if (!run_outside_encoder(choice, argument, &encoded->listing))
         return false;
     encoded->sent = read_message_line(encoded->listing.lines_before_marker);
-    BuiltinEncoding builtin = encode_builtin(argument);
     std::string ended = sys_last_program_end();
     std::string of_encoder =
         on_posix() ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
@@ -288,6 +308,12 @@ bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* e
         show_failure(describe_fault(fault, encoded->listing), encoded->listing.reason, kept);
         if (!choice.forced)
             show_note(builtin_hint);  // the cross-check, where the outside encoder gave nothing
+        return false;
+    }
+    std::string not_a_frame = choice.forced ? "" : frame_fault(encoded->listing.symbols);
+    if (!not_a_frame.empty()) {
+        show_failure(not_a_frame, "", kept);
+        show_note(builtin_hint);
         return false;
     }
     encoded->encoders_disagree =
@@ -366,6 +392,9 @@ int run(const Command& command)
     if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
+    if (encoded.outside_undefined)
+        show_row(dark_yellow, "msk144code's answer for this text is not defined: the built-in "
+                              "encoder's symbols are written");
     std::string notice = sending_notice(taken.given, argument, encoded.sent);
     if (!notice.empty())
         show_row(dark_yellow, notice);

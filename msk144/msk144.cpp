@@ -71,6 +71,7 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
 {
     if (!given.empty() && given[0] == '@') {
         out.rule = rule_at_sign_first;
+        out.undefined = true;
         out.refusal = "a message that starts with '@' cannot be sent";
         out.changed = true;
         return true;
@@ -97,6 +98,7 @@ void sound_answer(const std::string& text, bool leading_blank, const char* rule,
                   Msk144Encoding& out)
 {
     out.rule = rule;
+    out.undefined = true;
     // Free text carries the first free_text_limit characters.
     std::string sent = text.substr(0, free_text_limit);
     bool sendable = false;

@@ -40,6 +40,10 @@ struct Msk144Encoding {
     // The named rule that decided the answer where msk144code's behaviour,
     // not the protocol alone, decides it (msk144/rules.cpp); empty otherwise.
     std::string rule;
+    // The rule is one of the undefined ones: msk144code's answer for this
+    // text is not to be taken (it depends on memory it never set, or decodes
+    // to nothing), and this answer, sound, stands in its place.
+    bool undefined = false;
 };
 
 // The argument is what msk144code would receive as its one argument; at most

@@ -140,9 +140,13 @@ TEST(Msk144Encode, AnswersAsTheMeasuredTableSays)
 TEST(Msk144Encode, EveryRuleNamesItselfForItsOwnExample)
 {
     for (int i = 0; i < rule_count; ++i) {
-        EXPECT_EQ(msk144_encode(rules[i].example).rule, rules[i].id) << rules[i].example;
+        Msk144Encoding encoding = msk144_encode(rules[i].example);
+        EXPECT_EQ(encoding.rule, rules[i].id) << rules[i].example;
+        EXPECT_EQ(encoding.undefined, rules[i].kind == RuleKind::undefined) << rules[i].example;
         EXPECT_EQ(rule_named(rules[i].id), &rules[i]);
     }
+    // A text no rule decides is as defined as the protocol.
+    EXPECT_FALSE(msk144_encode("CQ K1ABC FN42").undefined);
 }
 
 TEST(Msk144Encode, EveryFrameSentUnpacksToTheTextItSaysAndIsNeverEmpty)

@@ -7,8 +7,8 @@ msk144code, run by the test itself."""
 import subprocess
 import unittest
 
-from harness import (BUILTIN_CHOSEN, BUILTIN_USED, EARLIER_INCLUDE, ENCODERS_DISAGREE, INCLUDE,
-                     LISTING, TARGET,
+from harness import (BUILTIN_CHOSEN, BUILTIN_USED, EARLIER_INCLUDE, ENCODERS_DISAGREE, FIXTURES,
+                     INCLUDE, LISTING, TARGET,
                      DARK_YELLOW, LIGHT_RED, E2ECase, closing_lines, encoder_argument,
                      include_bytes, listing_symbols, message_of, require_tool, run_lines)
 
@@ -104,21 +104,23 @@ class BuiltInEncoder(E2ECase):
                 self.assert_earlier_include_kept(case)
                 self.assertIsNone(case.get(LISTING))
 
-    def test_outside_encoder_that_disagrees_is_named_and_its_symbols_are_written(self):
-        raw = "CQ K1ABC FN42"
-        listing = bytearray(self.reference_listing(raw))
-        marker = listing.index(b"Channel symbols")
-        first_symbol = listing.index(b"\n", marker) + 1
-        flipped = first_symbol + 40
-        listing[flipped] = ord("1") if listing[flipped] == ord("0") else ord("0")
-        # CR LF lines, which both builds read as lines.
-        listing = bytes(listing).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    def outside_case(self, listing):
+        """A case whose outside encoder, checked, prints this listing (CR LF
+        lines, which both builds read as lines)."""
         case = self.new_case()
         del case.env["SYMPACKER_ENCODER"]
         case.install_encoder()
-        fixture = case.root / "flipped.txt"
-        fixture.write_bytes(listing)
-        outside_symbols = listing_symbols(case.listing(fixture))
+        fixture = case.root / "outside.txt"
+        fixture.write_bytes(listing.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
+        return case, listing_symbols(case.listing(fixture))
+
+    def test_outside_encoder_that_disagrees_is_named_and_its_symbols_are_written(self):
+        # A valid frame, of another message than the built-in encoder's.
+        raw = "CQ K1ABC FN42"
+        own, other = self.reference_listing(raw), self.reference_listing("CQ K1ABC FN43")
+        marker = b"Channel symbols"
+        listing = own[:own.index(marker)] + other[other.index(marker):]
+        case, outside_symbols = self.outside_case(listing)
         term = self.terminal(case)
         term.start(args=[raw])
         screen = term.wait_key_wait()
@@ -130,6 +132,32 @@ class BuiltInEncoder(E2ECase):
         self.assert_clean_end(term, 0)
         self.assertEqual(case.get(INCLUDE), include_bytes(raw, outside_symbols))
 
+    def test_outside_symbols_that_are_no_frame_are_refused(self):
+        # One symbol changed, and a pattern far from any frame.
+        raw = "CQ K1ABC FN42"
+        listing = bytearray(self.reference_listing(raw))
+        marker = listing.index(b"Channel symbols")
+        flipped = listing.index(b"\n", marker) + 1 + 40
+        listing[flipped] = ord("1") if listing[flipped] == ord("0") else ord("0")
+        cases = [(bytes(listing), "1 symbol off the nearest one"),
+                 ((FIXTURES / "pattern-crlf.txt").read_bytes(), "more than 4 symbols off any frame")]
+        for data, how_far in cases:
+            with self.subTest(how_far):
+                case, _ = self.outside_case(data)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                term = self.terminal(case)
+                term.start(args=[raw])
+                self.assertEqual(term.wait_end(), 1)
+                screen = term.screen()
+                row = screen.find(f"The encoder's symbols are no MSK144 frame ({how_far})")
+                self.assertIsNotNone(row, screen.dump())
+                self.assert_row_colour(screen, row, LIGHT_RED)
+                self.assertIn("the listing", screen.text(row + 1))
+                self.assertIsNotNone(screen.find("The built-in encoder sends it as"),
+                                     screen.dump())
+                self.assertIsNone(screen.find("Symbols stored in"), screen.dump())
+                self.assert_earlier_include_kept(case)
+                self.assertIsNotNone(case.get(LISTING), "the listing was not kept")
 
 if __name__ == "__main__":
     unittest.main()

@@ -9,9 +9,9 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (INCLUDE, LISTING, E2ECase, encoder_argument, include_bytes,
-                     listing_symbols, manual_page_firmware, manual_page_text, mentions_count,
-                     message_of, readme_snippets, require_posix, require_tool)
+from harness import (EARLIER_INCLUDE, INCLUDE, LISTING, E2ECase, encoder_argument,
+                     include_bytes, listing_symbols, manual_page_firmware, manual_page_text,
+                     mentions_count, message_of, readme_snippets, require_posix, require_tool)
 
 # raw message, given as the command tail (True) or on standard input (False)
 MESSAGES = [
@@ -93,6 +93,32 @@ class RealEncoder(E2ECase):
                 self.assertTrue(mentions_count(err, count), err)
                 self.assertIn(shutil.which("msk144code"), err)
                 self.assertNotIn("Symbols stored in", out + err)
+
+    def test_texts_msk144code_has_no_defined_answer_for_get_the_built_in_one_every_run(self):
+        # Checked by the built-in encoder (not forced), msk144code's answer
+        # for such a text is never taken: each run writes what a forced
+        # built-in run writes, or ends as it ends, and says so.
+        undefined = "msk144code's answer for this text is not defined"
+        for raw in ["K1A/P W9XY Z", "K1A W9X R AA", " T9Q D7MU R 1", "@1000"]:
+            with self.subTest(raw):
+                reference = self.new_case()
+                reference.env["SYMPACKER_ENCODER"] = "builtin"
+                want_code = reference.run_plain([raw])
+                want = reference.get(INCLUDE)
+                for _ in range(3):
+                    case = self.new_case()
+                    del case.env["SYMPACKER_ENCODER"]
+                    case.put(INCLUDE, EARLIER_INCLUDE)
+                    self.assertEqual(case.run_plain([raw]), want_code, case.shown())
+                    if want_code == 0:
+                        self.assertEqual(case.get(INCLUDE), want)
+                        self.assertIn(undefined, case.stderr.decode("latin-1"))
+                    else:
+                        self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+                        self.assertIn("The built-in encoder cannot send this message",
+                                      case.shown())
+                    self.assertIsNone(case.get(LISTING))
+                    self.assertNotIn("Fortran", case.shown())
 
 
 if __name__ == "__main__":

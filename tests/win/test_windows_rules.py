@@ -349,7 +349,7 @@ class PlantedEntries(unittest.TestCase):
 
     def test_runs_at_once_take_turns(self):
         case = WindowsCase(self)
-        other = FIXTURES / "pattern-crlf.txt"
+        other = FIXTURES / "hello-world.txt"  # another valid frame
         references = {"CQ": include_bytes("CQ", listing_symbols(LISTING_FIXTURE.read_bytes())),
                       "DX": include_bytes("DX", listing_symbols(other.read_bytes()))}
         for pair in range(4):

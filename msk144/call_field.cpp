@@ -58,16 +58,15 @@ std::string without_compound_part(const std::string& call)
     // call (measured: "K1A +/W9X", "+/W9X K1A", "K1A W9X/+" are free text).
     if (holds_sign(call))
         return call;
-    if (before.size() <= 3 && (passes_standard_test(after) || is_slash_second_call(after)))
-        return after;
-    // A prefix of four goes before a call of four or more (rule C8).
-    if (before.size() == 4 && after.size() >= 4 && is_standard_call(after))
-        return after;
-    // A suffix of four after a call of four makes none (rule C17).
-    if (is_standard_call(before) && (after.size() <= 2 || before.size() >= 4) &&
-        !(before.size() == 4 && after.size() == 4))
-        return before;
-    return call;
+    // Of the two parts the longer is the call, the second of two as long,
+    // in a word of 11 characters at most (rules C8 and C17: "ABCDE/K1ABC" is
+    // K1ABC, "ABCDE/K1AB", "K1AB/ABCD" and "ABCDE/KA1ABC" make no compound
+    // call).
+    if (call.size() > 11)
+        return call;
+    if (before.size() <= after.size())
+        return passes_standard_test(after) || is_slash_second_call(after) ? after : call;
+    return is_standard_call(before) ? before : call;
 }
 
 // The shape msk144code reads here: the digit second or third, a letter
@@ -123,15 +122,24 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
     // A '+', '-', '.' or '?' makes no compound call ("CQ DX <K1A/?" is free text).
     if (!split || holds_sign(call))
         return false;
-    if (before.size() >= 1 && before.size() <= 2 && is_standard_call(after))
-        return call.size() >= 6;
-    // Here a Q may stand first in the call before the '/' (measured:
-    // "CQ O <Q1AB/P"; not so after it, "CQ O <P/Q1ABC").
+    // Cut before its '>', a prefix shorter than the standard call after it
+    // ("CQ DX <AB/K1A"; not "CQ DX <ABCD/K1AB" nor "CQ DX <AB/K1ABC>").
+    if (!closed && before.size() < after.size() && is_standard_call(after))
+        return true;
+    // A standard call with its digit second, a Q first among them ("CQ O
+    // <Q1AB/P"; not so after a '/', "CQ O <P/Q1ABC"), and a suffix of up to
+    // three characters, shorter than the call; cut before its '>', one more
+    // ("CQ DX <K1ABC/PQRS"). A lone '/' after it counts after three to five
+    // characters, cut before its '>' after five alone.
     std::string base = before;
     if (!base.empty() && base[0] == 'Q')
         base[0] = 'A';
-    return is_standard_call(base) && !is_digit(before[2]) &&
-           (!after.empty() || before.size() == 5 || (closed && before.size() < 5));
+    if (!is_standard_call(base) || is_digit(before[2]))
+        return false;
+    if (after.empty())
+        return closed || before.size() == 5;
+    std::size_t judged = closed ? after.size() : after.size() - 1;
+    return judged <= 3 && judged < before.size();
 }
 
 bool is_slash_modifier_before_open_bracket(const std::vector<std::string>& words)
@@ -147,33 +155,36 @@ namespace {
 
 // A word with a '<' but no '>' msk144code checks as a standard call with the
 // '<' as its first character, aligned as it stands: the digit third, one to
-// three letters after it. Such a call it sends as the hash 0.
+// three letters after it. Such a call it sends as the hash 0. It has 11
+// characters at most ("<K1ABC/PQRS"; not "<KA1ABC/PQRS").
 std::optional<CallField> unclosed_call_field(const std::string& word)
 {
+    if (word.size() > 11)
+        return std::nullopt;
     CallField field;
     field.c28 = c28_token_count;
     std::string call = word;
-    if (char suffix = rover_or_portable(call)) {
+    // A /R or /P, where no other '/' is ("<AB/K1AB/R" makes no such call).
+    if (char suffix = rover_or_portable(call);
+        suffix && call.find('/') == call.size() - 2) {
         field.suffix = suffix;
         call.resize(call.size() - 2);
     }
-    // A compound call with a standard part passes too: a prefix of one or
-    // two characters before a standard call (of any length before one of
-    // four characters or more), or a suffix as without_compound_part drops it.
+    // A compound call with a standard part passes too, the longer part the
+    // call as without_compound_part takes it.
     if (auto [split, before, after] = split_compound(call); split) {
-        // The call may start with another bracket ("<AB/<K1A").
-        if (!after.empty() &&
-            (is_standard_call(after) || (after[0] == '<' && passes_standard_test(after))) &&
-            (before.size() <= 3 || after.size() >= 4))
-            return field;
         // A lone '/' after six characters, the '<' among them, is dropped.
-        if (after.empty() && before.size() == 6 && passes_standard_test(before))
-            return field;
-        // Not a suffix of four, nor one with a sign ("<K1A/QRPP", "<K1A/?").
-        if (!after.empty() && passes_standard_test(before) &&
-            (after.size() <= 2 || before.size() >= 4) && after.size() != 4 && !holds_sign(after))
-            return field;
-        return std::nullopt;
+        if (after.empty())
+            return before.size() == 6 && passes_standard_test(before) ? std::optional(field)
+                                                                      : std::nullopt;
+        // The call may start with another bracket ("<AB/<K1A").
+        if (before.size() <= after.size())
+            return is_standard_call(after) || (after[0] == '<' && passes_standard_test(after))
+                       ? std::optional(field)
+                       : std::nullopt;
+        // Not a suffix with a sign ("<K1A/?").
+        return passes_standard_test(before) && !holds_sign(after) ? std::optional(field)
+                                                                  : std::nullopt;
     }
     if (!passes_standard_test(call))
         return std::nullopt;
@@ -248,13 +259,20 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         HashedCall hashed = hashed_call(word);
         if (!hashed.closed)
             return unclosed_call_field(word);
-        if (!hashed.usable)
+        // A call of more than 11 characters it takes for no call of a
+        // standard message ("A1B <<ABCDEFGHIJK> 73": rule C34).
+        if (!hashed.usable || hashed.call.size() > 11)
             return std::nullopt;
         field.c28 = c28_token_count + call_hash(hashed.call, 22);
         remember_call(known, hashed.call);
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;
+    // A prefix or suffix of four characters or more dropped: the longer part
+    // is the call (rules C8 and C17).
+    if (call.size() + 5 <= word.size())
+        field.rule = word.compare(0, call.size(), call) == 0 ? rule_suffix_of_four
+                                                              : rule_prefix_of_four;
     if (odd_prefix && outside_free_text(word[0]))
         field.rule = rule_odd_prefix;
     // Two suffixes, /R and /P in any order, after a call of four or more: the
@@ -274,8 +292,12 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // character outside the alphabet, or a bracket left open (PJ4/<K1A).
     if (call != word && call[0] == '<' && call.find('>') == std::string::npos)
         return unclosed_call_field(call);
-    if (call != word && (call[0] == '/' || outside_free_text(call[0])))
-        return slash_call_field(call);
+    if (call != word && (call[0] == '/' || outside_free_text(call[0]))) {
+        std::optional<CallField> odd = slash_call_field(call);
+        if (odd)
+            odd->rule = field.rule;
+        return odd;
+    }
     if (char suffix = rover_or_portable(call)) {
         field.suffix = suffix;
         call.resize(call.size() - 2);

@@ -36,11 +36,10 @@ std::string without_compound_part(const std::string& call);
 // standard call.
 std::optional<uint32_t> standard_field_c28(const std::string& call);
 
-// A compound call that msk144code sends hashed after "CQ" and a modifier
-// (measured, the rule behind it unknown): a prefix of one or two characters
-// before a standard call, six characters or more in all; or a standard call
-// with its digit second and a suffix, or a lone '/' after it (in a call cut
-// before its '>', closed false, only after five characters).
+// A compound call in brackets that msk144code sends hashed after "CQ" and a
+// modifier (measured, the rule behind it unknown): a standard call with its
+// digit second and a short suffix; cut before its '>' (closed false), also a
+// standard call after a shorter prefix.
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
 
 // "CQ", a modifier that starts with '/', and a bracket left open around a

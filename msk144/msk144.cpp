@@ -35,9 +35,11 @@ ShortForm short_form_of(const std::string& text)
     // msk144code takes the form when the text in the brackets has at least 7
     // characters, whatever they are ("<K1A #BCD> 73").
     bool calls = close >= 8 && !first.empty() && !second.empty();
-    // Besides RRR and 73 it takes a few reports (measured over -39 .. +39).
-    static const char* const endings[] = {" RRR", " 73",  " +00", " +03", " +06",
-                                          " +10", " +13", " +16", " -03"};
+    // Besides RRR and 73 it takes a few reports, with an R before them or
+    // not (measured over -50 .. +50).
+    static const char* const endings[] = {
+        " RRR", " 73",   " +00",  " +03",  " +06",  " +10",  " +13",  " +16", " -03",
+        " R+00", " R+03", " R+06", " R+10", " R+13", " R+16", " R-03"};
     bool ending = false;
     for (const char* e : endings)
         ending = ending || rest == e;

@@ -21,7 +21,8 @@ constexpr const char* earlier =
 const Rule rules[] = {
     {rule_roundup_unfilled, RuleKind::undefined, "K1A W9X R AA",
      "A roundup-shaped exchange msk144code cannot fill: by machine it sends free text, a "
-     "payload of 0 or no symbols. Sent as free text.",
+     "payload of 0 or no symbols. So too two calls, one of them in brackets (\"<K1A W9X/P R "
+     "73\"), then R and one word, that no standard message takes. Sent as free text.",
      here_valgrind},
     {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
      "Two plain calls, one compound, that no standard message takes (or CQ, a slash and a "
@@ -57,6 +58,35 @@ const Rule rules[] = {
      "A first word \"$DX\" with no blank in the 37 characters read is kept: the text is "
      "sent as free text (\"DX1111111111\").",
      here_full},
+    {rule_mixed_suffixes, RuleKind::compatible, "K1A/R W9X/P RR73",
+     "A /R on one call of a standard message and a /P on the other, and a grid, a report, "
+     "RRR, RR73 or 73 after them: type 2, both calls /P (\"K1A/P W9X/P RR73\"); without "
+     "such a word, rule U2.",
+     here_full},
+    {rule_long_call_cut, RuleKind::compatible, "<Z9UHZ> 5OTT1RZTCG09",
+     "A call of more than 11 characters: no call of a standard message, in brackets or not; "
+     "as the nonstandard call it is sent as its first 11 (\"<Z9UHZ> 5OTT1RZTCG0\"); as the "
+     "hashed call it shows as its first 13 characters with the '<' (\"A1 <<ABCDEFGHIJK\").",
+     here_full},
+    {rule_cq_modifier_hashed_call, RuleKind::compatible, "CQ DX <K1ABC/P> FN42",
+     "CQ, a modifier, a call in brackets and a grid or report: a standard message with the "
+     "hashed call, where the call is one msk144code hashes after CQ and a modifier (a "
+     "standard call with its digit second and a suffix, or a prefix of one or two "
+     "characters); with any other call in the brackets, free text (\"CQ DX <K1ABC> FN42\").",
+     here_full},
+    {rule_cq_modifier_bracket, RuleKind::compatible, "CQ DX <K1AB/PQR>",
+     "CQ, a modifier and a compound call in brackets that msk144code hashes there (a "
+     "standard call with its digit second and a suffix of up to three characters, shorter "
+     "than it; cut before its '>', one character more, or a standard call after a shorter "
+     "prefix): the nonstandard-call form, \"CQ_\" and the modifier as the plain call, "
+     "printed \"CP/DX <K1AB/PQR>\"; any other call in the brackets makes free text (\"CQ DX "
+     "<K1A/PQR>\", \"CQ DX <AB/K1ABC>\").",
+     here_full},
+    {rule_cq_third_word_dropped, RuleKind::compatible, "CQ FADWD FN42",
+     "CQ, a nonstandard call and a third word: the nonstandard-call form of CQ and the call, "
+     "the third word dropped (\"CQ FADWD\"); where the third word is a compound call, free "
+     "text (\"CQ FADWD K1ABC/P\", \"CQ FADWD AB/K1A\").",
+     here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
      "symbols. Refused.",
@@ -76,8 +106,10 @@ const Rule rules[] = {
     {rule_section_after_two_digits, RuleKind::compatible, "K1A W9X 55 AK",
      "A field-day section after a number of 10 to 99: msk144code stops. Refused.", earlier},
     {rule_prefix_of_four, RuleKind::compatible, "ABCD/L6UP 0",
-     "A prefix of four characters before a call of four or more: dropped in a standard "
-     "message (\"VP2E/NV1A G4A\" is NV1A G4A); before a power msk144code stops (refused).",
+     "A prefix of four characters or more, no longer than the call after it, in a word of 11 "
+     "at most: dropped in a standard message (\"VP2E/NV1A G4A\" is NV1A G4A, \"ABCDE/K1ABC "
+     "W9X\" K1ABC W9X; \"ABCDE/K1AB W9X\" is free text); a prefix of four before a call of "
+     "four or more and a power stops msk144code (refused).",
      earlier},
     {rule_hashed_call_before_suffix, RuleKind::compatible, "<K1AB/QRP> 7",
      "A hashed call of four, its digit second, before a suffix of four and a power: "
@@ -108,8 +140,9 @@ const Rule rules[] = {
      here},
     {rule_suffix_of_four, RuleKind::compatible, "W9XYZ/QRPP 5",
      "A suffix of four characters: after a call of five before a power msk144code stops "
-     "(refused); after a call of four it makes no compound call (\"JA1Z/QRPP K1A\" is free "
-     "text).",
+     "(refused); in a standard message it is dropped after a longer call (\"KA1ABC/ABCD W9X\" "
+     "is KA1ABC W9X), after a call of four it makes no compound call (\"JA1Z/QRPP K1A\" is "
+     "free text).",
      here},
     {rule_cq_sign_modifier, RuleKind::compatible, "CQ +340 K1A",
      "A CQ modifier of a sign and three digits: its first three characters read as a number "
@@ -118,7 +151,9 @@ const Rule rules[] = {
      "A61A\").",
      here},
     {rule_suffix_after_brackets, RuleKind::compatible, "<K1ABC>/P A0A",
-     "A /R or /P after the brackets of a first hashed call is its suffix.", here},
+     "A /R or /P after the brackets of a hashed call is its suffix (\"K1A <K1ABC>/P FN42\" is "
+     "type 2), in a word of 13 characters at most (\"K1A <ABCDEFGHIJ>/P FN42\" is type 1).",
+     here},
     {rule_open_bracket_runs_on, RuleKind::compatible, "CQ DX <K1A X",
      "CQ, a modifier, a bracket left open and one word more: the word is read as the suffix "
      "of a compound call (\"CP/DX <K1A>\"), where a call with its digit second stands in the "
@@ -151,8 +186,9 @@ const Rule rules[] = {
      "(\"RR84\") or as another report; beyond the field msk144code stops (rule C5).",
      earlier},
     {rule_call_grid_power, RuleKind::compatible, "K1A FN42 37",
-     "A call, a grid and a power of one or two digits: type 0.6, the power as the nearest of "
-     "19 levels, named \"Undefined type\" in the listing.",
+     "A call of 3 to 6 characters, a grid and a power of one or two digits: type 0.6, the "
+     "power as the nearest of 19 levels, named \"Undefined type\" in the listing (a call of "
+     "7 or more makes no such message: \"AB1CDEF FN42 7\" is free text).",
      earlier},
     {rule_compound_power, RuleKind::compatible, "DY/L6UP 73",
      "A compound call and a power: type 0.6 with the prefix or suffix in a field of its own.",

@@ -19,15 +19,19 @@ uint64_t nonstandard_call_number(const std::string& call)
 }
 
 // The compound calls in brackets that msk144code hashes after CQ and a
-// modifier; cut before its '>', also a standard call after a '/' with at
-// most one character before it (measured: "CQ AB </M7U", "CQ AB <#/M7U").
+// modifier.
 bool is_hashed_after_cq_modifier(const HashedCall& hashed)
 {
-    if (is_hashable_after_cq_modifier(hashed.call, hashed.closed))
-        return true;
-    std::size_t slash = hashed.call.rfind('/');
-    return !hashed.closed && slash != std::string::npos && slash <= 1 &&
-           is_standard_call(hashed.call.substr(slash + 1));
+    return is_hashable_after_cq_modifier(hashed.call, hashed.closed);
+}
+
+// A call with a prefix or suffix that a standard message would drop, or a
+// /R or /P after a standard call.
+bool is_compound_call(const std::string& word)
+{
+    char suffix = rover_or_portable(word);
+    return without_compound_part(word) != word ||
+           (suffix && is_standard_call(word.substr(0, word.size() - 2)));
 }
 
 // The 2-bit field for the word after the calls: RRR, RR73, 73, or none.
@@ -76,6 +80,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         hashed = hashed_call(bracketed);
         hashed_second = true;
         r2 = 0;
+        packed.rule = rule_cq_modifier_bracket;
         if (open_bracket_runs_on)
             packed.rule = rule_open_bracket_runs_on;
         if (slash_modifier)
@@ -85,7 +90,13 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];
         if (words[1].size() < 5)
             return std::nullopt;
-        r2 = 0;  // a third word after CQ and the call is dropped
+        // A third word after CQ and the call is dropped, unless it is a
+        // compound call: then free text ("CQ FADWD K1ABC/P", rule C37).
+        if (words.size() == 3 && is_compound_call(words[2]))
+            return std::nullopt;
+        if (words.size() == 3)
+            packed.rule = rule_cq_third_word_dropped;
+        r2 = 0;
     } else if (is_bracketed(words[0])) {
         // With both in brackets the second is sent as a plain call, without
         // its first and last character.
@@ -100,8 +111,14 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
     } else {
         return std::nullopt;
     }
-    if (plain.size() > 11)
-        return std::nullopt;
+    // A longer call is sent as its first 11 characters, a longer hashed one
+    // shown as its first 12 (rule C34).
+    if (hashed.call.size() > 11)
+        packed.rule = rule_long_call_cut;
+    if (plain.size() > 11) {
+        plain.resize(11);
+        packed.rule = rule_long_call_cut;
+    }
     // Two standard calls make a standard message or nothing. msk144code
     // judges the bracketed one without its first and last character, so a
     // call cut short before its '>' may count as standard (<K1ABCD W9XYZ).

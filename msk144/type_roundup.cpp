@@ -151,6 +151,35 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
     return packed;
 }
 
+// Two calls of a standard message, one of them in brackets (cut before its
+// '>', or a standard call with /R, /P or a lone '/' inside them) and the
+// other not, then R and one word, that no standard message takes ("<K1A
+// W9X/P R 73", "K1A/P <W9X/P> R 73"): msk144code tries the roundup and
+// cannot fill it; by run it stops, sends a payload of 0 or free text (rule
+// U1).
+bool is_roundup_beside_bracket(const std::vector<std::string>& words)
+{
+    if (words.size() != 4 || words[2] != "R")
+        return false;
+    KnownCalls scratch;
+    int bracketed = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::string& word = words[static_cast<std::size_t>(i)];
+        if (is_bracketed(word)) {
+            ++bracketed;
+            HashedCall hashed = hashed_call(word);
+            std::size_t slash = hashed.call.find('/');
+            std::string tail = slash == std::string::npos ? "" : hashed.call.substr(slash);
+            if (hashed.closed && (!is_standard_call(hashed.call.substr(0, slash)) ||
+                                  (tail != "/" && tail != "/R" && tail != "/P")))
+                return false;
+        }
+        if (!standard_call_field(word, true, scratch))
+            return false;
+    }
+    return bracketed == 1;
+}
+
 }  // namespace
 
 // The RTTY roundup (type 3): "TU;" or not, two calls, an R or not, the
@@ -158,6 +187,8 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
 // exchange leave msk144code's fields unset (rule U1).
 std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::string>& all_words)
 {
+    if (is_roundup_beside_bracket(all_words))
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     bool tu = !all_words.empty() && all_words[0] == "TU;";
     std::vector<std::string> words(all_words.begin() + (tu ? 1 : 0), all_words.end());
     // "TU;", two calls and one word: a roundup exchange cut short, that

@@ -123,6 +123,25 @@ bool is_signed_number_modifier(const std::string& what)
            is_digit(what[1]) && is_digit(what[2]) && is_digit(what[3]);
 }
 
+// A /R or /P after the brackets of a hashed call is its suffix (rule C18,
+// then set in rule); of two, /R and /P, the last counts. msk144code looks
+// for it in the word's first 13 characters ("<ABCDEFGHI>/R/P" is /R,
+// "<ABCDEFGHIJ>/P" none). 0 for none.
+char suffix_after_brackets(const std::string& word, const char*& rule)
+{
+    if (!is_bracketed(word) || !hashed_call(word).closed)
+        return 0;
+    auto suffix_form = [](const std::string& text) {
+        std::size_t close = text.find_last_of('>');
+        std::string after = close == std::string::npos ? std::string() : text.substr(close + 1);
+        return after == "/R" || after == "/P" || after == "/R/P" || after == "/P/R";
+    };
+    bool seen = suffix_form(word.substr(0, 13));
+    if (seen || suffix_form(word))
+        rule = rule_suffix_after_brackets;
+    return seen ? word.substr(0, 13).back() : 0;
+}
+
 // The word after the calls: a grid, RRR, 73, a report, or R and a report.
 struct LastWord {
     uint32_t g15 = 0;
@@ -182,12 +201,17 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     }
     // Beside a hashed call msk144code sends a compound or /R, /P call as a
     // nonstandard one; so too when both calls are hashed and one has a '/'.
+    // msk144code looks for the '/' in a word's first 13 characters
+    // ("<ABCDEFGHIJK>/R <W9XYZ> RR73" is a standard message).
     bool both_bracketed = words.size() >= 2 && is_bracketed(words[0]) && is_bracketed(words[1]);
-    if (both_bracketed &&
-        (words[0].find('/') != std::string::npos || words[1].find('/') != std::string::npos))
+    auto slash_within = [](const std::string& word) {
+        return word.find('/') < 13;
+    };
+    if (both_bracketed && (slash_within(words[0]) || slash_within(words[1])))
         return std::nullopt;
     if (any_bracketed && any_slash)
         return std::nullopt;
+    bool strip_compound = !any_bracketed;
     if (words.size() >= 2 && words[0] == "DE") {
         first.c28 = c28_de;
         at = 1;
@@ -200,7 +224,7 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
         // The second word is a modifier (CQ DX, CQ 123) unless it is a call
         // that no other call follows.
         KnownCalls scratch;
-        bool call_second = standard_call_field(words[1], !any_bracketed, scratch).has_value();
+        bool call_second = standard_call_field(words[1], strip_compound, scratch).has_value();
         // A '/' in a report (-9/5) makes it no call.
         bool report_third = words.size() >= 3 && is_report_word(words[2]);
         // A call that starts with a character outside the alphabet counts.
@@ -215,9 +239,19 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             // report or grid after it, the call may be compound.
             if (words.size() == 3 && has_inner_slash(words[2]) && !report_third)
                 return std::nullopt;
-            if ((is_bracketed(words[2]) && hashed_call(words[2]).closed) ||
+            // A call in brackets after them makes a standard message when a
+            // word follows it and the call is one msk144code hashes there
+            // ("CQ DX <K1ABC/P> FN42"; "CQ DX <K1ABC> FN42" is free text).
+            HashedCall hashed = hashed_call(words[2]);
+            bool hashed_third = is_bracketed(words[2]) && hashed.closed;
+            if ((hashed_third &&
+                 (words.size() < 4 || !is_hashable_after_cq_modifier(hashed.call, true))) ||
                 is_slash_modifier_before_open_bracket(words))
                 return std::nullopt;
+            if (hashed_third)
+                packed.rule = rule_cq_modifier_hashed_call;
+            // The modifier is no call: the one after it may be compound.
+            strip_compound = true;
             if (is_signed_number_modifier(what)) {
                 // msk144code reads the first three characters as a number
                 // (rule C14): "+340" is 34, "-340" -34, below the CQ numbers;
@@ -244,20 +278,12 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     } else {
         if (words.empty())
             return std::nullopt;
-        std::optional<CallField> call = standard_call_field(words[0], !any_bracketed, packed.known);
+        std::optional<CallField> call = standard_call_field(words[0], strip_compound, packed.known);
         if (!call)
             return std::nullopt;
         first = *call;
-        // A /R or /P after the brackets of a first hashed call is its suffix
-        // (rule C18).
-        // Of two, /R and /P, the last counts.
-        std::string after_brackets = words[0].substr(words[0].find_last_of('>') + 1);
-        if (is_bracketed(words[0]) && hashed_call(words[0]).closed &&
-            (after_brackets == "/R" || after_brackets == "/P" || after_brackets == "/R/P" ||
-             after_brackets == "/P/R")) {
-            first.suffix = words[0].back();
-            packed.rule = rule_suffix_after_brackets;
-        }
+        if (char suffix = suffix_after_brackets(words[0], packed.rule))
+            first.suffix = suffix;
         at = 1;
     }
     if (at >= words.size())
@@ -265,18 +291,27 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     // In a message of two words the second call takes no suffix.
     if (words.size() == 2 && has_inner_slash(words[1]))
         return std::nullopt;
-    std::optional<CallField> found = standard_call_field(words[at], !any_bracketed, packed.known);
+    std::optional<CallField> found = standard_call_field(words[at], strip_compound, packed.known);
     if (!found)
         return std::nullopt;
     CallField second = *found;
+    if (char suffix = suffix_after_brackets(words[at], packed.rule))
+        second.suffix = suffix;
     ++at;
-    if (first.suffix && second.suffix && first.suffix != second.suffix)
-        return std::nullopt;
-    char suffix = first.suffix ? first.suffix : second.suffix;
-
     bool r = false;
     uint32_t g15 = g15_none;
     std::size_t rest = words.size() - at;
+    // A /R on one call and a /P on the other: with a word after them both
+    // calls are /P (rule C33); without one the message is no standard one.
+    bool mixed = first.suffix && second.suffix && first.suffix != second.suffix;
+    if (mixed && rest == 0)
+        return std::nullopt;
+    if (mixed) {
+        first.suffix = second.suffix = 'P';
+        packed.rule = rule_mixed_suffixes;
+    }
+    char suffix = first.suffix ? first.suffix : second.suffix;
+
     // A lone R takes a grid after it; before anything else it is dropped.
     if (rest == 2 && words[at] == "R") {
         r = grid_value(words[at + 1]).has_value();

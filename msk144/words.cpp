@@ -69,7 +69,9 @@ std::string in_brackets(const std::string& call)
     std::string text = "<";
     text += call;
     text += '>';
-    return text;
+    // The listing shows 13 characters of it: a call of 12 or more loses its
+    // '>' and what does not fit (rule C34).
+    return text.substr(0, 13);
 }
 
 bool is_bracketed(const std::string& word)

@@ -30,7 +30,7 @@ char rover_or_portable(const std::string& call);
 std::optional<uint32_t> grid_value(const std::string& word);
 std::string grid_text(uint32_t g15);
 
-// "<CALL>", as a hashed call is shown.
+// "<CALL>", as a hashed call is shown: 13 characters at most.
 std::string in_brackets(const std::string& call);
 
 // A word that starts with '<' stands for a hashed call: the characters after

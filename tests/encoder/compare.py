@@ -5,10 +5,11 @@ It makes --count messages from a fixed --seed: texts from a grammar of every
 message type (calls of every shape, /R, /P, compound and bracketed calls, CQ,
 QRZ and DE with their variants, grids, reports, RRR, RR73, 73, telemetry,
 free text, field day and RTTY exchanges, call-and-power forms, short
-forms), in upper and lower case, with blanks added, cut to 13 bytes; and random
-byte strings of 0 to 13 bytes over every byte value except NUL (an argument
-cannot hold a NUL). --generator traffic makes realistic messages instead,
-whole (up to the 37 characters msk144code reads): calls of every length,
+forms; calls of 1 to 12 characters and more), in upper and lower case,
+with blanks added, cut to the 37 bytes msk144code reads (telemetry and the
+contest types to 13 here, whole in their own part); and random byte strings
+of 0 to 37 bytes over every byte value except NUL (an argument cannot hold a
+NUL). --generator traffic makes realistic messages instead, whole (up to the 37 characters msk144code reads): calls of every length,
 compound and hashed ones, locators, reports, sign-offs, CQ and its
 modifiers. Each message goes to msk144code (in parallel) and to the
 built-in encoder (msk144_compare_driver, all in one run), with every
@@ -53,8 +54,8 @@ HEX = "0123456789ABCDEF"
 FREE = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?"
 LIMIT = 37  # what msk144code reads of its argument
 FREE_TEXT_LIMIT = 13  # what free text carries of it
-# The random and boundary generators compare texts within 13 characters for
-# now; realistic traffic is compared whole.
+# The grammar's own telemetry and contest texts are compared within 13
+# characters (the contest part walks those types whole); all else whole.
 SHORT_LIMIT = 13
 
 
@@ -99,7 +100,7 @@ def any_call(rng):
     if kind == 8:
         return call + "/" + rng.choice([rng.choice(DIGITS), rng.choice(LETTERS), "QRP", "MM", "AM"])
     if kind == 9:
-        return "".join(rng.choice(LETTERS + DIGITS + "/") for _ in range(rng.randint(1, 8)))
+        return "".join(rng.choice(LETTERS + DIGITS + "/") for _ in range(rng.randint(1, 12)))
     if kind == 10:
         return f"<{any_call(rng) if rng.random() < 0.3 else call}>"
     return rng.choice(["CQ", "QRZ", "DE"])
@@ -227,10 +228,15 @@ def grammar_message(rng):
     if kind >= 22:
         text = contest_message(rng)
         return cut(text.lower() if rng.random() < 0.1 else text)
+    whole = kind not in (9, 10, 15, 16)  # telemetry, roundup, DXpedition
     if kind >= 20:
-        return cut(contest_or_power(rng), False)
+        text = contest_or_power(rng)
+        # Field day and roundup exchanges (four words, the last not a power).
+        return cut(text, len(text.split(" ")) < 4)
     if kind < 7:
-        words = [any_call(rng), any_call(rng), tail(rng)]
+        last = tail(rng)
+        whole = " " not in last  # a field-day or roundup exchange
+        words = [any_call(rng), any_call(rng), last]
     elif kind < 9:
         modifier = rng.choice(["", "DX", f"{rng.randint(0, 999):03d}", "".join(rng.choice(LETTERS) for _ in range(rng.randint(1, 5))),
                                rng.choice(LETTERS) + rng.choice(DIGITS), str(rng.randint(0, 99))])
@@ -238,7 +244,7 @@ def grammar_message(rng):
     elif kind < 11:
         words = ["".join(rng.choice(HEX) for _ in range(rng.randint(1, 13)))]
     elif kind < 14:
-        words = ["".join(rng.choice(FREE + ",;:!@#$&*()_=<>'[]~^") for _ in range(rng.randint(1, 13)))]
+        words = ["".join(rng.choice(FREE + ",;:!@#$&*()_=<>'[]~^") for _ in range(rng.randint(1, LIMIT + 3)))]
     elif kind < 15:
         words = [f"<{any_call(rng)} {any_call(rng)}>", tail(rng)]
     elif kind < 16:
@@ -259,7 +265,7 @@ def grammar_message(rng):
         text = " " * rng.randint(1, 3) + text
     if rng.random() < 0.05:
         text += " " * rng.randint(1, 3)
-    return cut(text, False)
+    return cut(text, whole)
 
 
 # ---- realistic traffic ------------------------------------------------------
@@ -362,7 +368,7 @@ def traffic_messages(count, seed):
 
 def random_bytes(rng):
     alphabet = bytes(range(1, 256)) if rng.random() < 0.5 else (FREE + "<>/@;,").encode() + bytes(range(1, 256))[::7]
-    return bytes(rng.choice(alphabet) for _ in range(rng.randint(0, SHORT_LIMIT)))
+    return bytes(rng.choice(alphabet) for _ in range(rng.randint(0, LIMIT)))
 
 
 def make_messages(count, seed):
@@ -380,7 +386,8 @@ def make_messages(count, seed):
 # that every boundary meets every type it can stand in.
 
 def _call(rng):
-    return rng.choice(["K1ABC", "W9XYZ", "K1A", "G4ABC", "PA3XYZ", "VK2AB", "JA1Z", "2E0AB"])
+    return rng.choice(["K1ABC", "W9XYZ", "K1A", "G4ABC", "PA3XYZ", "VK2AB", "JA1Z", "2E0AB", "KA1ABC",
+                       "DL1XYZ", "G4ABCD"])
 
 
 def _short_call(rng):
@@ -396,14 +403,18 @@ FIELDS = {
         "A1B", "Q1ABC", "1A1B", "11A", "A11A", "AB1CD", "AB1CDE", "AB1CDEF", "A1", "1A", "ABC", "A1BCDE",
         "AA11A", "K" + _odd_char(rng) + "1AB", _odd_char(rng) + "K1AB", "K1A" + _odd_char(rng), "/K1AB",
         "K/1AB", "ZZ9ZZZ", "A0A", "9A9A", "K1ABC/", "<K1ABC>", "<K1A", "<...>", "<A>", "<AB>",
-        "<K1ABC/P>", "<PJ4/K1ABC>", "<ABCDEFGHIJK>", "<K1A>>", "<<K1A>"])),
+        "<K1ABC/P>", "<PJ4/K1ABC>", "<ABCDEFGHIJK>", "<K1A>>", "<<K1A>", "ABCDEFGHIJK", "ABCDEFGHIJKL",
+        "AB1CDEFGHIJ", "PJ4/KA1ABC", "VP2E/KA1ABC", "KA1ABC/ABCD", "ABCDE/K1ABC", "ABCDE/K1AB", "K1ABC/QRPP",
+        "<ABCDEFGHIJKL>", "<VP2E/KA1ABC>", "<KA1ABC/ABCDE>", "<AB/K1AB", "<K1ABC/PQRS", "YW18FIFA"])),
     "short_call": (lambda rng: rng.choice(["K1A", "W9X", "G4B", "N0C", "A1B", "9A9"]), lambda rng: rng.choice([
         "Q1A", "1A1", "11A", "A1", "K1AB", "KA1B", "A0A", "K1" + _odd_char(rng), _odd_char(rng) + "1A", "<K1>",
         "K1/", "K/1", "<..."])),
     "suffix": (lambda rng: "", lambda rng: rng.choice([
-        "/R", "/P", "/P/R", "/R/P", "/QRP", "/QRPP", "/MM", "/7", "/", "//", "/A", "/AB", "/ABC", "/R/", "/+", "/?"])),
+        "/R", "/P", "/P/R", "/R/P", "/QRP", "/QRPP", "/MM", "/7", "/", "//", "/A", "/AB", "/ABC", "/R/", "/+", "/?",
+        "/ABCD", "/ABCDE", "/AB1", "/QRP/P"])),
     "prefix": (lambda rng: "", lambda rng: rng.choice([
-        "A/", "PJ4/", "VP2E/", "3DA0/", "ABCDE/", "/", "+/", "?/", "1/", "9Z/", _odd_char(rng) + "/", "<AB/"])),
+        "A/", "PJ4/", "VP2E/", "3DA0/", "ABCDE/", "/", "+/", "?/", "1/", "9Z/", _odd_char(rng) + "/", "<AB/",
+        "ABCDEF/", "KH6/", "A1B2C/"])),
     "cq": (lambda rng: rng.choice(["CQ", "CQ DX", "QRZ", "DE"]), lambda rng: rng.choice([
         "CQ 000", "CQ 999", "CQ 1000", "CQ 99", "CQ A", "CQ ZZZZ", "CQ ABCDE", "CQ_TEST", "CQ_DX", "CQ +340",
         "CQ ?427", "CQ A1", "CQ 1A", "CQ /K1A", "CQ /ABC", "CQ A.B", "CQ <K0>", "CQ_", "CQ " + _odd_char(rng),
@@ -514,7 +525,7 @@ def boundary_message(rng):
     text = "".join(parts)
     if rng.random() < 0.1:
         text = text.lower()
-    return cut(text, whole)
+    return cut(text, whole or name not in ("field day", "roundup", "telemetry"))
 
 
 def boundary_messages(count, seed):

@@ -260,7 +260,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         if (!hashed.closed)
             return unclosed_call_field(word);
         // A call of more than 11 characters it takes for no call of a
-        // standard message ("A1B <<ABCDEFGHIJK> 73": rule C34).
+        // standard message ("A1B <<ABCDEFGHIJK> 73": rule C41).
         if (!hashed.usable || hashed.call.size() > 11)
             return std::nullopt;
         field.c28 = c28_token_count + call_hash(hashed.call, 22);

@@ -91,7 +91,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         if (words[1].size() < 5)
             return std::nullopt;
         // A third word after CQ and the call is dropped, unless it is a
-        // compound call: then free text ("CQ FADWD K1ABC/P", rule C37).
+        // compound call: then free text ("CQ FADWD K1ABC/P", rule C44).
         if (words.size() == 3 && is_compound_call(words[2]))
             return std::nullopt;
         if (words.size() == 3)
@@ -112,7 +112,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         return std::nullopt;
     }
     // A longer call is sent as its first 11 characters, a longer hashed one
-    // shown as its first 12 (rule C34).
+    // shown as its first 12 (rule C41).
     if (hashed.call.size() > 11)
         packed.rule = rule_long_call_cut;
     if (plain.size() > 11) {

@@ -302,7 +302,7 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     uint32_t g15 = g15_none;
     std::size_t rest = words.size() - at;
     // A /R on one call and a /P on the other: with a word after them both
-    // calls are /P (rule C33); without one the message is no standard one.
+    // calls are /P (rule C40); without one the message is no standard one.
     bool mixed = first.suffix && second.suffix && first.suffix != second.suffix;
     if (mixed && rest == 0)
         return std::nullopt;

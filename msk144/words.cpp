@@ -70,7 +70,7 @@ std::string in_brackets(const std::string& call)
     text += call;
     text += '>';
     // The listing shows 13 characters of it: a call of 12 or more loses its
-    // '>' and what does not fit (rule C34).
+    // '>' and what does not fit (rule C41).
     return text.substr(0, 13);
 }
 

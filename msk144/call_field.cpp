@@ -144,11 +144,12 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
 
 bool is_slash_modifier_before_open_bracket(const std::vector<std::string>& words)
 {
-    if (words.size() != 3 || words[0] != "CQ" || words[1].size() < 2 || words[1][0] != '/' ||
-        !is_bracketed(words[2]))
+    if ((words.size() != 3 && words.size() != 4) || words[0] != "CQ" || words[1].size() < 2 ||
+        words[1][0] != '/' || !is_bracketed(words[2]))
         return false;
     HashedCall hashed = hashed_call(words[2]);
-    return !hashed.closed && is_standard_call(hashed.call) && is_digit(hashed.call[1]);
+    return !hashed.closed && ((is_standard_call(hashed.call) && is_digit(hashed.call[1])) ||
+                              is_hashable_after_cq_modifier(hashed.call, false));
 }
 
 namespace {
@@ -179,7 +180,8 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
                                                                       : std::nullopt;
         // The call may start with another bracket ("<AB/<K1A").
         if (before.size() <= after.size())
-            return is_standard_call(after) || (after[0] == '<' && passes_standard_test(after))
+            return is_standard_call(after) || is_slash_second_call(after) ||
+                           (after[0] == '<' && passes_standard_test(after))
                        ? std::optional(field)
                        : std::nullopt;
         // Not a suffix with a sign ("<K1A/?").

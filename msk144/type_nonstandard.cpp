@@ -58,7 +58,8 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         ((words[2].find('/') == std::string::npos &&
           is_hashable_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
          (words[2][1] == '/' && is_hashed_after_cq_modifier(hashed_call(words[2]))));
-    if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on))
+    bool slash_modifier = is_slash_modifier_before_open_bracket(words);
+    if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on && !slash_modifier))
         return std::nullopt;
     Packed packed;
     uint32_t r2 = words.size() == 3 ? sign_off_field(words[2]) : 0;
@@ -67,7 +68,6 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
     std::string plain;
     std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
-    bool slash_modifier = is_slash_modifier_before_open_bracket(words);
     if (open_bracket_runs_on || slash_modifier ||
         (cq && words.size() == 3 && is_bracketed(words[2]) &&
          is_hashed_after_cq_modifier(hashed_call(words[2])))) {

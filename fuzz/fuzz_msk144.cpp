@@ -2,8 +2,9 @@
 // symbols of 0 and 1 with a known message type and never the frame of a
 // payload of 0, or a refusal with its reason (and then, if any, a result the
 // listing check refuses: 40 symbols, 144 zeros, no symbol lines at all); and
-// nothing after the 13th byte (or after a NUL) makes a difference, unless
-// the message starts with a "$DX" word, which is dropped before the cut.
+// nothing after the bytes the encoder reads (msk144_message_limit, or up to
+// a NUL) makes a difference, unless the message starts with a "$DX" word,
+// which is dropped before the cut.
 #include <cstdint>
 #include <string>
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     }
     FUZZ_CHECK(e.sent_text.empty() || e.sent_text.back() != ' ');
 
-    // Only the first 13 bytes, up to a NUL, are read.
+    // Only the first msk144_message_limit bytes, up to a NUL, are read.
     std::size_t first = argument.find_first_not_of(' ');
     bool dx_word = first != std::string::npos && argument.size() >= first + 3 &&
                    argument[first] == '$' && (argument[first + 1] | 0x20) == 'd' &&
@@ -47,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     if (dx_word)
         return 0;
     std::size_t read = 0;
-    while (read < size && read < 13 && argument[read] != '\0')
+    while (read < size && read < msk144_message_limit && argument[read] != '\0')
         ++read;
     FUZZ_CHECK(same(e, msk144_encode(argument.substr(0, read))));
-    if (read == 13)
+    if (read == msk144_message_limit)
         FUZZ_CHECK(same(e, msk144_encode(argument.substr(0, read) + " K1ABC W9XYZ FN42")));
     else
         FUZZ_CHECK(

@@ -49,7 +49,7 @@ TakenMessage take_message(const std::string& given)
     if (raw.empty()) {
         con_write(message_prompt);
         switch (con_read_line(raw, taken.reason)) {
-        case ReadOutcome::line: break;
+        case ReadOutcome::line: taken.typed = con_has_keyboard(); break;
         case ReadOutcome::end_of_data:
             taken.failure = "No message was given: the input ended before any character";
             return taken;

@@ -34,6 +34,7 @@ struct TakenMessage {
     std::string given;  // what the user gave, upper-cased, before the rule and the cut
     std::string failure;  // not empty: there is no message, and why
     std::string reason;  // the system's reason for that failure, when it gave one
+    bool typed = false;  // it came from the prompt, typed at a keyboard
 };
 
 // Takes the message that the command line gave (read_command), or prompts

@@ -321,11 +321,14 @@ bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* e
     return true;
 }
 
-// The run's last row and its key wait. The directory is let go first: a run
-// waiting for it need not wait for this key too.
-void wait_for_exit_key()
+// The run's last row and its key wait, for someone at the keyboard. The
+// directory is let go first: a run waiting for it need not wait for this
+// key too.
+void end_run(bool wait_for_key)
 {
     sys_release_directory();
+    if (!wait_for_key || !con_has_keyboard())
+        return;
     line("Any key to exit ...");
     con_wait_for_key();
 }
@@ -335,8 +338,7 @@ void wait_for_exit_key()
 // double-click): there the key wait keeps the reason on the screen.
 int failed()
 {
-    if (con_window_closes_at_exit())
-        wait_for_exit_key();
+    end_run(con_window_closes_at_exit());
     return exit_failure;
 }
 
@@ -441,7 +443,11 @@ int run(const Command& command)
         std::string ignored;
         remove_listing(ignored);
     }
-    wait_for_exit_key();
+    // A message typed at the prompt ends with the key wait, as the user is
+    // there, and so does a window that closes with the program; a message
+    // from the command line or from redirected input is a script's (a
+    // Makefile's), and the run ends at once.
+    end_run(taken.typed || con_window_closes_at_exit());
     if (!con_output_complete(reason)) {
         if (!reason.empty())
             show_failure("Standard output cannot be written", reason, "");

@@ -62,6 +62,12 @@ bool con_output_complete(std::string& reason);
 // end_of_data; where standard input cannot be read, failure and why.
 ReadOutcome con_read_line(std::string& line, std::string& reason);
 
+// True when keys are read from a keyboard at the screen: standard input and
+// standard output are both the terminal (the console on Windows). Then a
+// line read is typed there and a key can be waited for; otherwise the line
+// comes from standard input as it is and nothing waits for a key.
+bool con_has_keyboard();
+
 // Blocks, without using the processor, until a key press is waiting. On
 // Windows the key press is left waiting; on POSIX it is read, all of it (an
 // arrow key's whole sequence), so that nothing of it reaches the shell.

@@ -203,6 +203,11 @@ ReadOutcome con_read_line(std::string& line, std::string& reason)
     }
 }
 
+bool con_has_keyboard()
+{
+    return console.keyboard_fd >= 0;
+}
+
 void con_wait_for_key()
 {
     flush_output();

@@ -3,6 +3,12 @@
 // ScrollConsoleScreenBufferW, and the keyboard is read as key events from the
 // console input buffer. The cursor model (wrap at once, deferred scroll on the
 // bottom row) is the shared cell_grid; this file carries out its steps.
+//
+// The screen is standard output when that is a console; the keyboard is then
+// standard input when that is the console too. Otherwise the line comes from
+// standard input as it is and nothing waits for a key; with standard output
+// redirected (a file, a pipe), the text goes there as plain lines and the
+// errors and warnings go to standard error, as on POSIX.
 #include <windows.h>
 
 #include <string>
@@ -38,6 +44,13 @@ struct Console {
     // No other process shares the console: its window closes with the
     // program.
     bool window_of_its_own = false;
+    // Standard output is no console: plain lines go to these handles.
+    bool plain = false;
+    HANDLE report = INVALID_HANDLE_VALUE;  // standard output
+    HANDLE diagnostics = INVALID_HANDLE_VALUE;  // standard error
+    HANDLE plain_to = INVALID_HANDLE_VALUE;  // where text goes now
+    DWORD output_error = 0;  // why text for standard output was lost; 0: none
+    std::string row_text;  // plain text written since the last line end
 };
 
 Console console;
@@ -195,6 +208,34 @@ void carry_out(const std::vector<GridStep>& steps, const std::wstring& units)
     place_cursor();
 }
 
+// Plain text, as the console would show its cells (control codes as their
+// glyphs), in the ANSI code page. A write to standard output that fails is
+// remembered for con_output_complete; nothing more goes there then.
+void write_plain(const std::string& text)
+{
+    HANDLE to = console.plain_to;
+    bool report = to == console.report;
+    if (text.empty() || to == nullptr || to == INVALID_HANDLE_VALUE ||
+        (report && console.output_error != 0))
+        return;
+    std::wstring units = widen(text);
+    for (wchar_t& unit : units)
+        unit = static_cast<wchar_t>(cell_glyph(unit));
+    std::string bytes = narrow(units);
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD written = 0;
+        if (!WriteFile(to, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+                       nullptr) ||
+            written == 0) {
+            if (report)
+                console.output_error = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT
+                                                                           : GetLastError();
+            return;
+        }
+        done += written;
+    }
+}
+
 void write_units(const std::wstring& units)
 {
     if (units.empty() || !has_output())
@@ -283,25 +324,54 @@ void rub_out_last_cell()
 
 // Without a console keyboard: one line from standard input, so that a
 // scripted run gets its message and nothing waits for keys that never come.
+DWORD input_error = 0;  // why standard input could not be read
+
 long read_standard_input(void*, char* buffer, std::size_t size)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD got = 0;
-    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
-        !ReadFile(input, buffer, static_cast<DWORD>(size), &got, nullptr))
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+        input_error = ERROR_INVALID_HANDLE;  // started without one
         return -1;
+    }
+    DWORD got = 0;
+    if (!ReadFile(input, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+        DWORD error = GetLastError();
+        // A pipe whose writer has closed it has ended, like a file.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+            return 0;
+        input_error = error;
+        return -1;
+    }
     return static_cast<long>(got);
 }
 
-std::string read_line_without_keyboard()
+ReadOutcome read_line_without_keyboard(std::string& line, std::string& reason)
 {
+    // Typed at the console while the text goes elsewhere: the prompt is
+    // shown where the typing is (the console echoes the line itself).
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (console.plain && console.plain_to == console.report &&
+        is_console(GetStdHandle(STD_INPUT_HANDLE)) && is_console(error) &&
+        !console.row_text.empty()) {
+        std::wstring prompt = widen(console.row_text);
+        DWORD written = 0;
+        WriteConsoleW(error, prompt.data(), static_cast<DWORD>(prompt.size()), &written, nullptr);
+    }
     set_interrupt_role(interrupt_leaves);
-    std::string line = read_piped_line(read_standard_input, nullptr, false).text;
+    LineRead read = read_piped_line(read_standard_input, nullptr, false);
     if (InterlockedExchange(&interrupt_role, interrupt_ignored) != interrupt_leaves)
         Sleep(INFINITE);  // a Ctrl+C came first: the control handler ends the program
+    if (read.outcome != ReadOutcome::line) {
+        if (read.outcome == ReadOutcome::failure)
+            reason = input_error == ERROR_INVALID_HANDLE ? "There is no standard input"
+                                                         : sentence_of_error(input_error);
+        con_new_line();
+        return read.outcome;
+    }
+    line = read.text;
     con_write(line);
     con_new_line();
-    return line;
+    return ReadOutcome::line;
 }
 
 }  // namespace
@@ -314,10 +384,12 @@ void con_start()
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    // The keyboard only when standard input is the console's: redirected
-    // input (a file, a pipe, a batch file's echo) is where the line comes
-    // from then, and no key is waited for.
-    if (is_console(input))
+    // The keyboard only when standard input and standard output are the
+    // console's: redirected input (a file, a pipe, a batch file's echo) is
+    // where the line comes from then, and no key is waited for; with
+    // redirected output the console reads the line in its own mode.
+    bool screen = is_console(output);
+    if (screen && is_console(input))
         console.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, 0, nullptr);
     console.interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -325,17 +397,23 @@ void con_start()
     // double-click in Explorer): its window closes when the program ends.
     DWORD processes[2];
     console.window_of_its_own = GetConsoleProcessList(processes, 2) == 1;
-    if (is_console(output))
+    if (screen) {
         console.output = output;
-    else if (is_console(error))
-        console.output = error;
+    } else {
+        console.plain = true;
+        console.report = output;
+        console.diagnostics = error;
+        console.plain_to = output;
+    }
 
     if (has_output())
         SetConsoleMode(console.output, output_mode);
-    console.mode_input = input;
-    console.user_mode_known = is_console(console.mode_input) &&
-                              GetConsoleMode(console.mode_input, &console.user_input_mode);
-    SetConsoleMode(console.mode_input, input_mode);
+    if (has_keyboard()) {
+        console.mode_input = input;
+        console.user_mode_known =
+            GetConsoleMode(console.mode_input, &console.user_input_mode) != 0;
+        SetConsoleMode(console.mode_input, input_mode);
+    }
     SetConsoleCtrlHandler(control_handler, TRUE);
 
     if (has_output()) {
@@ -389,35 +467,53 @@ void con_set_colour(int foreground, int background)
 
 void con_write(const std::string& text)
 {
+    if (console.plain) {
+        console.row_text += text;
+        write_plain(text);
+        return;
+    }
     write_units(widen(text));
 }
 
 void con_new_line()
 {
+    if (console.plain) {
+        console.row_text.clear();
+        write_plain("\r\n");
+        return;
+    }
     if (!has_output())
         return;
     sync_grid();
     carry_out(grid_new_line(console.grid), std::wstring());
 }
 
-void con_use_stream(ConStream) {}
+void con_use_stream(ConStream stream)
+{
+    console.plain_to = stream == ConStream::diagnostics ? console.diagnostics : console.report;
+}
 
 int con_width()
 {
     return 0;
 }
 
-bool con_output_complete(std::string&)
+bool con_output_complete(std::string& reason)
 {
-    return true;
+    DWORD error = console.output_error;
+    if (error == 0)
+        return true;
+    // A reader that has gone (| more, closed early) is nothing to tell.
+    if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)
+        reason = sentence_of_error(error);
+    return false;
 }
 
-ReadOutcome con_read_line(std::string& result, std::string&)
+ReadOutcome con_read_line(std::string& result, std::string& reason)
 {
-    if (!has_keyboard()) {
-        result = read_line_without_keyboard();
-        return ReadOutcome::line;
-    }
+    result.clear();
+    if (!has_keyboard())
+        return read_line_without_keyboard(result, reason);
     CONSOLE_CURSOR_INFO cursor{};
     bool was_hidden =
         has_output() && GetConsoleCursorInfo(console.output, &cursor) && !cursor.bVisible;
@@ -493,6 +589,11 @@ bool key_waiting()
 }
 
 }  // namespace
+
+bool con_has_keyboard()
+{
+    return has_keyboard();
+}
 
 void con_wait_for_key()
 {

@@ -71,13 +71,19 @@ inline std::string cause_of_error(DWORD error)
     }
 }
 
+// The cause as a sentence: "The disk is full".
+inline std::string sentence_of_error(DWORD error)
+{
+    std::string cause = cause_of_error(error);
+    if (!cause.empty() && cause[0] >= 'a' && cause[0] <= 'z')
+        cause[0] = static_cast<char>(cause[0] - 'a' + 'A');
+    return cause;
+}
+
 // A sentence for a failure to create or remove an entry of a directory.
 inline std::string directory_reason(DWORD error)
 {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
         return "The directory cannot be written: " + cause_of_error(error);
-    std::string cause = cause_of_error(error);
-    if (!cause.empty() && cause[0] >= 'a' && cause[0] <= 'z')
-        cause[0] = static_cast<char>(cause[0] - 'a' + 'A');
-    return cause;
+    return sentence_of_error(error);
 }

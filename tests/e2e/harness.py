@@ -387,8 +387,12 @@ def run_lines(message, symbols, typed=None, default_echo=False, between=()):
     return lines
 
 
-def closing_lines():
-    return [[(STORED, DARK_CYAN), (INCLUDE, LIGHT_CYAN)], [(ANY_KEY, LIGHT_GREY)]]
+def closing_lines(key_wait=True):
+    """The rows that close a successful run: the file stored, then the key
+    wait's row after a message typed at the prompt (key_wait); a message
+    from the command tail ends the run without one."""
+    stored = [[(STORED, DARK_CYAN), (INCLUDE, LIGHT_CYAN)]]
+    return stored + [[(ANY_KEY, LIGHT_GREY)]] if key_wait else stored
 
 
 def rows_of(lines, width=WIDTH):
@@ -819,6 +823,12 @@ class Terminal:
         return self.wait_for(lambda s: s.cursor[0] == len(PROMPT) and
                              s.text(s.cursor[1]) == PROMPT.rstrip(), "the prompt")
 
+    def enter_message(self, text):
+        """Types the message at the prompt, once it is there, and Enter."""
+        self.wait_prompt()
+        self.type(text)
+        self.keys("Enter")
+
     def wait_key_wait(self, timeout=10):
         """The screen once the program waits for its final key: the cursor at
         the start of the row under "Any key to exit ..."."""
@@ -890,9 +900,12 @@ def firmware_layout():
     return FIRMWARE_LAYOUT.read_text()
 
 
-def readme_snippets():
-    """The text of each asm block of the README."""
-    return re.findall(r"^```asm\n(.*?)^```$", README.read_text(), re.M | re.S)
+def readme_snippets(language="asm"):
+    """The text of each block of the README in this language, without the
+    indent of a block inside a list item."""
+    blocks = re.findall(rf"^( *)```{language}\n(.*?)^\1```$", README.read_text(), re.M | re.S)
+    return ["".join(line[len(indent):] for line in text.splitlines(keepends=True))
+            for indent, text in blocks]
 
 
 def manual_page_text(page=MAN_PAGE):
@@ -953,10 +966,14 @@ class E2ECase(unittest.TestCase):
     def terminal(self, case):
         return Terminal(case)
 
-    def assert_screen(self, screen, pre_lines, lines):
+    def assert_screen(self, screen, pre_lines, lines, ended=False):
         """The whole visible screen: text of every row, colour of every cell
-        that an expected colour is given for, and the cursor's place."""
+        that an expected colour is given for, and the cursor's place. ended:
+        the program has ended, and the wrapper's AFTER stands where it left
+        the cursor."""
         rows, cursor_row = expected_screen(pre_lines, lines)
+        if ended:
+            rows[cursor_row] = [(ch, None) for ch in "AFTER"]
         want = ["".join(ch for ch, _ in row).rstrip(" ") for row in rows]
         self.assertEqual(screen.rows(), want, "\n" + screen.dump())
         for i, row in enumerate(rows):
@@ -965,7 +982,8 @@ class E2ECase(unittest.TestCase):
                 if colour is not None:
                     self.assertEqual(got[col], colour,
                                      f"colour of {ch!r} at row {i} column {col}\n" + screen.dump())
-        self.assertEqual(screen.cursor, (0, cursor_row), "cursor\n" + screen.dump())
+        self.assertEqual(screen.cursor, (len("AFTER") if ended else 0, cursor_row),
+                         "cursor\n" + screen.dump())
 
     def assert_rows(self, screen, rows, first=0):
         """Rows from first on: their text and the colour of every cell that

@@ -184,15 +184,17 @@ class EarlyEnds(E2ECase):
 class IncludeNotWritten(E2ECase):
     """The include file cannot be written: the data lines are still shown,
     a colour-12 message takes the place of the closing row, the key wait
-    follows as usual, and the earlier file stays as it was."""
+    follows as usual after a message typed at the prompt, and the earlier
+    file stays as it was."""
 
     def run_case(self, case, reason, file_size_limit=None):
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN))
         term = self.terminal(case)
-        term.start(args=["test"], pre_lines=PRE, file_size_limit=file_size_limit)
+        term.start(pre_lines=PRE, file_size_limit=file_size_limit)
+        term.enter_message("test")
         screen = term.wait_key_wait()
-        end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
+        end = self.assert_start(screen, PRE, run_lines("TEST", symbols, typed="test"))
         self.assert_row_colour(screen, end, LIGHT_RED)
         self.assertIn(INCLUDE, screen.text(end))
         # Why, in the user's words, on a row of its own in colour 7.

@@ -136,15 +136,17 @@ class FaultCase(E2ECase):
         self.addCleanup(lambda: alive(pid) and os.kill(pid, signal.SIGKILL))
         return pid
 
-    def assert_tail_of_run(self, screen, message_text, symbols, width):
+    def assert_tail_of_run(self, screen, message_text, symbols, width, ended=False):
         """The rows from the header to the closing lines stand right above
-        the cursor, as the terminal's width wraps them."""
+        the cursor, as the terminal's width wraps them. ended: a run from
+        the command tail, which has ended without a key wait; the wrapper's
+        AFTER stands where it left the cursor."""
         lines = [[(HEADER + message_text, LIGHT_GREY)], []]
         lines += [[(line, LIGHT_GREY)] for line in data_lines(symbols)]
-        lines += [[], []] + closing_lines()
+        lines += [[], []] + closing_lines(key_wait=not ended)
         rows = rows_of(lines, width)
         column, cursor_row = screen.cursor
-        self.assertEqual(column, 0, screen.dump())
+        self.assertEqual(column, len("AFTER") if ended else 0, screen.dump())
         shown = rows[-cursor_row:] if len(rows) > cursor_row else rows
         self.assert_rows(screen, shown, cursor_row - len(shown))
 
@@ -174,7 +176,7 @@ class MessageBytes(FaultCase):
             else:
                 self.assertEqual(cell.char, want, f"byte {byte:#04x}\n" + screen.dump())
             self.assertEqual(colour, LIGHT_GREY, f"byte {byte:#04x}")
-        self.assert_tail_of_run(screen, "".join(c.char for c in shown), symbols, 80)
+        self.assert_tail_of_run(screen, "".join(c.char for c in shown), symbols, 80, ended=True)
         self.assertEqual(case.encoder_args(), [argument_of(message)])
 
     def test_every_byte_in_the_command_tail(self):
@@ -193,11 +195,9 @@ class MessageBytes(FaultCase):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, [tail])
-                screen = term.wait_key_wait()
                 message = message_bytes(raw)
+                screen = self.assert_success_end(case, term, as_text(message), symbols)
                 self.assert_message(case, screen, message, symbols)
-                term.type("q")
-                self.assert_success_end(case, term, as_text(message), symbols)
                 covered.update(raw)
         self.assertTrue(set(range(1, 256)) <= covered)
 
@@ -307,13 +307,13 @@ class LongCommandTail(FaultCase):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, args)
-                screen = term.wait_key_wait()
                 message = as_text(message_bytes(tail.encode()))
+                screen = self.assert_success_end(case, term, message, symbols)
                 self.assertEqual(len(message), MESSAGE_LIMIT)
-                self.assert_screen(screen, PRE, run_lines(message, symbols) + closing_lines())
+                self.assert_screen(screen, PRE,
+                                   run_lines(message, symbols) + closing_lines(key_wait=False),
+                                   ended=True)
                 self.assertEqual(case.encoder_args(), [message])
-                term.type("q")
-                self.assert_success_end(case, term, message, symbols)
 
 
 class EncoderFaults(FaultCase):
@@ -375,11 +375,10 @@ class EncoderFaults(FaultCase):
                 term = self.start(case, file_size_limit=(file_size_limit or [None])[0])
                 if count is None:
                     symbols = listing_symbols(good)
-                    screen = term.wait_text(ANY_KEY, timeout=30)
+                    screen = self.assert_success_end(case, term, "TEST", symbols)
                     took = time.monotonic() - began
-                    self.assert_start(screen, PRE, run_lines("TEST", symbols) + closing_lines())
-                    term.type("q")
-                    self.assert_success_end(case, term, "TEST", symbols)
+                    self.assert_start(screen, PRE, run_lines("TEST", symbols) +
+                                      closing_lines(key_wait=False))
                 elif count == "too large":
                     screen = self.assert_failure_end(case, term)
                     took = time.monotonic() - began
@@ -437,10 +436,9 @@ class EncoderFaults(FaultCase):
                     pid = self.encoder_pid(case, term)
                     os.kill(pid, sig)
                 if count is None:
-                    screen = term.wait_key_wait()
-                    self.assert_start(screen, PRE, run_lines("TEST", symbols) + closing_lines())
-                    term.type("q")
-                    self.assert_success_end(case, term, "TEST", symbols)
+                    screen = self.assert_success_end(case, term, "TEST", symbols)
+                    self.assert_start(screen, PRE, run_lines("TEST", symbols) +
+                                      closing_lines(key_wait=False))
                 else:
                     screen = self.assert_failure_end(case, term)
                     self.assert_start(screen, PRE, banner_lines() + [[]])
@@ -586,16 +584,14 @@ class NoRoomToWrite(FaultCase):
                 self.fill(case, room)
                 term = self.start(case)
                 if room:
-                    screen = term.wait_key_wait()
+                    # From the command tail: the run ends at once, with no key wait.
+                    screen = self.assert_failure_end(case, term)
                     end = self.assert_start(screen, PRE, run_lines("TEST", symbols))
                     self.assert_row_colour(screen, end, LIGHT_RED)
                     self.assertIn(INCLUDE, screen.text(end))
                     self.assert_row_colour(screen, end + 1, LIGHT_GREY)
                     self.assertIn("the disk is full", screen.text(end + 1))
-                    self.assertEqual(screen.text(end + 2), ANY_KEY)
-                    self.assertTrue(term.still_running_after(0.3), "no key wait")
-                    term.type("q")
-                    self.assert_failure_end(case, term)
+                    self.assertEqual(screen.text(end + 2), "AFTER", screen.dump())
                     self.assertIsNone(case.get(LISTING))
                 else:
                     screen = self.assert_failure_end(case, term)

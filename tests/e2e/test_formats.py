@@ -334,7 +334,7 @@ class Output(E2ECase):
         case = self.builtin_case()
         term = self.terminal(case)
         term.start(args=["--format", "retlw", self.RAW])
-        screen = term.wait_key_wait()
+        screen = self.assert_clean_end(term, 0)
         row = screen.find(STORED + RETLW_TABLE)
         self.assertIsNotNone(row, screen.dump())
         self.assertEqual(screen.text(row),
@@ -345,8 +345,6 @@ class Output(E2ECase):
         # The echo is the file's lines: its last ones stand above two blank rows.
         table = case.get(RETLW_TABLE).decode("latin-1").split("\r\n")
         self.assertEqual([screen.text(r) for r in range(row - 5, row)], table[-5:-2] + ["", ""])
-        term.type("q")
-        self.assert_clean_end(term, 0)
 
 
 if __name__ == "__main__":

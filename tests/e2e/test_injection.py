@@ -108,12 +108,11 @@ class MessageRunsNothing(E2ECase):
         term = self.terminal(case)
         term.start(args=list(args))
         if typed is not None:
-            term.wait_prompt()
-            term.type(typed)
-            term.keys("Enter")
+            term.enter_message(typed)
         term.wait_text(HEADER)
-        term.wait_key_wait()
-        term.type("q")
+        if typed is not None:  # a run from the command tail ends by itself
+            term.wait_key_wait()
+            term.type("q")
         self.assert_clean_end(term, 0)
 
     def test_command_tail(self):

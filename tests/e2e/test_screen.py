@@ -1,14 +1,16 @@
-"""The run's screen in a terminal, row by row with colours; the key wait; the
-terminal's mode and attributes at every end; the plain output without a
-terminal."""
+"""The run's screen in a terminal, row by row with colours; the key wait
+after a message typed at the prompt, and none after one from the command
+tail; the terminal's mode and attributes at every end; the plain output
+without a terminal."""
 
 import os
 import signal
 import unittest
 
-from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, FIXTURES, HEADER, INCLUDE, LISTING,
-                     PLAIN_OUTPUT, PROMPT, TARGET, WIDTH, E2ECase, closing_lines, include_bytes,
-                     listing_symbols, message_of, require_posix, run_lines)
+from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, ENCODER_RUNNING, FIXTURES, HEADER,
+                     INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, TARGET, WIDTH, E2ECase,
+                     closing_lines, include_bytes, listing_symbols, message_of, require_posix,
+                     run_lines)
 
 PATTERN = "pattern-crlf.txt"
 
@@ -17,12 +19,12 @@ class Transcript(E2ECase):
     """The whole dialogue of a successful run, from the command tail and from
     the prompt, started below printed lines and on the bottom row."""
 
-    def run_to_key_wait(self, args=(), pre_lines=3, keyboard=None, listing=PATTERN):
+    def run_to_key_wait(self, pre_lines=3, keyboard=None, listing=PATTERN):
         case = self.new_case()
         case.install_encoder()
         symbols = listing_symbols(case.listing(listing))
         term = self.terminal(case)
-        term.start(args=args, pre_lines=pre_lines)
+        term.start(pre_lines=pre_lines)
         if keyboard:
             keyboard(term)
         screen = term.wait_key_wait()
@@ -35,16 +37,26 @@ class Transcript(E2ECase):
         self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]), "listing or temporary left")
 
     def test_from_command_tail(self):
-        # pre_lines 3: mid-screen; 30: the program starts on the bottom row.
+        # A script's run (a Makefile's): it ends by itself, with no key
+        # wait and no row asking for a key. pre_lines 3: mid-screen; 30: the
+        # program starts on the bottom row.
         for pre_lines in (3, 30):
             with self.subTest(pre_lines=pre_lines):
                 args = ["cq", "dx", "test", "123"]
-                case, term, screen, symbols = self.run_to_key_wait(args, pre_lines)
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN))
+                term = self.terminal(case)
+                term.start(args=args, pre_lines=pre_lines)
+                screen = self.assert_clean_end(term, 0)  # no key typed
                 message = message_of(" ".join(args))
                 self.assertEqual(message, "CQ DX TEST 123")
-                self.assert_screen(screen, pre_lines, run_lines(message, symbols) + closing_lines())
+                self.assert_screen(screen, pre_lines,
+                                   run_lines(message, symbols) + closing_lines(key_wait=False),
+                                   ended=True)
                 self.assertEqual(case.encoder_args(), [message])
-                self.finish(case, term, message, symbols)
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_from_prompt(self):
         def typing(*steps, wait_prompt=True):
@@ -94,7 +106,7 @@ class Transcript(E2ECase):
         ]
         for name, pre_lines, keyboard, shown, raw in cases:
             with self.subTest(name):
-                case, term, screen, symbols = self.run_to_key_wait((), pre_lines, keyboard)
+                case, term, screen, symbols = self.run_to_key_wait(pre_lines, keyboard)
                 message = message_of(raw)
                 lines = run_lines(message, symbols, typed=shown, default_echo=(raw == ""))
                 self.assert_screen(screen, pre_lines, lines + closing_lines())
@@ -117,7 +129,8 @@ class KeyWait(E2ECase):
         case.install_encoder()
         case.listing(PATTERN)
         term = self.terminal(case)
-        term.start(args=["test"], leftover=True)
+        term.start(leftover=True)
+        term.enter_message("test")
         term.wait_key_wait()
         self.assertTrue(term.still_running_after(0.5), "ended without a key")
         term.type("q")
@@ -133,8 +146,9 @@ class KeyWait(E2ECase):
         case.listing(PATTERN)
         case.env["SYMPACKER_FAKE_SLEEP_MS"] = "2000"
         term = self.terminal(case)
-        term.start(args=["test"], leftover=True)
-        term.wait_text(CALLS)
+        term.start(leftover=True)
+        term.enter_message("test")
+        term.wait_text(ENCODER_RUNNING)
         term.type("x")
         # No further key: the one typed ahead must end the wait.
         self.assert_clean_end(term, 0)
@@ -189,8 +203,9 @@ class PlainOutput(E2ECase):
                 self.assertEqual(case.run_plain(stdin=stdin), 0, case.stdout)
                 message = message_of(raw)
                 lines = run_lines(message, symbols, typed=raw, default_echo=(raw == ""))
+                # Nothing waits for a key, and no row asks for one.
                 want = "".join("".join(t for t, _ in line) + "\n"
-                               for line in lines + closing_lines())
+                               for line in lines + closing_lines(key_wait=False))
                 self.assertNotIn(b"\x1b", case.stdout)
                 self.assertEqual(case.stdout.decode("latin-1"), want)
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))

@@ -7,14 +7,16 @@ rules: the Windows console keeps its own."""
 
 import os
 import shlex
+import shutil
 import signal
 import subprocess
 import time
 import unittest
 
-from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, INCLUDE, PLAIN_OUTPUT, PROMPT,
-                     TARGET, E2ECase, closing_lines, include_bytes, listing_symbols, message_of,
-                     require_posix, run_lines, waiting_for_key)
+from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, EXAMPLE, INCLUDE, PLAIN_OUTPUT,
+                     PROMPT, STORED, TARGET, E2ECase, closing_lines, include_bytes,
+                     listing_symbols, message_of, readme_snippets, require_posix, require_tool,
+                     run_lines, waiting_for_key)
 from test_terminal import start_script, wait_file
 
 PATTERN = "pattern-crlf.txt"
@@ -91,7 +93,8 @@ class Streams(ScriptCase):
                 term.start(args=["cq k1abc fn42"])
                 # No key is typed: the run ends by itself.
                 self.assertEqual(term.wait_end(), 0, term.screen().dump())
-                want = plain_text(run_lines("CQ K1ABC FN42", symbols) + closing_lines())
+                want = plain_text(run_lines("CQ K1ABC FN42", symbols) +
+                                  closing_lines(key_wait=False))
                 out = (case.work / "out.txt").read_text(encoding="latin-1")
                 (case.work / "out.txt").unlink()
                 self.assertEqual(out.strip() if how == "pipe" else out,
@@ -109,7 +112,8 @@ class Streams(ScriptCase):
         term.type("cq k1abc")
         term.keys("Enter")
         self.assertEqual(term.wait_end(), 0, term.screen().dump())
-        want = plain_text(run_lines("CQ K1ABC", symbols, typed="cq k1abc") + closing_lines())
+        want = plain_text(run_lines("CQ K1ABC", symbols, typed="cq k1abc") +
+                          closing_lines(key_wait=False))
         self.assertEqual((case.work / "out.txt").read_text(encoding="latin-1"), want)
         self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC", symbols))
 
@@ -171,6 +175,30 @@ class Streams(ScriptCase):
         self.assertEqual(err, b"")
         self.assertIsNotNone(case.encoder_args(), "the encoder did not run")
         self.assert_nothing_changed(case)
+
+
+class Builds(ScriptCase):
+    """A build run from a terminal: make's rule runs the program with the
+    message on its command line and goes on by itself, no key pressed."""
+
+    def test_the_readmes_makefile_rule_in_a_terminal(self):
+        gpasm = require_tool(self, "gpasm")
+        require_tool(self, "make")
+        [makefile] = readme_snippets("make")
+        case, symbols = self.prepared()
+        shutil.copyfile(EXAMPLE, case.work / "beacon.asm")
+        case.put("Makefile", makefile.encode())
+        os.symlink(case.command[0], case.bin / "sympacker")
+        os.symlink(gpasm, case.bin / "gpasm")
+        case.command = [shutil.which("make"), "--no-print-directory"]
+        term = self.terminal(case)
+        term.start()
+        # No key is typed: standard output is the terminal, yet nothing waits.
+        screen = self.assert_clean_end(term, 0)
+        self.assertIsNone(screen.find(ANY_KEY), screen.dump())
+        self.assertIsNotNone(screen.find(STORED + INCLUDE), screen.dump())
+        self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC FN42", symbols))
+        self.assertTrue((case.work / "beacon.hex").is_file(), case.files())
 
 
 class Input(ScriptCase):
@@ -294,7 +322,8 @@ class Keys(ScriptCase):
             with self.subTest(key):
                 case, symbols = self.prepared()
                 term = self.terminal(case)
-                term.start(args=["test"], leftover=True)
+                term.start(leftover=True)
+                term.enter_message("test")
                 term.wait_key_wait()
                 term.keys(key)
                 # The shell's next key is the one typed next, whole.
@@ -314,10 +343,7 @@ class Colours(ScriptCase):
             case.env["TERM"] = term_name
         term = self.terminal(case)
         term.start(args=["test"], pre_lines=2)
-        screen = term.wait_key_wait()
-        term.type("q")
-        self.assert_clean_end(term, 0)
-        return screen
+        return self.assert_clean_end(term, 0)
 
     def test_terminals_without_colours_get_none(self):
         coloured = self.screen_with("xterm-256color")

@@ -14,8 +14,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (ANY_KEY, EARLIER_INCLUDE, INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, TARGET,
-                     E2ECase, closing_lines, include_bytes, listing_symbols, message_of,
+from harness import (ANY_KEY, EARLIER_INCLUDE, INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, STORED,
+                     TARGET, E2ECase, closing_lines, include_bytes, listing_symbols, message_of,
                      require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
@@ -158,8 +158,8 @@ class JobControl(E2ECase):
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(PATTERN))
                 term = self.terminal(case)
-                start_script(term, JOB_SCRIPT, command=" ".join(
-                    shlex.quote(w) for w in case.command + ([] if where == "prompt" else ["test"])))
+                start_script(term, JOB_SCRIPT,
+                             command=" ".join(shlex.quote(w) for w in case.command))
                 if where == "prompt":
                     term.wait_prompt()
                     term.type("cq ")
@@ -173,6 +173,7 @@ class JobControl(E2ECase):
                     message = "CQ K1ABC"
                     term.wait_key_wait()
                 else:
+                    term.enter_message("test")
                     term.wait_key_wait()
                     changed = self.stop_and_resume(term)
                     time.sleep(0.3)
@@ -202,11 +203,11 @@ class EndingSignals(E2ECase):
                     case.listing(PATTERN)
                     case.put(INCLUDE, EARLIER_INCLUDE)
                     term = self.terminal(case)
+                    term.start()
                     if where == "prompt":
-                        term.start()
                         term.wait_prompt()
                     else:
-                        term.start(args=["test"])
+                        term.enter_message("test")
                         term.wait_key_wait()
                     os.kill(term.pid(), sig)
                     self.assert_clean_end(term, 128 + sig)
@@ -217,7 +218,7 @@ class EndingSignals(E2ECase):
 
 class PipedInput(E2ECase):
     """Standard input that is not a terminal supplies the message line, by the
-    prompt's rules, and the run ends without the key wait."""
+    prompt's rules, and the run ends without the key wait or its row."""
 
     def test_pipe_with_control_bytes_and_the_screen_a_terminal(self):
         require_posix(self)
@@ -234,7 +235,8 @@ class PipedInput(E2ECase):
         screen = term.wait_text("AFTER")
         message = message_of(raw)
         self.assertIsNotNone(screen.find(PROMPT + raw), screen.dump())
-        self.assertEqual(screen.text(screen.find("AFTER") - 1), ANY_KEY, screen.dump())
+        self.assertEqual(screen.text(screen.find("AFTER") - 1), STORED + INCLUDE, screen.dump())
+        self.assertIsNone(screen.find(ANY_KEY), screen.dump())
         self.assertEqual(case.encoder_args(), [message])
         self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
         before, after = term.stty()
@@ -471,9 +473,7 @@ class PlainTerminals(E2ECase):
                 case.env["NO_COLOR"] = no_color
             term = self.terminal(case)
             term.start(args=["test"], pre_lines=3)
-            screens[no_color] = term.wait_key_wait()
-            term.type("q")
-            self.assert_clean_end(term, 0)
+            screens[no_color] = self.assert_clean_end(term, 0)
         plain, coloured = screens["1"], screens[None]
         self.assertEqual(plain.rows(), coloured.rows())
         self.assertEqual(plain.cursor, coloured.cursor)
@@ -523,16 +523,18 @@ class LateCursorAnswer(E2ECase):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(PATTERN))
-                args = ["test"] if where == "key wait" else []
-                run = Pty(self, case, args=args, env={"TERM": "xterm"}, answer_after=0.5)
-                # Every question is answered, each half a second late.
+                run = Pty(self, case, env={"TERM": "xterm"}, answer_after=0.5)
+                # Every question is answered, each half a second late: at
+                # the prompt, or, with the line typed at once, at the key
+                # wait (the question asked after the encoder's run).
+                run.wait_for(PROMPT.encode())
                 if where == "prompt":
-                    run.wait_for(PROMPT.encode())
                     run.pump(0.8)
                     self.assertEqual(run.answered, 1)
                     run.send(b"cq\r")
                     message = "CQ"
                 else:
+                    run.send(b"test\r")
                     message = "TEST"
                 run.wait_for(ANY_KEY.encode())
                 run.pump(1.2)

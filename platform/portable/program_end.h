@@ -3,6 +3,13 @@
 // "signal 11", or nothing when it did not run.
 #pragma once
 
+#include <string>
+
 void forget_program_end();
 void note_program_exit(unsigned long status);
 void note_program_signal(int signal_number);
+
+// Why a child was ended before its own end, as both backends tell it: it ran
+// past its time limit, or it wrote more output than it may.
+std::string reason_time_limit(const std::string& program, int time_limit_ms);
+std::string reason_output_limit(const std::string& program, long long output_limit);

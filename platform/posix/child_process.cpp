@@ -121,12 +121,6 @@ long long monotonic_ms()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::string seconds_phrase(int ms)
-{
-    int seconds = ms / 1000;
-    return seconds == 1 ? "1 second" : std::to_string(seconds) + " seconds";
-}
-
 // Why a program that exists could not be started.
 std::string reason_not_started(const std::string& program, int error)
 {
@@ -254,8 +248,7 @@ RunOutcome check_output(int output, const std::string& program_path, const Child
     if (limits.output_limit > 0) {
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
-            reason = program_path + " wrote more than " + std::to_string(limits.output_limit) +
-                     " bytes";
+            reason = reason_output_limit(program_path, limits.output_limit);
             return RunOutcome::output_too_large;
         }
     }
@@ -356,8 +349,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     con_take_back();
 
     if (outcome == RunOutcome::timed_out)
-        reason = program_path + " did not end within " + seconds_phrase(limits.time_limit_ms) +
-                 ": it was ended";
+        reason = reason_time_limit(program_path, limits.time_limit_ms);
     if (outcome == RunOutcome::not_started)
         reason = reason_not_started(program_path, start_error);
     // Nothing of a program that never ran or did not finish is left.

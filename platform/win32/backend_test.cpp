@@ -149,7 +149,7 @@ TEST_F(WindowsRules, ADirectoryUnderTheNamesStaysAndIsReported)
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
 
-TEST_F(WindowsRules, OneRunAtATimeByALockFileSharedWithNoOne)
+TEST_F(WindowsRules, OneRunAtATimeByALockFileHeldOpenAndSharedWithNoOne)
 {
     std::string reason;
     ASSERT_EQ(sys_hold_directory(0, reason), DirectoryHold::held) << reason;
@@ -159,12 +159,17 @@ TEST_F(WindowsRules, OneRunAtATimeByALockFileSharedWithNoOne)
     EXPECT_EQ(other, INVALID_HANDLE_VALUE);
     sys_release_directory();
     EXPECT_FALSE(fs::exists("SYMPACKER.LCK"));
-    // A lock file that stands there makes a run wait, then give up.
+    // A lock file that another run holds open makes a run wait, then give up.
     put("SYMPACKER.LCK", "");
+    HANDLE holder = hold("SYMPACKER.LCK");
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(sys_hold_directory(100, reason), DirectoryHold::in_use);
-    fs::remove("SYMPACKER.LCK");
+    CloseHandle(holder);
+    // One that no run holds open (its run went down with the system) is
+    // taken over.
     EXPECT_EQ(sys_hold_directory(0, reason), DirectoryHold::held) << reason;
     sys_release_directory();
+    EXPECT_FALSE(fs::exists("SYMPACKER.LCK"));
 }
 
 TEST_F(WindowsRules, EnvironmentIsCaseBlindAndValuesMayBeLong)

@@ -208,32 +208,38 @@ void carry_out(const std::vector<GridStep>& steps, const std::wstring& units)
     place_cursor();
 }
 
-// Plain text, as the console would show its cells (control codes as their
-// glyphs), in the ANSI code page. A write to standard output that fails is
-// remembered for con_output_complete; nothing more goes there then.
-void write_plain(const std::string& text)
+// Bytes to the stream in use when standard output is no console. A write to
+// standard output that fails is remembered for con_output_complete; nothing
+// more goes there then.
+void write_plain_bytes(const std::string& bytes)
 {
     HANDLE to = console.plain_to;
     bool report = to == console.report;
-    if (text.empty() || to == nullptr || to == INVALID_HANDLE_VALUE ||
+    if (bytes.empty() || to == nullptr || to == INVALID_HANDLE_VALUE ||
         (report && console.output_error != 0))
         return;
-    std::wstring units = widen(text);
-    for (wchar_t& unit : units)
-        unit = static_cast<wchar_t>(cell_glyph(unit));
-    std::string bytes = narrow(units);
     for (std::size_t done = 0; done < bytes.size();) {
         DWORD written = 0;
         if (!WriteFile(to, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
                        nullptr) ||
             written == 0) {
+            DWORD error = GetLastError();
             if (report)
-                console.output_error = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT
-                                                                           : GetLastError();
+                console.output_error = error != 0 ? error : ERROR_WRITE_FAULT;
             return;
         }
         done += written;
     }
+}
+
+// Plain text as the console would show its cells: control codes as their
+// glyphs, in the ANSI code page.
+void write_plain(const std::string& text)
+{
+    std::wstring units = widen(text);
+    for (wchar_t& unit : units)
+        unit = static_cast<wchar_t>(cell_glyph(unit));
+    write_plain_bytes(narrow(units));
 }
 
 void write_units(const std::wstring& units)
@@ -479,7 +485,7 @@ void con_new_line()
 {
     if (console.plain) {
         console.row_text.clear();
-        write_plain("\r\n");
+        write_plain_bytes("\r\n");
         return;
     }
     if (!has_output())

@@ -1,6 +1,7 @@
 // Process, environment and file-system services on Windows.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,74 @@ bool startable(const std::string& program)
 
 }  // namespace
 
+namespace {
+
+// The interpreter and whatever it starts run in a job of their own, which
+// goes with the program however it ends (the system ends the job's
+// processes when its last handle closes), so that nothing it started runs
+// on alone. None where the system cannot make one.
+HANDLE make_child_job()
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+// Ends every process of the job (or the interpreter alone, without one) and
+// waits until they are gone, so that none holds the output file open.
+void end_child(HANDLE job, HANDLE process)
+{
+    if (job == nullptr) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, INFINITE);
+        return;
+    }
+    TerminateJobObject(job, 1);
+    WaitForSingleObject(process, INFINITE);
+    for (;;) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                       sizeof accounting, nullptr) ||
+            accounting.ActiveProcesses == 0)
+            return;
+        Sleep(10);
+    }
+}
+
+long long size_of(const std::wstring& name)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A file that the ended child may still have held a moment ago.
+void remove_output(const std::wstring& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (quietly([&] { return DeleteFileW(name.c_str()); }) ||
+            GetLastError() == ERROR_FILE_NOT_FOUND)
+            return;
+        Sleep(10);
+    }
+}
+
+// How often a child's output is measured against its limit.
+constexpr DWORD output_check_ms = 50;
+
+}  // namespace
+
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, const ChildLimits&,
+                            const std::string& output_file, const ChildLimits& limits,
                             std::string& reason)
 {
     forget_program_end();
@@ -173,27 +240,77 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION child{};
+    HANDLE job = make_child_job();
     con_hand_over();
+    // Started suspended, so that it is in the job before it can start anything.
     BOOL started = quietly([&] {
         return CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE,
-                              NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &child);
+                              NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr,
+                              &startup, &child);
     });
     if (!started) {
         DWORD error = GetLastError();
         con_take_back();
+        if (job)
+            CloseHandle(job);
         reason = "The command interpreter " + interpreter +
                  " cannot be started: " + cause_of_error(error);
         return RunOutcome::not_started;
     }
-    WaitForSingleObject(child.hProcess, INFINITE);
+    if (job && !AssignProcessToJobObject(job, child.hProcess)) {
+        CloseHandle(job);  // a job that does not allow one of its own: the interpreter alone
+        job = nullptr;
+    }
+    ResumeThread(child.hThread);
+
+    std::wstring output_name = platform_name(output_file);
+    RunOutcome outcome = RunOutcome::ran;
+    bool noticed = false;
+    ULONGLONG began = GetTickCount64();
+    for (;;) {
+        long long elapsed = static_cast<long long>(GetTickCount64() - began);
+        if (limits.time_limit_ms > 0 && elapsed >= limits.time_limit_ms) {
+            outcome = RunOutcome::timed_out;
+            break;
+        }
+        if (limits.output_limit > 0 && size_of(output_name) > limits.output_limit) {
+            outcome = RunOutcome::output_too_large;
+            break;
+        }
+        if (limits.notice && !noticed && elapsed >= limits.notice_after_ms) {
+            noticed = true;
+            limits.notice();
+        }
+        long long wait_ms = limits.time_limit_ms > 0 ? limits.time_limit_ms - elapsed : INFINITE;
+        if (limits.notice && !noticed)
+            wait_ms = std::min<long long>(wait_ms, limits.notice_after_ms - elapsed);
+        if (limits.output_limit > 0)
+            wait_ms = std::min<long long>(wait_ms, output_check_ms);
+        if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max(wait_ms, 1LL))) ==
+            WAIT_OBJECT_0)
+            break;
+    }
+    // The whole job goes with the interpreter: nothing it started runs on alone.
+    end_child(job, child.hProcess);
     DWORD code = 0;
     // The interpreter ends with the encoder's exit code.
-    if (GetExitCodeProcess(child.hProcess, &code))
+    if (outcome == RunOutcome::ran && GetExitCodeProcess(child.hProcess, &code))
         note_program_exit(code);
+    if (job)
+        CloseHandle(job);
     con_take_back();
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    return RunOutcome::ran;
+    if (outcome == RunOutcome::ran && limits.output_limit > 0 &&
+        size_of(output_name) > limits.output_limit)
+        outcome = RunOutcome::output_too_large;
+    if (outcome == RunOutcome::output_too_large)
+        reason = reason_output_limit(program, limits.output_limit);
+    if (outcome == RunOutcome::timed_out) {
+        reason = reason_time_limit(program, limits.time_limit_ms);
+        remove_output(output_name);  // nothing of a program that did not finish is left
+    }
+    return outcome;
 }
 
 // The child's command line goes out as UTF-16 made from the ANSI code page;
@@ -260,12 +377,28 @@ namespace {
 const wchar_t lock_file_name[] = L"SYMPACKER.LCK";
 HANDLE directory_hold = INVALID_HANDLE_VALUE;
 
+// A lock file that no process holds open is one that its run left behind
+// (a system that went down with it): it is removed, and true. One that a
+// run holds cannot be opened, as it is shared with no one.
+bool remove_stale_lock()
+{
+    HANDLE stale = quietly([&] {
+        return CreateFileW(lock_file_name, DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    });
+    if (stale == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(stale);
+    return true;
+}
+
 }  // namespace
 
 DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
 {
     if (directory_hold != INVALID_HANDLE_VALUE)
         return DirectoryHold::held;
+    int stale_locks_removed = 0;
     for (int waited = 0;; waited += 50) {
         directory_hold = quietly([&] {
             return CreateFileW(lock_file_name, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
@@ -274,6 +407,13 @@ DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
         if (directory_hold != INVALID_HANDLE_VALUE)
             return DirectoryHold::held;
         DWORD error = GetLastError();
+        // (A few times at most: a file system that does not remove it on
+        // close would keep this run taking it over.)
+        if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
+            stale_locks_removed < 3 && remove_stale_lock()) {
+            ++stale_locks_removed;
+            continue;
+        }
         bool lock_file_there =
             error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
             error == ERROR_SHARING_VIOLATION ||

@@ -558,6 +558,7 @@ for ((i = 1; i <= %(pre)d; i++)); do printf 'line %%d\n' "$i"; done
 stty -g > %(rec)s/stty.before 2>&1
 %(env)s /bin/bash -c 'echo $$ > "$0"; exec "$@"' %(rec)s/pid %(command)s
 code=$?
+%(settle)s
 stty -g > %(rec)s/stty.after 2>&1
 printf '%%s' "$code" > %(rec)s/exit
 printf 'AFTER'
@@ -565,6 +566,25 @@ printf 'AFTER'
 : > %(rec)s/done
 exec sleep 3600
 """
+
+# Wine's console (conhost) draws the program's last cells on the terminal and
+# gives the terminal its mode back when the program has ended, as a process
+# of its own: the terminal is the program's last state only once no conhost
+# holds it any more (at most 20 s: a conhost that stays is then the case's
+# failure to see).
+SETTLE = r"""tty=$(tty)
+for ((i = 0; i < 400; i++)); do
+  held=
+  for p in /proc/[0-9]*; do
+    comm=
+    read -r comm 2>/dev/null < "$p/comm"
+    [[ $comm == conhost.exe ]] || continue
+    for fd in "$p"/fd/*; do [[ $(readlink "$fd") == "$tty" ]] && held=1 && break; done
+    [[ $held ]] && break
+  done
+  [[ $held ]] || break
+  sleep 0.05
+done"""
 
 LEFTOVER = r"""IFS= read -r -s -n 1 -t 3 key; printf '%%s' "$key" > %(rec)s/leftover"""
 
@@ -761,6 +781,7 @@ class Terminal:
             "rec": rec,
             "env": assigns,
             "command": command,
+            "settle": SETTLE if TARGET.wine else "",
             "leftover": LEFTOVER % {"rec": rec} if leftover else "",
         }
         wrapper = case.root / "wrapper.sh"

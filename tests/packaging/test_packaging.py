@@ -303,6 +303,43 @@ class RunScript(unittest.TestCase):
         self.assertNotIn("Configuring", second.stderr)
         self.assertIn("no work to do", second.stderr)
 
+    def test_without_root_or_sudo_it_names_the_line_to_run_as_root(self):
+        # A machine where the build tools are missing, for a user without
+        # sudo or whom sudo refuses: nothing is tried past that, and the
+        # one line that root runs is given.
+        tools = self.temp / "tools"
+        tools.mkdir()
+        for name in ("bash", "dirname", "grep", "id"):
+            os.symlink(shutil.which(name), tools / name)
+        log = self.temp / "apt-get.log"
+        fakes = {"dpkg-query": "exit 1",  # nothing is installed
+                 "apt-get": f'echo "$@" >> {log}; exit 100'}
+        for name, body in fakes.items():
+            (tools / name).write_text(f"#!/bin/sh\n{body}\n")
+            (tools / name).chmod(0o755)
+        as_user = []
+        if os.geteuid() == 0:
+            as_user = [require_tool(self, "setpriv"), "--reuid=65534", "--regid=65534",
+                       "--clear-groups", "--"]
+            os.chmod(self.temp, 0o755)
+            os.chmod(tools, 0o755)
+        work = self.temp / "work"
+        work.mkdir(mode=0o777)
+        os.chmod(work, 0o777)
+        for sudo in ("no sudo", "a sudo that refuses"):
+            with self.subTest(sudo):
+                if sudo == "a sudo that refuses":
+                    refusing = tools / "sudo"
+                    refusing.write_text("#!/bin/sh\necho 'not in the sudoers file' >&2\nexit 1\n")
+                    refusing.chmod(0o755)
+                done = run(*as_user, str(self.sources / "run.sh"), "CQ", cwd=work,
+                           env={"PATH": str(tools)})
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn("as root, run:\n  apt-get update && apt-get install "
+                              "--no-install-recommends cmake ninja-build g++\n", done.stderr)
+                self.assertFalse(log.exists(), "apt-get ran")
+                self.assertEqual(list(work.iterdir()), [])
+
 
 if __name__ == "__main__":
     unittest.main()

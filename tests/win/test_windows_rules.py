@@ -23,8 +23,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 # The harness's expectations for the Windows program (its message keeps every
 # byte), though these cases run it without a terminal.
 os.environ["SYMPACKER_E2E_WINE"] = "1"
-from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, encoder_argument,  # noqa: E402
-                     fresh_directory, include_bytes, listing_symbols, message_of, windows_path)
+from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, closing_lines,  # noqa: E402
+                     encoder_argument, fresh_directory, include_bytes, listing_symbols,
+                     message_of, run_lines, windows_path)
 
 WINE_ENV = os.environ.get("SYMPACKER_WINE_ENV", "")
 EXE = os.environ.get("SYMPACKER_EXE", "")
@@ -59,6 +60,7 @@ class WindowsCase:
                    *options, windows_path(EXE)]
         proc = subprocess.run(command, cwd=self.work, env=env, input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        self.stdout, self.stderr = proc.stdout, proc.stderr
         self.output = proc.stdout + proc.stderr
         return proc.returncode
 
@@ -99,7 +101,8 @@ class CommandTail(unittest.TestCase):
         for line, tail in self.CASES:
             with self.subTest(line=line):
                 case = WindowsCase(self)
-                code = case.run(line)
+                # An empty tail reads the line: an empty one, the default message.
+                code = case.run(line, stdin=b"\r\n")
                 message = message_of(tail)
                 self.assertEqual(code, 0, case.output)
                 self.assertEqual(case.include(), include_bytes(message, symbols))
@@ -339,11 +342,22 @@ class PlantedEntries(unittest.TestCase):
         self.assertEqual(case.include(), EARLIER_INCLUDE)
         self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
 
-    def test_a_lock_file_that_stands_there_makes_the_run_wait_then_give_up(self):
+    def test_a_lock_file_that_no_run_holds_is_taken_over(self):
+        # As a run that the system went down with leaves it.
+        case = WindowsCase(self)
+        (case.work / "SYMPACKER.LCK").write_bytes(b"")
+        self.assertEqual(case.run("sympacker.exe cq"), 0, case.output)
+        self.assertEqual(case.encoder_args(), ["CQ"])
+        self.assertEqual(case.include(),
+                         include_bytes("CQ", listing_symbols(LISTING_FIXTURE.read_bytes())))
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+    def test_a_lock_that_another_process_holds_makes_the_run_wait_then_give_up(self):
         case = WindowsCase(self)
         (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
         (case.work / "SYMPACKER.LCK").write_bytes(b"")
-        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertEqual(case.run("sympacker.exe cq", ["--hold=SYMPACKER.LCK"]), 1, case.output)
+        self.assertIn(b"Another run of SYMPACKER is still using this directory", case.stderr)
         self.assertIsNone(case.encoder_args())
         self.assertEqual(case.include(), EARLIER_INCLUDE)
 
@@ -369,6 +383,47 @@ class PlantedEntries(unittest.TestCase):
             self.assertEqual(codes, [0, 0], f"pair {pair}")
             self.assertIn(case.include(), list(references.values()), f"pair {pair}")
             self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE], f"pair {pair}")
+
+
+class Scripted(unittest.TestCase):
+    """Run from a script, with standard output and error redirected: plain
+    lines on standard output (CR LF), failures on standard error, no key
+    asked for; redirected input without a line is no message; a hung
+    encoder is ended with all it started at its time limit."""
+
+    def test_plain_lines_and_no_key(self):
+        case = WindowsCase(self)
+        symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
+        self.assertEqual(case.run("sympacker.exe cq k1abc fn42"), 0, case.output)
+        lines = run_lines("CQ K1ABC FN42", symbols) + closing_lines(key_wait=False)
+        self.assertEqual(case.stdout.decode("latin-1"),
+                         "".join("".join(t for t, _ in line) + "\r\n" for line in lines))
+        self.assertEqual(case.stderr, b"")
+        self.assertEqual(case.include(), include_bytes("CQ K1ABC FN42", symbols))
+
+    def test_input_without_a_line_keeps_the_earlier_include(self):
+        case = WindowsCase(self)
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        self.assertEqual(case.run("sympacker.exe", stdin=b""), 1, case.output)
+        self.assertIn(b"No message was given: the input ended before any character\r\n"
+                      b"Nothing was written\r\n", case.stderr)
+        self.assertIsNone(case.encoder_args())
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+
+    def test_a_hung_encoder_is_ended_at_its_time_limit(self):
+        case = WindowsCase(self)
+        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+        case.env["SYMPACKER_ENCODER_TIMEOUT"] = "1"
+        case.env["SYMPACKER_FAKE_SLEEP_MS"] = "100000"  # past the run's own time limit
+        self.assertEqual(case.run("sympacker.exe cq"), 1, case.output)
+        self.assertIn(b"The encoder is running (Ctrl+C stops it)\r\n", case.stdout)
+        self.assertIn(b"The encoder took too long\r\n"
+                      b"MSK144CODE.EXE did not end within 1 second: it was ended\r\n",
+                      case.stderr)
+        self.assertEqual(case.include(), EARLIER_INCLUDE)
+        # The listing is gone, which an encoder that ran on would hold open.
+        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
 
 
 if __name__ == "__main__":

@@ -8,9 +8,9 @@ tests/e2e."""
 
 import unittest
 
-from harness import (ANY_KEY, BANNER, EARLIER_INCLUDE, HEADER, INCLUDE, LIGHT_GREY, LIGHT_RED,
-                     NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET, E2ECase, include_bytes,
-                     listing_symbols, windows_path)
+from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, HEADER, INCLUDE, LIGHT_GREY,
+                     LIGHT_RED, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET, E2ECase,
+                     closing_lines, include_bytes, listing_symbols, run_lines, windows_path)
 
 ENABLE_PROCESSED_INPUT = 0x1
 ENABLE_LINE_INPUT = 0x2
@@ -25,7 +25,8 @@ class HandOver(E2ECase):
         mode_file = case.rec / "console-mode"
         case.env["SYMPACKER_FAKE_CONSOLE_MODE"] = str(mode_file)
         term = self.terminal(case)
-        term.start(args=["test"])
+        term.start()
+        term.enter_message("test")
         term.wait_key_wait()
         mode = mode_file.read_text()
         self.assertNotEqual(mode, "none", "the encoder had no console")
@@ -50,7 +51,7 @@ class ControlCodes(E2ECase):
         symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
         term = self.terminal(case)
         term.start(args=["a\x1b[2Jb\x1b[91m"])
-        screen = term.wait_key_wait()
+        screen = self.assert_clean_end(term, 0)
         self.assertIsNotNone(screen.find(BANNER), "the screen was cleared\n" + screen.dump())
         row = screen.find(HEADER)
         self.assertIsNotNone(row, screen.dump())
@@ -60,14 +61,15 @@ class ControlCodes(E2ECase):
         colours = set(screen.colours(row, 0, len(HEADER) + len(shown)))
         self.assertEqual(colours, {LIGHT_GREY}, screen.dump())
         self.assertNotIn(LIGHT_RED, set(screen.colours(row + 2, 0, 80)), screen.dump())
-        term.type("q")
-        self.assert_clean_end(term, 0)
         self.assertEqual(case.get(INCLUDE), include_bytes("A\x1b[2JB\x1b[91M", symbols))
 
 
-class RedirectedInput(E2ECase):
+class Redirected(E2ECase):
     """In a command window, input from a file or a pipe is the message line:
-    the run takes it, writes the include file and ends by itself."""
+    the run takes it, writes the include file and ends by itself; input that
+    ends before any character is no message, and the earlier include file
+    stays. Output redirected to a file gets plain lines, the failures go to
+    standard error, and nothing waits for a key."""
 
     def test_from_a_file_and_from_a_pipe_in_a_batch_file(self):
         program = windows_path(TARGET.command[-1])
@@ -90,9 +92,72 @@ class RedirectedInput(E2ECase):
                 self.assertEqual(term.wait_end(), 0, term.screen().dump())
                 screen = term.screen()
                 self.assertIsNotNone(screen.find(PROMPT + "cq k1abc fn42"), screen.dump())
-                self.assertIsNotNone(screen.find(ANY_KEY), screen.dump())
+                self.assertIsNone(screen.find(ANY_KEY), screen.dump())
                 self.assertEqual(case.encoder_args(), ["CQ K1ABC FN42"])
                 self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC FN42", symbols))
+
+    def test_input_without_a_line_keeps_the_earlier_include(self):
+        program = windows_path(TARGET.command[-1])
+        lines = {
+            "an empty file": f'"{program}" < empty.txt',
+            "NUL": f'"{program}" < NUL',
+            "type nul": f'type nul | "{program}"',
+        }
+        for name, line in lines.items():
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(PATTERN_FIXTURE)
+                case.put("empty.txt", b"")
+                case.put("run.bat", f"@echo off\r\n{line}\r\nexit /b %errorlevel%\r\n".encode())
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                case.command = TARGET.command[:-1] + ["cmd", "/c", "run.bat"]
+                term = self.terminal(case)
+                term.start()
+                self.assertEqual(term.wait_end(), 1, term.screen().dump())
+                screen = term.screen()
+                self.assertIsNotNone(
+                    screen.find("No message was given: the input ended before any character"),
+                    screen.dump())
+                self.assertIsNotNone(screen.find("Nothing was written"), screen.dump())
+                self.assertIsNone(case.encoder_args())
+                self.assert_earlier_include_kept(case)
+
+    def test_output_to_a_file_is_plain_lines(self):
+        program = windows_path(TARGET.command[-1])
+        for name, env, code in (("a run", {}, 0),
+                                ("a failure", {"SYMPACKER_ENCODER": "bogus"}, 1)):
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
+                case.env.update(env)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                # The redirection first: cmd would keep the blank before it
+                # in the message.
+                case.put("run.bat", f'@echo off\r\n> out.txt "{program}" cq k1abc fn42\r\n'
+                         "exit /b %errorlevel%\r\n".encode())
+                case.command = TARGET.command[:-1] + ["cmd", "/c", "run.bat"]
+                term = self.terminal(case)
+                term.start()
+                # No key is typed: the run must end by itself.
+                self.assertEqual(term.wait_end(), code, term.screen().dump())
+                out = case.get("out.txt").decode("latin-1")
+                screen = term.screen()
+                self.assertNotIn(ANY_KEY, out)
+                self.assertIsNone(screen.find(ANY_KEY), screen.dump())
+                self.assertIsNone(screen.find(BANNER), screen.dump())
+                want = out.split("\r\n")
+                if code == 0:
+                    lines = run_lines("CQ K1ABC FN42", symbols) + closing_lines(key_wait=False)
+                    self.assertEqual(want, ["".join(t for t, _ in line) for line in lines] + [""])
+                    self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC FN42", symbols))
+                else:
+                    self.assertEqual(want, ["", "", BANNER, CALLS, "", ""])
+                    # The failure on standard error, which is the console.
+                    self.assertIsNotNone(screen.find('SYMPACKER_ENCODER is "bogus"'),
+                                         screen.dump())
+                    self.assert_earlier_include_kept(case)
 
     def test_ctrl_c_leaves_while_the_line_is_awaited(self):
         # The pipe's writer outlives the Ctrl+C and writes its line later: a
@@ -122,7 +187,8 @@ class ControlEvents(E2ECase):
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
         term = self.terminal(case)
-        term.start(args=["test"])
+        term.start()
+        term.enter_message("test")
         term.wait_key_wait()
         self.assertTrue(term.still_running_after(0.3), "no key wait")
         term.keys("C-c")

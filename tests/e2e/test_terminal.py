@@ -503,9 +503,7 @@ class ColourByTerminalName(E2ECase):
                 case.install_encoder()
                 case.listing(PATTERN)
                 run = Pty(self, case, args=["test"], env={"TERM": term_value}, answer_after=0)
-                run.wait_for(ANY_KEY.encode())
-                run.send(b"q")
-                self.assertEqual(run.wait_end(), 0)
+                self.assertEqual(run.wait_end(), 0)  # from the command tail: no key wait
                 colours = [p for sgr in re.findall(rb"\x1b\[([0-9;]*)m", run.output)
                            for p in sgr.split(b";") if p and 30 <= int(p) <= 107]
                 self.assertEqual(bool(colours), coloured, run.output)

@@ -627,6 +627,10 @@ class Case:
         self.path = [str(self.bin)] + TARGET.path
         self.command = list(TARGET.command)
         self.unprivileged = False
+        # The row that says the encoder is still running comes after half a
+        # second, which a busy machine can take for any encoder: unless a
+        # case is about that row, its screens and output are read without it.
+        self.keep_running_row = test.keep_running_row
 
     # files
     def install_encoder(self, name=None, directory=None, mode=0o755):
@@ -733,15 +737,27 @@ class Case:
             proc = subprocess.run(self.prefix() + self.command + list(args), cwd=self.work,
                                   env=env, input=stdin, stdout=out, stderr=err,
                                   timeout=timeout, start_new_session=True)
-        self.stdout = out_path.read_bytes()
+        self.stdout = self.as_if_quick(out_path.read_bytes())
         self.stderr = err_path.read_bytes()
         return proc.returncode
+
+    def as_if_quick(self, output):
+        """Plain output as an encoder quicker than the running row gives it."""
+        return output if self.keep_running_row else without_running_row(output)
 
     def shown(self):
         """What the last run_plain showed: its lines on standard output, then
         its errors and warnings, which go to standard error without a
         terminal."""
         return (self.stdout + self.stderr).decode("latin-1")
+
+
+def without_running_row(output):
+    """Plain output (bytes or text) without the encoder's running row."""
+    text = isinstance(output, str)
+    row, end, cr = (ENCODER_RUNNING, "\n", "\r") if text else (ENCODER_RUNNING.encode(), b"\n",
+                                                               b"\r")
+    return end.join(line for line in output.split(end) if line.rstrip(cr) != row)
 
 
 def waiting_for_key(screen):
@@ -812,8 +828,32 @@ class Terminal:
     def screen(self):
         escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout
         pos = self._tmux("display-message", "-p", "-t", "e2e",
-                         "#{cursor_x} #{cursor_y}").stdout.split()
-        return Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])), self.height)
+                         "#{cursor_x} #{cursor_y} #{history_size}").stdout.split()
+        screen = Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])), self.height)
+        if self.case.keep_running_row:
+            return screen
+        return self._without_running_rows(screen, int(pos[2]))
+
+    def _without_running_rows(self, screen, history):
+        """The screen as an encoder quicker than the running row leaves it
+        (see Case.keep_running_row): the rows after such a row move up by
+        one, or, where the screen scrolled after it, the rows before it move
+        down by one and the row that scrolled away comes back."""
+        column, cursor_row = screen.cursor
+        found = [i for i in range(cursor_row) if screen.text(i) == ENCODER_RUNNING]
+        if not found:
+            return screen
+        back = min(len(found), history)
+        cells = screen.cells
+        if back:
+            escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e",
+                                 "-S", str(-back)).stdout
+            cells = parse_cells(escaped.rstrip("\n"))[:back + self.height]
+        kept = [row for i, row in enumerate(cells) if i - back not in found]
+        kept += [[] for _ in range(self.height - len(kept))]
+        screen.cells = kept[:self.height]
+        screen.cursor = (column, cursor_row - (len(found) - back))
+        return screen
 
     def resize(self, width, height):
         """The user makes the terminal this size."""
@@ -980,6 +1020,7 @@ def listing_label(listing, name):
 
 class E2ECase(unittest.TestCase):
     maxDiff = None
+    keep_running_row = False  # see Case.keep_running_row
 
     def new_case(self):
         return Case(self)

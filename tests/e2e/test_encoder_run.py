@@ -40,6 +40,7 @@ def wait_for_file(test, path, timeout=10):
 
 
 class EncoderRunCase(E2ECase):
+    keep_running_row = True  # the row is what several cases are about
 
     def setUp(self):
         require_posix(self, "process groups and signals are the POSIX build's")

@@ -171,6 +171,7 @@ class EarlyEnds(E2ECase):
             self.assert_listing_rejected(screen, red[0], 0)
             return
         # Here it comes to this program alone, which ends the encoder's group.
+        case.keep_running_row = True
         term.wait_text(ENCODER_RUNNING)
         term.keys("C-c")
         screen = self.assert_clean_end(term, 130)

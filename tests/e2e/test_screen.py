@@ -145,6 +145,7 @@ class KeyWait(E2ECase):
         case.install_encoder()
         case.listing(PATTERN)
         case.env["SYMPACKER_FAKE_SLEEP_MS"] = "2000"
+        case.keep_running_row = True
         term = self.terminal(case)
         term.start(leftover=True)
         term.enter_message("test")

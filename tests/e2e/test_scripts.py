@@ -13,10 +13,10 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, EXAMPLE, INCLUDE, PLAIN_OUTPUT,
-                     PROMPT, STORED, TARGET, E2ECase, closing_lines, include_bytes,
+from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_RUNNING, EXAMPLE, INCLUDE,
+                     PLAIN_OUTPUT, PROMPT, STORED, TARGET, E2ECase, closing_lines, include_bytes,
                      listing_symbols, message_of, readme_snippets, require_posix, require_tool,
-                     run_lines, waiting_for_key)
+                     run_lines, waiting_for_key, without_running_row)
 from test_terminal import start_script, wait_file
 
 PATTERN = "pattern-crlf.txt"
@@ -97,8 +97,11 @@ class Streams(ScriptCase):
                                   closing_lines(key_wait=False))
                 out = (case.work / "out.txt").read_text(encoding="latin-1")
                 (case.work / "out.txt").unlink()
-                self.assertEqual(out.strip() if how == "pipe" else out,
-                                 str(len(want)) if how == "pipe" else want)
+                if how == "pipe":
+                    # The count, with the running row if the encoder was slow.
+                    self.assertIn(int(out), (len(want), len(want) + len(ENCODER_RUNNING) + 1))
+                else:
+                    self.assertEqual(without_running_row(out), want)
                 self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC FN42", symbols))
                 # Nothing of the run reached the terminal.
                 screen = term.wait_text("AFTER")
@@ -114,7 +117,8 @@ class Streams(ScriptCase):
         self.assertEqual(term.wait_end(), 0, term.screen().dump())
         want = plain_text(run_lines("CQ K1ABC", symbols, typed="cq k1abc") +
                           closing_lines(key_wait=False))
-        self.assertEqual((case.work / "out.txt").read_text(encoding="latin-1"), want)
+        self.assertEqual(
+            without_running_row((case.work / "out.txt").read_text(encoding="latin-1")), want)
         self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC", symbols))
 
     def test_errors_and_warnings_go_to_standard_error(self):

@@ -16,7 +16,7 @@ from pathlib import Path
 
 from harness import (ANY_KEY, EARLIER_INCLUDE, INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, STORED,
                      TARGET, E2ECase, closing_lines, include_bytes, listing_symbols, message_of,
-                     require_posix, run_lines)
+                     require_posix, run_lines, without_running_row)
 
 PATTERN = "pattern-crlf.txt"
 
@@ -458,7 +458,7 @@ class PlainTerminals(E2ECase):
                 lines = run_lines(message_of("cq k1abc"), symbols, typed="cq k1X\b \babc")
                 want = "".join("".join(t for t, _ in line) + "\r\n"
                                for line in lines + closing_lines())
-                self.assertEqual(run.output.decode("latin-1"), want)
+                self.assertEqual(without_running_row(run.output.decode("latin-1")), want)
                 self.assertEqual(case.get(INCLUDE), include_bytes("CQ K1ABC", symbols))
 
     def test_no_color_gives_the_same_screen_without_colours(self):

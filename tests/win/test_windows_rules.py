@@ -25,7 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 os.environ["SYMPACKER_E2E_WINE"] = "1"
 from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, closing_lines,  # noqa: E402
                      encoder_argument, fresh_directory, include_bytes, listing_symbols,
-                     message_of, run_lines, windows_path)
+                     message_of, run_lines, windows_path, without_running_row)
 
 WINE_ENV = os.environ.get("SYMPACKER_WINE_ENV", "")
 EXE = os.environ.get("SYMPACKER_EXE", "")
@@ -396,7 +396,7 @@ class Scripted(unittest.TestCase):
         symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
         self.assertEqual(case.run("sympacker.exe cq k1abc fn42"), 0, case.output)
         lines = run_lines("CQ K1ABC FN42", symbols) + closing_lines(key_wait=False)
-        self.assertEqual(case.stdout.decode("latin-1"),
+        self.assertEqual(without_running_row(case.stdout.decode("latin-1")),
                          "".join("".join(t for t, _ in line) + "\r\n" for line in lines))
         self.assertEqual(case.stderr, b"")
         self.assertEqual(case.include(), include_bytes("CQ K1ABC FN42", symbols))

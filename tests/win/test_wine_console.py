@@ -10,7 +10,8 @@ import unittest
 
 from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, HEADER, INCLUDE, LIGHT_GREY,
                      LIGHT_RED, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET, E2ECase,
-                     closing_lines, include_bytes, listing_symbols, run_lines, windows_path)
+                     closing_lines, include_bytes, listing_symbols, run_lines, windows_path,
+                     without_running_row)
 
 ENABLE_PROCESSED_INPUT = 0x1
 ENABLE_LINE_INPUT = 0x2
@@ -142,7 +143,7 @@ class Redirected(E2ECase):
                 term.start()
                 # No key is typed: the run must end by itself.
                 self.assertEqual(term.wait_end(), code, term.screen().dump())
-                out = case.get("out.txt").decode("latin-1")
+                out = without_running_row(case.get("out.txt").decode("latin-1"))
                 screen = term.screen()
                 self.assertNotIn(ANY_KEY, out)
                 self.assertIsNone(screen.find(ANY_KEY), screen.dump())

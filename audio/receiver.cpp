@@ -72,7 +72,7 @@ Complex axis_turn(int m)
 }
 
 // The recording mixed down by the nominal centre and low-passed, so that
-// the tone 3 kHz above is gone.
+// the signal's mirror image, 3 kHz below, is gone.
 std::vector<Complex> baseband_of(const std::vector<float>& x)
 {
     constexpr int half = 24;
@@ -157,6 +157,38 @@ struct Candidate {
     double metric = 0;
 };
 
+struct WordTerm {
+    int delay;  // samples from the word's first boundary
+    Complex weight;  // its axis's turn and its sync bit's sign
+};
+
+// The largest of values[i - half .. i + half] for every i, and where it is:
+// a queue of the places that can still be a window's largest.
+void window_maxima(const std::vector<float>& values, int half, std::vector<float>* largest,
+                   std::vector<int>* at)
+{
+    const int n = static_cast<int>(values.size());
+    largest->assign(values.size(), 0.0f);
+    at->assign(values.size(), 0);
+    std::vector<int> queue(values.size());
+    int head = 0, tail = 0;
+    for (int j = 0; j < n + half; ++j) {
+        if (j < n) {
+            while (tail > head && values[static_cast<std::size_t>(queue[static_cast<std::size_t>(tail - 1)])] <=
+                                      values[static_cast<std::size_t>(j)])
+                --tail;
+            queue[static_cast<std::size_t>(tail++)] = j;
+        }
+        const int i = j - half;
+        if (i < 0)
+            continue;
+        while (queue[static_cast<std::size_t>(head)] < i - half)
+            ++head;
+        (*largest)[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(queue[static_cast<std::size_t>(head)])];
+        (*at)[static_cast<std::size_t>(i)] = queue[static_cast<std::size_t>(head)];
+    }
+}
+
 // The coarse search: the three sync words' matched outputs at whole samples,
 // every other sample, for each offset; the second and third words where
 // the candidate rate puts them.
@@ -169,6 +201,18 @@ std::vector<Candidate> coarse_candidates(const std::vector<Complex>& z, double* 
     std::vector<float> best_rate(static_cast<std::size_t>(n), 0.0f);
     std::vector<float> powers;
     const int widest_shift = static_cast<int>(std::ceil(widest_rate_error * 56 * samples_per_symbol));
+    const int widest_third = static_cast<int>(std::ceil(widest_rate_error * frame_samples));
+    // Each word's boundaries as delays from its first, with their turns and signs.
+    std::vector<WordTerm> word_one, word_two;
+    for (const SyncBoundary& b : sync) {
+        const Complex weight = axis_turn(b.boundary) * b.sign;
+        if (b.boundary <= 7)
+            word_one.push_back({b.boundary * samples_per_symbol, weight});
+        else if (b.boundary >= 56 && b.boundary <= 63)
+            word_two.push_back({(b.boundary - 56) * samples_per_symbol, weight});
+    }
+    std::vector<float> second_max, third_max;
+    std::vector<int> second_at, third_at;
     std::vector<Complex> matched(static_cast<std::size_t>(n));
     for (long long i = 0; i < n; ++i)
         matched[static_cast<std::size_t>(i)] = matched_at(z, static_cast<double>(i), 0);
@@ -187,51 +231,43 @@ std::vector<Candidate> coarse_candidates(const std::vector<Complex>& z, double* 
                                              Complex(static_cast<float>(turn.real()), static_cast<float>(turn.imag()));
             turn *= by;
         }
-        // The words' sums at a start s: word 1 ends at boundary 7, word 2
-        // starts at boundary 56, word 3 at boundary 144.
-        auto word_sum = [&](long long s, int from, int to) {
-            Complex acc = 0;
-            for (const SyncBoundary& b : sync)
-                if (b.boundary >= from && b.boundary <= to) {
-                    long long at = s + (b.boundary - from) * samples_per_symbol;
-                    if (at >= 0 && at < n)
-                        acc += m[static_cast<std::size_t>(at)] * axis_turn(b.boundary) * b.sign;
-                }
-            return std::norm(acc);
-        };
+        // The words' sums at a start s: word 1 from boundary 0, word 2 from
+        // boundary 56 (and word 3, a frame on, as word 1).
         std::vector<float> first(static_cast<std::size_t>(n)), second(static_cast<std::size_t>(n));
         for (long long s = 0; s < n; ++s) {
-            first[static_cast<std::size_t>(s)] = static_cast<float>(word_sum(s, 0, 7));
-            second[static_cast<std::size_t>(s)] = static_cast<float>(word_sum(s, 56, 63));
+            Complex one = 0, two = 0;
+            for (const WordTerm& t : word_one)
+                if (s + t.delay < n)
+                    one += m[static_cast<std::size_t>(s + t.delay)] * t.weight;
+            for (const WordTerm& t : word_two)
+                if (s + t.delay < n)
+                    two += m[static_cast<std::size_t>(s + t.delay)] * t.weight;
+            first[static_cast<std::size_t>(s)] = std::norm(one);
+            second[static_cast<std::size_t>(s)] = std::norm(two);
         }
         // The second and third words wherever the rate puts them, each at
         // its strongest: the third, a frame on, gives the rate.
-        const int widest_third = static_cast<int>(std::ceil(widest_rate_error * frame_samples));
+        window_maxima(second, widest_shift, &second_max, &second_at);
+        window_maxima(first, widest_third, &third_max, &third_at);
         for (long long s = 0; s < n; s += 2) {
+            const std::size_t at2 = static_cast<std::size_t>(s + 56 * samples_per_symbol);
+            const std::size_t at3 = static_cast<std::size_t>(s + frame_samples);
             float total = first[static_cast<std::size_t>(s)];
-            float strongest2 = 0, strongest3 = -1;
-            int shift2 = 0, shift3 = 0;
-            for (int d = -widest_shift; d <= widest_shift; ++d) {
-                long long at = s + 56 * samples_per_symbol + d;
-                if (at >= 0 && at < n && second[static_cast<std::size_t>(at)] > strongest2) {
-                    strongest2 = second[static_cast<std::size_t>(at)];
-                    shift2 = d;
-                }
+            double rate = 0;
+            if (at2 < static_cast<std::size_t>(n)) {
+                total += second_max[at2];
+                const int shift = second_at[at2] - static_cast<int>(at2);
+                rate = -shift / (56.0 * samples_per_symbol + shift);
             }
-            for (int d = -widest_third; d <= widest_third; ++d) {
-                long long at = s + frame_samples + d;
-                if (at >= 0 && at < n && first[static_cast<std::size_t>(at)] > strongest3) {
-                    strongest3 = first[static_cast<std::size_t>(at)];
-                    shift3 = d;
-                }
+            if (at3 < static_cast<std::size_t>(n)) {
+                total += third_max[at3];
+                const int shift = third_at[at3] - static_cast<int>(at3);
+                rate = -shift / static_cast<double>(frame_samples + shift);
             }
-            total += strongest2 + std::max(strongest3, 0.0f);
             if (total > best[static_cast<std::size_t>(s)]) {
                 best[static_cast<std::size_t>(s)] = total;
                 best_offset[static_cast<std::size_t>(s)] = static_cast<float>(offset);
-                best_rate[static_cast<std::size_t>(s)] = static_cast<float>(
-                    strongest3 >= 0 ? -shift3 / static_cast<double>(frame_samples + shift3)
-                                    : -shift2 / (56.0 * samples_per_symbol + shift2));
+                best_rate[static_cast<std::size_t>(s)] = static_cast<float>(rate);
             }
         }
     }

@@ -18,6 +18,7 @@ Needs msk144sim (Debian's wsjtx). Standard library only.
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -57,8 +58,11 @@ def one(args, work, index, snr, noise):
     path, wanted = make(args.sim, directory, message, centre, width, -40 if noise else snr)
     seconds, texts = read(args.driver, path)
     shutil.rmtree(directory)
-    right = any(t == wanted for t in texts)
-    wrong = [t for t in texts if t != wanted]
+    # A hashed call that the recording names nowhere in full shows as <...>,
+    # as in any receiver.
+    hashed = re.sub(r"<[^>]*>", "<...>", wanted)
+    right = any(t in (wanted, hashed) for t in texts)
+    wrong = [t for t in texts if t not in (wanted, hashed)]
     return seconds, right, wrong
 
 
@@ -75,6 +79,8 @@ def main():
     if not args.sim:
         sys.exit("msk144sim is not installed (Debian package wsjtx)")
     work = tempfile.mkdtemp(prefix="sympacker-audio-bench-")
+    # A copy of the driver: a rebuild during the run does not touch it.
+    args.driver = shutil.copy(args.driver, os.path.join(work, "audio_read_driver"))
     rows = []
     try:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:

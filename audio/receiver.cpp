@@ -475,9 +475,11 @@ std::vector<int> wrong_symbols(const std::vector<Complex>& z, const Frame& frame
     Complex before = matched_at(z, boundary_time(frame.start, frame.rate_error, 0), frame.offset_hz);
     for (int k = 0; k < frame_bit_count; ++k) {
         Complex after = matched_at(z, boundary_time(frame.start, frame.rate_error, k + 1), frame.offset_hz);
-        // A 1 turns the phase by +90 degrees, a 0 by -90.
+        // A 1 turns the phase by +90 degrees, a 0 by -90. A symbol with an
+        // end outside the recording is not judged.
         bool one = (after * std::conj(before)).imag() > 0;
-        if (one != (sent[static_cast<std::size_t>(k)] == '1'))
+        bool judged = before != Complex(0) && after != Complex(0);
+        if (judged && one != (sent[static_cast<std::size_t>(k)] == '1'))
             wrong.push_back(k);
         before = after;
     }
@@ -583,7 +585,8 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
         r.text = strongest->decoded.message.text;
         r.type = strongest->decoded.message.type;
         r.type_name = strongest->decoded.message.type_name;
-        r.start_s = strongest->frame.start / audio_sample_rate;
+        // (A frame may start a fraction of a sample before the recording.)
+        r.start_s = std::max(0.0, strongest->frame.start / audio_sample_rate);
         r.frames_averaged = strongest->averaged;
         // The SNR of the message: the median of its frames' (the best
         // frame's alone flatters a steady signal).
@@ -622,7 +625,11 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
             }
             if (highest > lowest) {
                 double slope = (sn * sks - sk * ss) / (sn * skk - sk * sk);
-                rate_error = frame_samples / slope - 1;
+                // Frames whose spacing disagrees with their own symbols'
+                // timing are not one sender's: the frame's own rate then.
+                double fitted = frame_samples / slope - 1;
+                if (std::fabs(fitted - rate_error) < 2e-3)
+                    rate_error = fitted;
             }
             report->rate_error_ppm = rate_error * 1e6;
             report->symbol_rate = audio_symbol_rate * (1 + rate_error);

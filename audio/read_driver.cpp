@@ -1,9 +1,9 @@
 // Reads the WAV files named on its command line and prints, one line each:
-// the file, the seconds it took, frames found and decoded, then per message
+// the file, the processor seconds the reading took, frames found and decoded, then per message
 // its text, type, SNR, centre, averaged frames and wrong symbols, and the
 // symbol rate. For the benchmark and the tests; the program's own reader is
 // --read.
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -45,10 +45,11 @@ int main(int argc, char** argv)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         AudioReport report;
         std::string err;
-        auto begin = std::chrono::steady_clock::now();
+        // Processor time, not wall time: what one core spends, however
+        // busy the machine is.
+        std::clock_t begin = std::clock();
         bool ok = audio_read_recording(bytes, &report, &err);
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        double seconds = static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
         if (!ok) {
             std::printf("%s\terror\t%s\n", argv[i], err.c_str());
             status = 1;

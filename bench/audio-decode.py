@@ -8,7 +8,8 @@ either side of 1500 Hz, and reads them with the receiver (audio_read_driver,
 built beside the tool); then --noise files of noise alone (msk144sim at
 -40 dB: its signal far under the noise). It prints one table: per SNR the
 files whose message was decoded, files with a wrong message, and the
-median time to read a file (one core); then the false decodes on noise.
+median processor time to read a 15 s file (one core); then the false
+decodes on noise.
 
 Usage: bench/audio-decode.py --driver build/audio/audio_read_driver
        [--files 100] [--noise 1000] [--low -6] [--high 10] [--jobs 4]
@@ -97,7 +98,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     false = sum(1 for r in noise if r[2])
     noise_times = [r[0] for r in noise if r[0] is not None]
-    print("| SNR (2500 Hz) | files | decoded | fraction | wrong message | median read time |")
+    print("| SNR (2500 Hz) | files | decoded | fraction | wrong message | median CPU time a file |")
     print("|---|---:|---:|---:|---:|---:|")
     for label, count, decoded, wrong, seconds in rows:
         print(f"| {label} | {count} | {decoded} | {decoded / count:.2f} | {wrong} | {seconds:.3f} s |")

@@ -350,16 +350,18 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
         const std::string& word = i == 0 ? first : second;
         if (is_bracketed(word)) {
             // In brackets only a call with its digit second (the '<' counting
-            // as the prefix's first character), with /R, /P or a lone '/'
-            // after it (measured: "<K1ABC/R>", "<K1ABC/>"; not "<K1ABC>",
+            // as the prefix's first character) and a suffix of up to three
+            // characters, or a lone '/', after it (rule C65: "<K1ABC/R>",
+            // "<K1ABC/EFG>", "<K1ABC/>"; not "<K1ABC>", "<K1ABC/ABCD>",
             // "<PJ4/K1ABC>", "<S17B/R>").
             HashedCall hashed = hashed_call(word);
-            std::string base = hashed.call.substr(0, hashed.call.find('/'));
-            std::string tail = hashed.call.substr(base.size());
-            if (!hashed.closed || !passes_standard_test("<" + base) ||
-                (tail != "/" && tail != "/R" && tail != "/P"))
+            std::size_t slash = hashed.call.find('/');
+            std::string base = hashed.call.substr(0, slash);
+            if (!hashed.closed || slash == std::string::npos || !passes_standard_test("<" + base) ||
+                hashed.call.size() - slash - 1 > 3)
                 return std::nullopt;
             fields[i]->c28 = c28_token_count + call_hash(hashed.call, 22);
+            fields[i]->rule = rule_contest_call_in_brackets;
             remember_call(calls.known, hashed.call);
             continue;
         }
@@ -367,9 +369,11 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
         if (!odd_first && is_hashed_in_contest(word)) {
             // Where the '/' falls within the six characters of the aligned
             // call, msk144code reads it as a standard call, the '/' counting
-            // -1 ("YL9GQ/R" is YL9GPZ, "K1ABC/#" K1ABC); else the hash.
+            // -1 (rule C64: "YL9GQ/R" is YL9GPZ, "K1ABC/#" K1ABC); else the
+            // hash.
             if (std::optional<uint32_t> c28 = standard_field_c28(word)) {
                 fields[i]->c28 = *c28;
+                fields[i]->rule = rule_contest_call_slash_in_six;
                 continue;
             }
             fields[i]->c28 = c28_token_count + call_hash(word, 22);

@@ -234,6 +234,45 @@ const Rule rules[] = {
      "An EU VHF call that is empty, cut before its '>' or longer than 11 characters is the "
      "hash 0; the first such call shows as \"<>\", the second as \"<...>\".",
      here_full},
+    {rule_roundup_sign, RuleKind::compatible, "K1ABC W9XYZ 579 +1",
+     "After a roundup report of 5x9 a '+' before a serial number is dropped (\"579 +1\" is "
+     "0001); any other '+' or '-' in the report, or first in the exchange (after an R too), "
+     "makes free text.",
+     here_full},
+    {rule_bracketed_pair_in_roundup, RuleKind::compatible, "<K1ABC/R> <W9XYZ/R> 579 MA",
+     "Two roundup calls in brackets without \"TU;\": free text (with it, a roundup message; "
+     "in a field-day message both are hashed).",
+     here_full},
+    {rule_report_beside_state, RuleKind::compatible, "K1ABC W9XYZ 5 MA",
+     "Beside a state any number is a roundup report: 529 up to 599 in steps of 10 from it "
+     "(\"5\" and \"55\" are 529, \"5999\" is 599).",
+     earlier},
+    {rule_field_day_count_zeros, RuleKind::compatible, "K1ABC W9XYZ 032H WI",
+     "Leading zeros in a field-day transmitter count do not count (\"032H\" is 32H).",
+     here_full},
+    {rule_contest_call_slash_in_six, RuleKind::compatible, "YL9GQ/R W9XYZ 6A WI",
+     "A contest call with a '/' within the six characters of the aligned call is read as a "
+     "standard call, the '/' counting -1 (\"YL9GQ/R\" is YL9GPZ, \"K1A/AB\" QU1RK, "
+     "\"K1ABC/#\" K1ABC); with the '/' beyond them the call is sent as its hash "
+     "(<K1ABC/R>).",
+     here_full},
+    {rule_contest_call_in_brackets, RuleKind::compatible, "<K1ABC/R> W9XYZ 6A WI",
+     "A contest call in brackets is taken only as a call with its digit second and a suffix "
+     "of up to three characters or a lone '/' after it, sent as its hash (\"<K1ABC>\", "
+     "\"<K1ABC/ABCD>\", \"<PJ4/K1ABC>\" make free text).",
+     here_full},
+    {rule_dxpedition_report_read, RuleKind::compatible, "K1ABC RR73; W9XYZ <KH7Z> 73",
+     "A DXpedition report is any number, a sign or none, read up to a '/', ',' or ';', and "
+     "beyond -30 .. +32 the nearest end (\"73\" is +32, \"-5;\" -06).",
+     here_full},
+    {rule_dxpedition_hash_from_any_call, RuleKind::compatible, "N5QN RR73; Y7HIA <AB> -5",
+     "msk144code names the DXpedition's 10-bit hash from every call of the message, the "
+     "standard ones too: a short call whose hash is that of one of them shows as it (<N5QN>).",
+     here_full},
+    {rule_eu_vhf_rest_dropped, RuleKind::compatible, "<PA3XYZ> <DL1ABC> RR 570012 JO62QMX",
+     "In an EU VHF message another word than R between the calls and the exchange, and what "
+     "follows the locator's sixth character, are dropped.",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -10,7 +10,8 @@
 namespace {
 
 // The report as msk144code reads it here: a sign or none, then digits up
-// to a '/', ',' or ';'. -99 it takes for no number at all (rule C34).
+// to a '/', ',' or ';' (rule C66). -99 it takes for no number at all (rule
+// C35).
 std::optional<int> dxpedition_report(const std::string& word, const char** rule)
 {
     std::size_t end = number_end(word);
@@ -31,6 +32,8 @@ std::optional<int> dxpedition_report(const std::string& word, const char** rule)
         *rule = rule_dxpedition_minus_99;
         return std::nullopt;
     }
+    if (first == 0 || end < word.size() || value < -30 || value > 32)
+        *rule = rule_dxpedition_report_read;
     return value;
 }
 
@@ -60,16 +63,20 @@ std::optional<Packed> pack_dxpedition(const std::string& text,
     int step = (*report + 30) / 2;
     Packed packed;
     // msk144code names the DXpedition's hash from every call the message
-    // gave, the standard ones too (measured: "N5QN RR73; Y7HIA <AB> -5"
+    // gave, the standard ones too (rule C67: "N5QN RR73; Y7HIA <AB> -5"
     // shows <N5QN>, whose 10-bit hash is that of AB).
     packed.known = calls->known;
     remember_call(packed.known, words[0]);
     remember_call(packed.known, words[2]);
     if (dx.usable)
         remember_call(packed.known, dx.call);
+    uint32_t dx_hash = call_hash(dx.call, 10);
+    packed.rule = rule ? rule : calls->first.rule ? calls->first.rule : calls->second.rule;
+    if (!dx.usable && (call_hash(words[0], 10) == dx_hash || call_hash(words[2], 10) == dx_hash))
+        packed.rule = rule_dxpedition_hash_from_any_call;
     put_field(packed.bits, dxpedition::first_call, calls->first.c28);
     put_field(packed.bits, dxpedition::second_call, calls->second.c28);
-    put_field(packed.bits, dxpedition::hash, call_hash(dx.call, 10));
+    put_field(packed.bits, dxpedition::hash, dx_hash);
     put_field(packed.bits, dxpedition::report,
               static_cast<uint64_t>(step < 0    ? 0
                                     : step > 31 ? 31

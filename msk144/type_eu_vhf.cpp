@@ -76,6 +76,10 @@ std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std
     uint32_t serial = static_cast<uint32_t>(std::stoi(exchange.substr(2)));
     put_field(packed.bits, eu_vhf::first_hash, first);
     put_field(packed.bits, eu_vhf::second_hash, second);
+    // Another word than R there, and what follows a locator's sixth
+    // character, msk144code drops (rule C68).
+    if ((words.size() == 5 && words[2] != "R") || words.back().size() > 6)
+        packed.rule = rule_eu_vhf_rest_dropped;
     put_field(packed.bits, eu_vhf::r, words.size() == 5 && words[2] == "R" ? 1 : 0);
     put_field(packed.bits, eu_vhf::report, static_cast<uint64_t>(exchange[1] - '2'));
     put_field(packed.bits, eu_vhf::serial, serial > 2047 ? 2047 : serial);

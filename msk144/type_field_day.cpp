@@ -25,16 +25,19 @@ std::optional<Packed> field_day_exchange(const ContestCalls& calls, bool r,
         ++digits;
     if (!section || digits < 1 || exchange.size() != digits + 1 || !is_letter(exchange.back()))
         return std::nullopt;
-    // The count as a number: leading zeros do not count ("032H" is 32H).
+    // The count as a number: leading zeros do not count (rule C63: "032H"
+    // is 32H).
     int count = 0;
     for (std::size_t i = 0; i < digits && count <= 32; ++i)
         count = count * 10 + (exchange[i] - '0');
+    const char* rule = exchange[0] == '0' ? rule_field_day_count_zeros : nullptr;
     if (count < 1 || count > 32)
         return std::nullopt;
     if (exchange.back() > 'H')
         return packing_outcome(PackOutcome::stopped, rule_field_day_class);
     Packed packed;
     packed.known = calls.known;
+    packed.rule = rule ? rule : calls.first.rule ? calls.first.rule : calls.second.rule;
     put_field(packed.bits, field_day::first_call, calls.first.c28);
     put_field(packed.bits, field_day::second_call, calls.second.c28);
     put_field(packed.bits, field_day::r, r ? 1 : 0);

@@ -78,22 +78,42 @@ bool reads_as_cut_number(const std::string& exchange)
 
 // The roundup exchange: a report and a serial number (1 to 7999) or a state.
 // Beside a state msk144code takes any number for the report, 529 up to 599
-// in steps of 10 (so 5 or 55 is 529); beside a serial number only 529 .. 599.
+// in steps of 10 (rule C62: 5 or 55 is 529, 5999 is 599); beside a serial
+// number only 529 .. 599.
 // Where it cannot fill the fields its answer is not defined (rule U1); after
 // a valid report, or with a sign anywhere in the report or first in the
 // exchange (after an R too), it sends free text.
-std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool r,
-                                       const std::string& report, const std::string& exchange)
+std::optional<Packed> roundup_exchange(const std::string& text, const ContestCalls& calls, bool tu,
+                                       bool r, const std::string& report,
+                                       const std::string& exchange_word)
 {
     Packed packed;
     packed.known = calls.known;
+    packed.rule = calls.first.rule ? calls.first.rule : calls.second.rule;
+    bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
+                      report[1] <= '9' && report[2] == '9';
+    // After a report of 5x9 a '+' before a serial number is dropped; any
+    // other sign in the report, or first in the exchange (after an R too),
+    // makes free text (rule C60: "579 +1" is 0001, "579 -1" free text).
+    std::string exchange = exchange_word;
+    if (report_5x9 && exchange.size() > 1 && exchange[0] == '+' && all_digits(exchange.substr(1))) {
+        exchange.erase(0, 1);
+        packed.rule = rule_roundup_sign;
+    }
     bool signed_exchange =
         exchange[0] == '+' || exchange[0] == '-' ||
         (exchange.size() > 1 && exchange[0] == 'R' && (exchange[1] == '+' || exchange[1] == '-'));
-    if (report.find_first_of("+-") != std::string::npos || signed_exchange)
-        return std::nullopt;
-    bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
-                      report[1] <= '9' && report[2] == '9';
+    bool signed_report = report.find_first_of("+-") != std::string::npos;
+    // After "TU;" and another report, a signed exchange leaves the fields
+    // unset (rule U1: "TU; W9XYZ PA3XYZ 530 +A" stops, or is free text
+    // labelled a roundup, by run and under valgrind).
+    if (signed_exchange && !signed_report && tu && !report_5x9)
+        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
+    if (signed_report || signed_exchange) {
+        Packed free_text = pack_free_text(text);
+        free_text.rule = rule_roundup_sign;
+        return free_text;
+    }
     std::optional<uint32_t> state = state_number(exchange);
     uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
     // msk144code reads the report as a number up to a '/', ',' or ';' too.
@@ -116,6 +136,8 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     if (state && numeric_report) {
         value = *state;
+        if (!report_5x9)
+            packed.rule = rule_report_beside_state;
     } else if (report_5x9 && number >= 1 && number <= 7999) {
         value = number;
     } else if (report_5x9 && number >= 8000) {
@@ -139,6 +161,8 @@ std::optional<Packed> roundup_exchange(const ContestCalls& calls, bool tu, bool 
     } else {
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
+    if (number_end(report) < report.size())
+        packed.rule = rule_report_to_separator;
     uint32_t heard = numeric_report ? digits_value(report.substr(0, number_end(report))) : 0;
     uint32_t step = heard < 529 ? 0 : (heard - 529) / 10;
     put_field(packed.bits, roundup::tu, tu ? 1 : 0);
@@ -185,7 +209,8 @@ bool is_roundup_beside_bracket(const std::vector<std::string>& words)
 // The RTTY roundup (type 3): "TU;" or not, two calls, an R or not, the
 // report and the exchange. Five words after "TU;" that are no roundup
 // exchange leave msk144code's fields unset (rule U1).
-std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::string>& all_words)
+std::optional<Packed> pack_roundup(const std::string& text,
+                                   const std::vector<std::string>& all_words)
 {
     if (is_roundup_beside_bracket(all_words))
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
@@ -199,10 +224,19 @@ std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::st
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
     // Two calls in brackets without "TU;" msk144code takes for an EU VHF
-    // message or none (measured: "<K1ABC/R> <W9XYZ/R> 579 MA" is free text,
+    // message or none (rule C61: "<K1ABC/R> <W9XYZ/R> 579 MA" is free text,
     // "TU; <K1ABC/R> <W9XYZ/R> 579 MA" a roundup message).
-    if (!tu && is_bracketed(words[0]) && is_bracketed(words[1]))
-        return std::nullopt;
+    if (!tu && is_bracketed(words[0]) && is_bracketed(words[1])) {
+        std::vector<std::string> with_tu = all_words;
+        with_tu.insert(with_tu.begin(), "TU;");
+        std::optional<Packed> roundup = pack_roundup(text, with_tu);
+        if (!roundup || roundup->outcome != PackOutcome::packed ||
+            get_field(roundup->bits, field_i3) != 3)
+            return std::nullopt;
+        Packed free_text = pack_free_text(text);
+        free_text.rule = rule_bracketed_pair_in_roundup;
+        return free_text;
+    }
     std::optional<ContestCalls> calls = contest_calls(words[0], words[1]);
     if (!calls)
         return std::nullopt;
@@ -211,7 +245,7 @@ std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::st
     if (calls->unmeasured) {
         std::optional<Packed> roundup;
         if (words.size() == 4)
-            roundup = roundup_exchange(*calls, tu, false, words[2], words[3]);
+            roundup = roundup_exchange(text, *calls, tu, false, words[2], words[3]);
         if (!roundup || roundup->outcome == PackOutcome::packed)
             return std::nullopt;
         return roundup;
@@ -219,12 +253,12 @@ std::optional<Packed> pack_roundup(const std::string&, const std::vector<std::st
     if (words.size() == 5) {
         std::optional<Packed> roundup;
         if (words[2] == "R")
-            roundup = roundup_exchange(*calls, tu, true, words[3], words[4]);
+            roundup = roundup_exchange(text, *calls, tu, true, words[3], words[4]);
         if (roundup && roundup->outcome == PackOutcome::packed)
             return roundup;
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }
-    return roundup_exchange(*calls, tu, false, words[2], words[3]);
+    return roundup_exchange(text, *calls, tu, false, words[2], words[3]);
 }
 
 std::string unpack_roundup(const PayloadBits& bits, const KnownCalls& known)

@@ -443,13 +443,14 @@ FIELDS = {
     # The contest types at full length.
     "contest_call": (_call, lambda rng: rng.choice([
         "K1ABC/R", "K1ABC/P", "KA1ABC/P", "PJ4/K1ABC", "K1ABC/7", "KH1/KH7Z", "YL9GQ/R", "K1A/R", "<K1ABC/R>",
-        "<K1ABC/>", "<K1ABC>", "<PJ4/K1ABC>", "<S17B/R>", "K1ABC/", "/K1ABC", "K1ABC/1234", "K1ABC/ABCDE",
+        "<K1ABC/>", "<K1ABC>", "<PJ4/K1ABC>", "<S17B/R>", "<K1ABC/EFG>", "<K1ABC/ABCD>", "<K1A/7>", "K1ABC/",
+        "/K1ABC", "K1ABC/1234", "K1ABC/ABCDE",
         "ABCDE/K1ABC", "VP2E/L6ANDB", "K1ABC/" + _odd_char(rng), "K1A/AB", "K1ABC/R/P", "K1ABC//P", "QRZ", "CQ",
         "K1ABCDEF", "ZZ9ZZZ", "9A9A", "A0A"])),
     "fd_count_full": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "01", "032", "99"])),
     "rr_exch_full": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234", "7999", "X01", "PEI"]), lambda rng: rng.choice([
         "0", "0000", "7999", "8000", "8001", "8072", "8073", "8171", "8172", "8191", "8192", "9999", "10000", "X00",
-        "X01", "X99", "X100", "PE", "DX", "WI", "00012"])),
+        "X01", "X99", "X100", "PE", "DX", "WI", "00012", "+1", "+0012", "+8001", "-1", "+A"])),
     "dx_call": (lambda rng: rng.choice(["KH1/KH7Z", "KH7Z", "K1ABC", "3Y0J", "VP8/G4ABC"]), lambda rng: rng.choice([
         "", "A", "AB", "ABC", "ABCDEFGHIJK", "ABCDEFGHIJKL", "K1A/P", "...", "K1" + _odd_char(rng)])),
     "dx_close": (lambda rng: ">", lambda rng: rng.choice(["", ">>", ">X", "> "])),

@@ -353,7 +353,7 @@ std::string unpack_standard(const PayloadBits& bits, const KnownCalls& known)
 {
     uint32_t i3 = static_cast<uint32_t>(get_field(bits, field_i3));
     const char* suffix = i3 == 2 ? "/P" : "/R";
-    // A /R or /P shows after a standard call only.
+    // A /R or /P shows after a standard call only (rule C18: "<K1ABC>/P A0A").
     uint32_t first_c28 = static_cast<uint32_t>(get_field(bits, standard::first_call));
     uint32_t second_c28 = static_cast<uint32_t>(get_field(bits, standard::second_call));
     std::string first = call28_text(first_c28, known);
@@ -375,7 +375,8 @@ std::string unpack_standard(const PayloadBits& bits, const KnownCalls& known)
     } else if (g15 > 32404) {
         char report[16];
         int value = g15 >= 32486 ? static_cast<int>(g15) - 32536 : static_cast<int>(g15) - 32435;
-        // Three digits leave no room for the sign (msk144code prints "100").
+        // Three digits leave no room for the sign (rule C25: "K1A W9X +201"
+        // shows "100").
         std::snprintf(report, sizeof report, value >= 100 ? "%d" : "%+03d", value);
         text += r ? " R" : " ";
         text += report;

@@ -396,7 +396,7 @@ namespace {
 
 // A CQ modifier or a standard call with a blank inside (a '.' or '/' packed
 // as a blank or as -1 leaves one) msk144code prints as the call "QU1RK"
-// (rules C26 and C44: "K1A/P FN42 5", "K1A/AB W9XYZ 6A WI").
+// (rules C26 and C64: "K1A/P FN42 5", "K1A/AB W9XYZ 6A WI").
 constexpr const char* unreadable_call = "QU1RK";
 
 }  // namespace
@@ -415,7 +415,7 @@ std::string call28_text(uint32_t c28, const KnownCalls& known)
         return std::string("CQ ") + number;
     }
     if (c28 >= c28_cq_letters + 27 * 27 * 27 * 27 && c28 < c28_token_count)
-        return "<...>";  // no token has this number (a lenient number: rules C26, C44)
+        return "<...>";  // no token has this number (a lenient number: rules C26, C64)
     if (c28 < c28_token_count) {
         uint32_t n = c28 - c28_cq_letters;
         std::string letters;

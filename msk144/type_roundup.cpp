@@ -254,7 +254,10 @@ std::optional<Packed> pack_roundup(const std::string& text,
         std::optional<Packed> roundup;
         if (words[2] == "R")
             roundup = roundup_exchange(text, *calls, tu, true, words[3], words[4]);
-        if (roundup && roundup->outcome == PackOutcome::packed)
+        // Only a roundup frame: free text here is another unfilled answer
+        // ("K1A PA3XYZ R 530 +8001" stops, or is labelled a roundup, by run).
+        if (roundup && roundup->outcome == PackOutcome::packed &&
+            get_field(roundup->bits, field_i3) == 3)
             return roundup;
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     }

@@ -128,8 +128,8 @@ std::string frame_report(const std::string& name, const BeaconFile& file,
     return report;
 }
 
-// The largest recording read: five minutes of 48 kHz stereo 16-bit, or ten
-// of 48 kHz mono, and no more memory than a run may take.
+// The largest recording file read: two minutes of 48 kHz stereo in 32-bit
+// float (46 MB) fit, and the load takes no more memory than a run may.
 constexpr std::size_t recording_limit = 48 * 1024 * 1024;
 
 std::string fixed(double value, int decimals)
@@ -146,7 +146,10 @@ std::string signed_fixed(double value, int decimals)
     double shown_value = std::round(value * scale) / scale;
     if (shown_value == 0)
         shown_value = 0;  // not -0
-    return (shown_value >= 0 ? "+" : "") + fixed(shown_value, decimals);
+    std::string text = fixed(shown_value, decimals);
+    if (shown_value >= 0)
+        text.insert(0, 1, '+');
+    return text;
 }
 
 // What a recording held, for standard output.
@@ -172,8 +175,11 @@ std::string recording_report(const std::string& file_name, const AudioReport& re
             text += "none\n";
         } else {
             text += std::to_string(m.wrong_symbols.size()) + " (";
-            for (std::size_t i = 0; i < m.wrong_symbols.size(); ++i)
-                text += (i ? " " : "") + std::to_string(m.wrong_symbols[i]);
+            for (std::size_t i = 0; i < m.wrong_symbols.size(); ++i) {
+                if (i > 0)
+                    text += ' ';
+                text += std::to_string(m.wrong_symbols[i]);
+            }
             text += ")\n";
         }
     }

@@ -81,6 +81,6 @@ struct AudioReport {
 };
 
 // Reads a recording (a WAV file's bytes): any sample rate, 8/16/24/32-bit
-// PCM or 32/64-bit float, the first channel. False, with why in err, when
+// PCM or 32/64-bit float, the first channel, up to 2 minutes. False, with why in err, when
 // the bytes are not a recording it can read.
 bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std::string* err);

@@ -229,6 +229,10 @@ TEST(Receiver, RefusesWhatIsNotARecording)
     EXPECT_FALSE(err.empty());
     EXPECT_FALSE(audio_read_recording(audio_wav_file({}), &report, &err));
     EXPECT_FALSE(err.empty());
+    // More than two minutes, at a low rate that keeps the file small.
+    std::string long_one = wav_of(std::vector<float>(121 * 1000, 0.0f), 1000, 1, DR_WAVE_FORMAT_PCM, 8);
+    EXPECT_FALSE(audio_read_recording(long_one, &report, &err));
+    EXPECT_EQ(err, "it is longer than 2 minutes");
 }
 
 TEST(WavFile, IsSixteenBitMonoAtTwelveKilohertz)

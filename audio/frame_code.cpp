@@ -4,6 +4,7 @@
 #include "frame_code.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -26,14 +27,13 @@ double cost_of(const FrameBits& difference, const float* reliability)
     double cost = 0;
     for (int w = 0; w < 3; ++w)
         for (uint64_t word = difference[w]; word; word &= word - 1)
-            cost += reliability[w * 64 + __builtin_ctzll(word)];
+            cost += reliability[w * 64 + std::countr_zero(word)];
     return cost;
 }
 
 int count_of(const FrameBits& bits)
 {
-    return __builtin_popcountll(bits[0]) + __builtin_popcountll(bits[1]) +
-           __builtin_popcountll(bits[2]);
+    return std::popcount(bits[0]) + std::popcount(bits[1]) + std::popcount(bits[2]);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 
 namespace {
 
-// The longest recording read: an hour of a T/R schedule would be minutes of
-// work, and no ping lasts that long.
-constexpr double longest_recording_s = 600;
+// The longest recording read: four T/R periods of 30 s. The receiver holds
+// about 60 bytes a sample at 12 kHz, some 90 MB for two minutes.
+constexpr double longest_recording_s = 120;
 
 // Speex's quality 8: the passband flat to well beyond the signal's 2.5 kHz
 // at every common rate, and a few milliseconds for a 15 s file.
@@ -93,7 +93,7 @@ bool load_recording(const std::string& bytes, Recording* recording, std::string*
         *err = "it holds no samples";
         ok = false;
     } else if (static_cast<double>(frames) / rate > longest_recording_s) {
-        *err = "it is longer than 10 minutes";
+        *err = "it is longer than 2 minutes";
         ok = false;
     }
     std::vector<float> first;

@@ -39,7 +39,8 @@ bool take_format(const std::string& value, Command* command)
 std::string output_name_fault(const std::string& name)
 {
     for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '?' || c == '*' || c == '"')
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '?' || c == '*' ||
+            c == '"')
             return "a file name cannot hold control characters, '?', '*' or '\"'";
     }
     std::size_t slash = name.find_last_of("/\\");
@@ -352,6 +353,12 @@ Command read_command(const CommandArguments& arguments)
         return command;
     }
     read_run(&at, &command);
+    // Where the shell split the words an option that cannot be used is a
+    // command line refused; on Windows the run shows it, as it always did.
+    if (arguments.split_by_shell && !command.fault.empty()) {
+        command.action = CommandAction::refuse;
+        command.text = usage_refusal(command.fault, arguments.tail);
+    }
     return command;
 }
 

@@ -267,6 +267,8 @@ TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
                            "'*' or '\"'"},
         {"--output a\tb", "--output a\tb: a file name cannot hold control characters, '?', '*' "
                           "or '\"'"},
+        {"--output a\x7f", "--output a\x7f: a file name cannot hold control characters, '?', '*' "
+                           "or '\"'"},
         {"--centre 1600 CQ", "--centre is for --format wav alone"},
         {"--format wav --centre 1.5k CQ", "--centre 1.5k: a number is needed"},
         {"--format wav --centre 5000 CQ",
@@ -276,9 +278,18 @@ TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
          "--ppm 30000: the symbol rate error must be within 20000 ppm either way"},
         {"--format wav --ppm nan CQ", "--ppm nan: a number is needed"},
     };
-    for (bool posix : {true, false})
-        for (const auto& [tail, fault] : both)
-            EXPECT_EQ(on(posix, tail).fault, fault) << tail;
+    for (bool posix : {true, false}) {
+        for (const auto& [tail, fault] : both) {
+            Command command = on(posix, tail);
+            EXPECT_EQ(command.fault, fault) << tail;
+            // Refused with the usage on POSIX; on Windows the run shows why.
+            EXPECT_EQ(command.action, posix ? CommandAction::refuse : CommandAction::run) << tail;
+            if (posix) {
+                EXPECT_EQ(command.text.find("sympacker: "), 0u) << command.text;
+                EXPECT_EQ(command.text.find_first_of("\t\x7f"), std::string::npos) << tail;
+            }
+        }
+    }
     const std::pair<const char*, const char*> windows[] = {
         {"--output \"\" CQ", "--output needs a file name"},
         {"--output \"a b CQ", "--output: a value in double quotes needs its closing quote, "

@@ -139,7 +139,13 @@ std::string usage_answer(UsageAnswer answer)
 
 std::string usage_refusal(const std::string& why, const std::string& tail)
 {
-    return "sympacker: " + why + "\n" + usage_line +
-           "Nothing was written. To send it as the message, put -- first: sympacker -- " + tail +
-           "\n";
+    // What was typed goes to the terminal: its control characters as '?'.
+    std::string text = "sympacker: " + why + "\n" + usage_line +
+                       "Nothing was written. To send it as the message, put -- first: "
+                       "sympacker -- " +
+                       tail + "\n";
+    for (char& c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F)
+            c = '?';
+    return text;
 }

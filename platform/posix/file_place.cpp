@@ -41,6 +41,15 @@ int open_directory_at(int directory, const char* name)
     });
 }
 
+// The part of the way that was walked so far, and the next part, as a path.
+std::string path_so_far(const Place& place, const std::string& part)
+{
+    const std::string& walked = place.directory_shown;
+    if (walked.empty())
+        return part;
+    return walked + (walked.back() == '/' ? "" : "/") + part;
+}
+
 }  // namespace
 
 bool find_place(const std::string& shown, const std::string& path, Place& place,
@@ -73,6 +82,13 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
             if (errno == ENOENT && last && links == 0) {
                 place.base = part;
                 return true;
+            }
+            if (links == 0) {
+                // A directory of the name as given, not one a link led to.
+                reason = errno == ENOENT ? "The directory " + path_so_far(place, part) +
+                                               " does not exist"
+                                         : shown + " cannot be reached: " + cause_of(errno);
+                return false;
             }
             reason = errno == ENOENT && last
                          ? shown + " is a link to a file that does not exist"
@@ -122,7 +138,12 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
         }
         int next = open_directory_at(place.directory, part.c_str());
         if (next < 0) {
-            reason = shown + " is a link that cannot be followed: " + cause_of(errno);
+            if (links == 0 && errno == ENOTDIR)
+                reason = path_so_far(place, part) + " is not a directory";
+            else if (links == 0)
+                reason = shown + " cannot be reached: " + cause_of(errno);
+            else
+                reason = shown + " is a link that cannot be followed: " + cause_of(errno);
             return false;
         }
         ::close(place.directory);

@@ -309,6 +309,10 @@ class Output(E2ECase):
                                             "xc8-eeprom or wav"),
             (["--format"], "--format needs a format: de, retlw, c, xc8-eeprom or wav"),
             (["--output"], "--output needs a file name"),
+            (["--output", "", self.RAW], "--output needs a file name"),
+            (["--output=", self.RAW], "--output needs a file name"),
+            (["--output", "a\x7fb.h", self.RAW],
+             "--output a?b.h: a file name cannot hold control characters"),
             (["--output", "a", "--output", "b", self.RAW], "--output is given twice"),
             (["--output", "sub/", self.RAW], "--output sub/: it names a directory, not a file"),
             (["--output", "msk144temp.txt", self.RAW],
@@ -323,12 +327,29 @@ class Output(E2ECase):
             with self.subTest(args):
                 case = self.new_case()
                 encoder = case.install_encoder()
-                self.assertEqual(case.run_plain(args), 1, case.stdout)
-                # Without a terminal, failures go to standard error.
-                self.assertIn(fault, case.stderr.decode())
+                # A command line refused, with the usage.
+                self.assertEqual(case.run_plain(args), 2, case.stdout)
+                self.assertIn("sympacker: " + fault, case.stderr.decode())
+                self.assertIn("Usage: sympacker", case.stderr.decode())
+                self.assertNotRegex(case.stderr, rb"[\x00-\x09\x0b-\x1f\x7f]")
+                self.assertEqual(case.stdout, b"")
                 # The encoder never ran: no listing, no file of any kind.
                 self.assertIsNone(case.encoder_args())
                 self.assertEqual(case.files(), [encoder.name])
+
+    def test_a_directory_on_the_way_that_is_missing_is_named(self):
+        require_posix(self)
+        cases = [("nodir/x.h", "The directory nodir does not exist"),
+                 ("a/b/x.h", "The directory a does not exist"),
+                 ("plain/x.h", "plain is not a directory")]
+        for name, said in cases:
+            with self.subTest(name):
+                case = self.builtin_case()
+                case.put("plain", b"a file\n")
+                self.assertEqual(case.run_plain(["--output", name, self.RAW]), 1, case.stdout)
+                self.assertIn(said, case.stderr.decode())
+                self.assertNotIn("link", case.stderr.decode())
+                self.assertEqual(case.files(), ["plain"])
 
     def test_the_screen_names_the_file_and_its_format(self):
         case = self.builtin_case()

@@ -391,6 +391,15 @@ int run(const Command& command)
     Encoded encoded;
     if (!encode(choice, argument, &encoded))
         return failed();
+    // The encoder ran in this directory: the names are checked again.
+    if (choice.kind == EncoderKind::outside && !encoded.outside_undefined &&
+        !file_apart(file, {listing_file_name}, reason)) {
+        show_failure(file + " cannot be written", reason,
+                     "No include file written; remove the link, then try again");
+        std::string ignored;
+        remove_listing(ignored);
+        return failed();
+    }
     if (encoded.encoders_disagree)
         show_row(light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");

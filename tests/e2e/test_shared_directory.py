@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (EARLIER_INCLUDE, INCLUDE, LISTING, PATTERN_FIXTURE, E2ECase,
+from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, PATTERN_FIXTURE, E2ECase,
                      include_bytes, listing_symbols, require_posix, require_tool)
 
 ROOT = 0
@@ -173,6 +173,23 @@ class NamesThatPointAtEachOther(E2ECase):
                     self.assertTrue(f"leads to {LISTING}" in shown or
                                     f"is the same file as {LISTING}" in shown, shown)
                     self.assertNotIn("Symbols stored in", shown)
+
+
+    def test_an_encoder_that_points_the_include_file_at_the_listing_while_it_runs(self):
+        for plant in ("/bin/ln -sf MSK144TEMP.TXT MSK144SYMBS.INC",
+                      "/bin/rm -f MSK144SYMBS.INC; /bin/ln MSK144TEMP.TXT MSK144SYMBS.INC"):
+            with self.subTest(plant):
+                case = self.new_case()
+                fixture = FIXTURES / "cq-k1abc-fn42.txt"
+                encoder = case.bin / "msk144code"
+                encoder.write_text(f"#!/bin/sh\n{plant}\n/bin/cat {fixture}\n")
+                os.chmod(encoder, 0o755)
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                self.assertEqual(case.run_plain(["test"]), 1, case.shown())
+                shown = case.shown()
+                self.assertIn(INCLUDE + " cannot be written", shown)
+                self.assertNotIn("Symbols stored in", shown)
+                self.assertEqual([n for n in case.files() if n.endswith(".tmp")], [])
 
 
 class NothingOpenedThatIsNoFile(E2ECase):

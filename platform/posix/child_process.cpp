@@ -70,11 +70,14 @@ int become_child(void* context)
         // A listing past the limit is refused anyway: it need not fill the disk.
         rlimit size{};
         getrlimit(RLIMIT_FSIZE, &size);
+        // The hard limit too, so that the program cannot raise it again
+        // (unless it is root's: what it wrote past the limit is cut off).
         rlim_t wanted = static_cast<rlim_t>(start.output_limit) + 1;
-        if (size.rlim_cur == RLIM_INFINITY || size.rlim_cur > wanted) {
+        if (size.rlim_cur == RLIM_INFINITY || size.rlim_cur > wanted)
             size.rlim_cur = wanted;
-            setrlimit(RLIMIT_FSIZE, &size);
-        }
+        if (size.rlim_max == RLIM_INFINITY || size.rlim_max > wanted)
+            size.rlim_max = wanted;
+        setrlimit(RLIMIT_FSIZE, &size);
     }
     sigprocmask(SIG_SETMASK, &start.mask, nullptr);
     // The descriptors are never 0, 1 or 2 (sys_start): dup2 makes copies
@@ -249,6 +252,8 @@ RunOutcome check_output(int output, const std::string& program_path, const Child
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
             reason = reason_output_limit(program_path, limits.output_limit);
+            // Kept for the user to read, at the size that was allowed.
+            (void)ftruncate(output, limits.output_limit);
             return RunOutcome::output_too_large;
         }
     }

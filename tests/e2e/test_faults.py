@@ -396,6 +396,27 @@ class EncoderFaults(FaultCase):
                     self.assertEqual(case.get(LISTING), data, "the listing was not kept")
                 self.assertLess(took, 10, "too slow for a listing of this size")
 
+    def test_an_encoder_that_lifts_its_file_size_limit_is_kept_at_the_limit(self):
+        # Raised again by the encoder (root may raise the hard limit too):
+        # the listing refused is kept at the size allowed, not at its own.
+        require_posix(self)
+        case, _ = self.prepared(listing=None)
+        big = case.root / "big-listing.txt"
+        big.write_bytes(b"y" * (3 * MB) + b"\r\n" + (FIXTURES / PATTERN_FIXTURE).read_bytes())
+        os.chmod(big, 0o644)
+        encoder = case.bin / "msk144code"
+        encoder.write_text("#!/bin/sh\nulimit -H -f unlimited 2>/dev/null\n"
+                           f"ulimit -S -f unlimited 2>/dev/null\n/bin/cat {big}\n")
+        os.chmod(encoder, 0o755)
+        os.unlink(case.work / TARGET.encoder_name)
+        code = case.run_plain(["test"])
+        self.assertEqual(code, 1, case.shown())
+        self.assertIn("larger than", case.shown())
+        kept = case.get(LISTING)
+        self.assertIsNotNone(kept, "the listing was not kept")
+        self.assertLessEqual(len(kept), MB + 1)
+        self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+
     def test_dies(self):
         # The Windows encoder dies of one kind of crash, an access violation:
         # it stands in for each signal at the same point. A process killed

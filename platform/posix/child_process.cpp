@@ -57,7 +57,8 @@ int become_child(void* context)
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD})
-        sigaction(s, &by_default, nullptr);
+        if (!ignored_at_start(s))
+            sigaction(s, &by_default, nullptr);
     // A group of its own, so that it and whatever it starts can be ended
     // together; and ended too should this program die without a word.
     setpgid(0, 0);

@@ -7,6 +7,7 @@
 namespace {
 
 volatile sig_atomic_t interrupted_by = 0;  // the first signal that came
+sigset_t ignored_signals;  // those ignored when the program started
 int ended_by = 0;  // the signal sys_end_interrupted ends the process by
 
 void note_interruption(int signal_number)
@@ -17,6 +18,21 @@ void note_interruption(int signal_number)
 
 }  // namespace
 
+void note_signals_ignored_at_start()
+{
+    sigemptyset(&ignored_signals);
+    for (int s = 1; s < NSIG; ++s) {
+        struct sigaction action {};
+        if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            sigaddset(&ignored_signals, s);
+    }
+}
+
+bool ignored_at_start(int signal_number)
+{
+    return sigismember(&ignored_signals, signal_number) == 1;
+}
+
 InterruptWatch::InterruptWatch(bool active)
 {
     interrupted_by = 0;
@@ -25,8 +41,11 @@ InterruptWatch::InterruptWatch(bool active)
     struct sigaction noting {};
     noting.sa_handler = note_interruption;
     sigemptyset(&noting.sa_mask);
-    for (std::size_t i = 0; i < std::size(interrupting_signals); ++i)
-        sigaction(interrupting_signals[i], &noting, &earlier_[i]);
+    for (std::size_t i = 0; i < std::size(interrupting_signals); ++i) {
+        sigaction(interrupting_signals[i], nullptr, &earlier_[i]);
+        if (!ignored_at_start(interrupting_signals[i]))
+            sigaction(interrupting_signals[i], &noting, nullptr);
+    }
     installed_ = true;
 }
 

@@ -10,6 +10,11 @@
 
 inline constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The signals that whoever started the program ignores (nohup, trap '' INT):
+// noted once, first thing, and kept ignored here and in the programs it runs.
+void note_signals_ignored_at_start();
+bool ignored_at_start(int signal_number);
+
 // Notes the interrupting signals from its making until restore() or the end
 // of its scope, and then gives them their earlier actions back. An inactive
 // watch installs nothing and sees nothing come.

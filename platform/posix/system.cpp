@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/portable/codepage.h"
 #include "platform/portable/command_tail.h"
+#include "platform/posix/interruption.h"
 #include "platform/posix/names.h"
 #include "platform/posix/reasons.h"
 #include "platform/posix/temporary_files.h"
@@ -62,6 +63,7 @@ void open_standard_descriptors()
 
 void sys_start(int argc, char** argv)
 {
+    note_signals_ignored_at_start();
     open_standard_descriptors();
     if (memory_reserve == MAP_FAILED)
         memory_reserve = mmap(nullptr, memory_reserve_size, PROT_READ | PROT_WRITE,

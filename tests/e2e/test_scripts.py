@@ -17,7 +17,7 @@ from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_RUNNING, E
                      PLAIN_OUTPUT, PROMPT, STORED, TARGET, E2ECase, closing_lines, include_bytes,
                      listing_symbols, message_of, readme_snippets, require_posix, require_tool,
                      run_lines, waiting_for_key, without_running_row)
-from test_terminal import start_script, wait_file
+from test_terminal import start_script, wait_file, wait_until
 
 PATTERN = "pattern-crlf.txt"
 
@@ -162,6 +162,30 @@ class Streams(ScriptCase):
                 _, err = proc.communicate(timeout=30)
                 self.assertEqual(proc.returncode, 1, err)
                 self.assertEqual(err, b"")
+
+    def test_signals_ignored_at_start_stay_ignored(self):
+        # As under nohup or trap '' INT: neither the program nor the encoder
+        # it runs is ended by them.
+        ignored = (signal.SIGINT, signal.SIGHUP)
+        case, symbols = self.prepared()
+        case.env["SYMPACKER_FAKE_SLEEP_MS"] = "1500"
+        pid_file = case.rec / "encoder.pid"
+        case.env["SYMPACKER_FAKE_PID"] = str(pid_file)
+
+        def ignore():
+            for s in ignored:
+                signal.signal(s, signal.SIG_IGN)
+
+        proc = self.run_with(case, ["test"], preexec_fn=ignore)
+        wait_file(self, pid_file, "the encoder's start")
+        wait_until(self, "its process id", lambda: pid_file.read_text().strip())
+        encoder = int(pid_file.read_text())
+        for pid in (proc.pid, encoder):
+            for s in ignored:
+                os.kill(pid, s)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 0, err)
+        self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
 
     def test_a_reader_that_goes_away_ends_the_run_quietly(self):
         case, _ = self.prepared()

@@ -49,10 +49,12 @@ void check_tail(const std::string& tail)
 // where its data begins.
 std::vector<unsigned> bytes_in(SymbolFormat format, const std::string& file)
 {
-    bool binary = format == SymbolFormat::de || format == SymbolFormat::retlw;
+    // The sound's lines, for the console, are the include file's.
+    const bool de = format == SymbolFormat::de || format == SymbolFormat::wav;
+    bool binary = de || format == SymbolFormat::retlw;
     const std::string mark = binary ? "b'" : "0x";
     const std::size_t width = binary ? 8 : 2;
-    const char* data = format == SymbolFormat::de      ? "\r\n    de  "
+    const char* data = de                              ? "\r\n    de  "
                        : format == SymbolFormat::retlw ? "\r\nmsk144_symbols\r\n"
                        : format == SymbolFormat::c     ? "] = {\r\n"
                                                        : "\r\n__EEPROM_DATA(";

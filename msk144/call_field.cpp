@@ -126,6 +126,14 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
     // ("CQ DX <AB/K1A"; not "CQ DX <ABCD/K1AB" nor "CQ DX <AB/K1ABC>").
     if (!closed && before.size() < after.size() && is_standard_call(after))
         return true;
+    return is_suffixed_after_cq_modifier(call, closed);
+}
+
+bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)
+{
+    auto [split, before, after] = split_compound(call);
+    if (!split || holds_sign(call))
+        return false;
     // A standard call with its digit second, a Q first among them ("CQ O
     // <Q1AB/P"; not so after a '/', "CQ O <P/Q1ABC"), and a suffix of up to
     // three characters, shorter than the call; cut before its '>', one more
@@ -391,15 +399,6 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
     }
     return calls;
 }
-
-namespace {
-
-// A CQ modifier or a standard call with a blank inside (a '.' or '/' packed
-// as a blank or as -1 leaves one) msk144code prints as the call "QU1RK"
-// (rules C26 and C64: "K1A/P FN42 5", "K1A/AB W9XYZ 6A WI").
-constexpr const char* unreadable_call = "QU1RK";
-
-}  // namespace
 
 std::string call28_text(uint32_t c28, const KnownCalls& known)
 {

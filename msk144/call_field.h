@@ -41,6 +41,8 @@ std::optional<uint32_t> standard_field_c28(const std::string& call);
 // digit second and a short suffix; cut before its '>' (closed false), also a
 // standard call after a shorter prefix.
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
+// Of those, the standard calls with a suffix alone.
+bool is_suffixed_after_cq_modifier(const std::string& call, bool closed);
 
 // "CQ", a modifier that starts with '/', and a bracket left open around a
 // call with its digit second or another that msk144code hashes after a
@@ -73,6 +75,12 @@ struct ContestCalls {
     bool unmeasured = false;
 };
 std::optional<ContestCalls> contest_calls(const std::string& first, const std::string& second);
+
+// A CQ modifier or a standard call with a blank inside (a '.' or '/' packed
+// as a blank or as -1 leaves one) msk144code prints as the call "QU1RK"
+// (rules C26, C45 and C64: "K1A/P FN42 5", "CQ A/P V51B", "K1A/AB W9XYZ 6A
+// WI").
+inline constexpr const char* unreadable_call = "QU1RK";
 
 // The text of a 28-bit call field as the listing shows it: a token, a CQ
 // with its modifier, a hashed call named from known (or "<...>"), a

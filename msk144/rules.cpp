@@ -54,6 +54,12 @@ const Rule rules[] = {
      "37 characters read; after blanks the listing names the type of the text with the word, "
      "whatever was packed.",
      here},
+    {rule_modifier_unread, RuleKind::undefined, "CQ ;317 5B4AB",
+     "CQ, a modifier of three digits and one other character that msk144code reads as a "
+     "number (rule C14), where the reading finds no value (a ',' or ';' first, \"12*\"), and "
+     "a standard call: msk144code sends the number it never set (\"CQ 000\", \"CQ APOO\" from "
+     "run to run). Sent as free text.",
+     here_full},
     {rule_dx_word_kept, RuleKind::compatible, "$DX1111111111111111111111111111111111",
      "A first word \"$DX\" with no blank in the 37 characters read is kept: the text is "
      "sent as free text (\"DX1111111111\").",
@@ -86,6 +92,12 @@ const Rule rules[] = {
      "CQ, a nonstandard call and a third word: the nonstandard-call form of CQ and the call, "
      "the third word dropped (\"CQ FADWD\"); where the third word is a compound call, free "
      "text (\"CQ FADWD K1ABC/P\", \"CQ FADWD AB/K1A\").",
+     here_full},
+    {rule_cq_letters_suffix, RuleKind::compatible, "CQ A/P V51B",
+     "A CQ modifier of up to four characters without a digit, ending in /R or /P: its /R or "
+     "/P sets the first call's bit (\"CQ A/P V51B\" is type 2); the listing prints the "
+     "modifier, which holds a blank where the '/' was, as QU1RK with the suffix after it "
+     "(\"QU1RK/P V51B\").",
      here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
@@ -145,11 +157,12 @@ const Rule rules[] = {
      "free text).",
      here},
     {rule_cq_sign_modifier, RuleKind::compatible, "CQ +340 K1A",
-     "A CQ modifier of a sign and three digits: its first three characters read as a number "
-     "(\"CQ 034 K1A\"; \"-340\" lands below the CQ numbers, among the standard calls); any "
-     "other character than '+', '-' or '/' before the digits stops msk144code (\"CQ ?427 "
-     "A61A\").",
-     here},
+     "A CQ modifier of three digits and one other character that is neither letter nor digit: "
+     "its first three characters read as a number as Fortran's list-directed input reads "
+     "them (\"+340\" is CQ 034, \"226<\" CQ 226, \"33/0\" CQ 033, \"1*23\" CQ 002; \"-340\" "
+     "lands below the CQ numbers, among the standard calls); where that reading fails "
+     "msk144code stops (\"CQ ?427 A61A\", \"CQ 5<93 YO3A\"; rule U7 where it finds no value).",
+     here_full},
     {rule_suffix_after_brackets, RuleKind::compatible, "<K1ABC>/P A0A",
      "A /R or /P after the brackets of a hashed call is its suffix (\"K1A <K1ABC>/P FN42\" is "
      "type 2), in a word of 13 characters at most (\"K1A <ABCDEFGHIJ>/P FN42\" is type 1).",
@@ -204,7 +217,9 @@ const Rule rules[] = {
      "modifier, hashed (\"<CQ_X1> K1ABC\").",
      earlier},
     {rule_grid_first_in_word, RuleKind::compatible, "CQ K1A FN42AB",
-     "A last word that starts with a grid is that grid (a subsquare is dropped).", earlier},
+     "A last word that starts with a grid is that grid (a subsquare is dropped; so is what "
+     "follows a '/', \"CQ N3PG NK46/\" is CQ N3PG NK46).",
+     earlier},
     {rule_lone_r_dropped, RuleKind::compatible, "K1A W9X R 73",
      "A lone R before anything but a grid is dropped (\"K1A W9X 73\").", earlier},
     {rule_serial_as_state, RuleKind::compatible, "W9XYZ K1ABC 579 8001",

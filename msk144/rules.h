@@ -34,6 +34,7 @@ inline constexpr const char* rule_at_sign_first = "U3-at-sign-first";
 inline constexpr const char* rule_payload_zero = "U4-payload-zero";
 inline constexpr const char* rule_decodes_to_nothing = "U5-decodes-to-nothing";
 inline constexpr const char* rule_no_blank_read = "U6-no-blank-read";
+inline constexpr const char* rule_modifier_unread = "U7-modifier-unread";
 
 // Compatibility rules.
 inline constexpr const char* rule_dx_word_dropped = "C1-dx-word-dropped";
@@ -80,6 +81,7 @@ inline constexpr const char* rule_long_call_cut = "C41-long-call-cut";
 inline constexpr const char* rule_cq_modifier_hashed_call = "C42-cq-modifier-hashed-call";
 inline constexpr const char* rule_cq_modifier_bracket = "C43-cq-modifier-bracket";
 inline constexpr const char* rule_cq_third_word_dropped = "C44-cq-third-word-dropped";
+inline constexpr const char* rule_cq_letters_suffix = "C45-cq-letters-suffix";
 inline constexpr const char* rule_roundup_sign = "C60-roundup-sign";
 inline constexpr const char* rule_bracketed_pair_in_roundup = "C61-bracketed-pair-in-roundup";
 inline constexpr const char* rule_report_beside_state = "C62-report-beside-state";

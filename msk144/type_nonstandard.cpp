@@ -56,7 +56,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
         !hashed_call(words[2]).closed &&
         ((words[2].find('/') == std::string::npos &&
-          is_hashable_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
+          is_suffixed_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
          (words[2][1] == '/' && is_hashed_after_cq_modifier(hashed_call(words[2]))));
     bool slash_modifier = is_slash_modifier_before_open_bracket(words);
     if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on && !slash_modifier))

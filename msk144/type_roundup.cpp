@@ -120,7 +120,11 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
     bool numeric_report = all_digits(report) || reads_as_cut_number(report);
     uint32_t value = 0;
     // A report with no digit before its '/', ',' or ';' is a number
-    // msk144code never set: 529 or 599 from run to run.
+    // msk144code never set: 529 or 599 from run to run; beside a field-day
+    // section that is no state it sends free text all the same, as below
+    // (measured stable under valgrind: "R7K K1A ,1 DX").
+    if (number_end(report) == 0 && !tu && section_number(exchange) && !state)
+        return std::nullopt;
     if (number_end(report) == 0)
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     // After a number of 10 to 99 (leading zeros aside), a field-day section stops

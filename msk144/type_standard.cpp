@@ -70,6 +70,11 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
         for (char c : what)
             n = n * 27 + (is_letter(c) ? static_cast<uint32_t>(c - 'A' + 1) : 0u);
         field.c28 = c28_cq_letters + n;
+        // Here too a /R or /P at its end sets the first call's bit ("CQ A/P
+        // V51B" is type 2, printed "QU1RK/P V51B": rule C45).
+        field.suffix = rover_or_portable(what);
+        if (field.suffix)
+            field.rule = rule_cq_letters_suffix;
     } else {
         std::string hashed = "CQ_" + what;
         field.c28 = c28_token_count + call_hash(hashed, 22);
@@ -115,12 +120,64 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
     return field;
 }
 
-// A CQ modifier of a sign (or another character that is neither letter,
-// digit nor '/') and three digits.
-bool is_signed_number_modifier(const std::string& what)
+// A CQ modifier of three digits and one other character that is neither a
+// letter nor a digit, anywhere among them ("+340", "226<", "33/0"; rule
+// C14): msk144code reads its first three characters as a number, as
+// Fortran's list-directed input reads them.
+bool is_odd_number_modifier(const std::string& what)
 {
-    return what.size() == 4 && !is_letter(what[0]) && !is_digit(what[0]) && what[0] != '/' &&
-           is_digit(what[1]) && is_digit(what[2]) && is_digit(what[3]);
+    if (what.size() != 4 || what[0] == '/')
+        return false;
+    int digits = 0;
+    for (char c : what)
+        digits += is_digit(c) ? 1 : 0;
+    return digits == 3 && !is_letter(what[0]) && !is_letter(what[1]) && !is_letter(what[2]) &&
+           !is_letter(what[3]);
+}
+
+// What that reading gives: a number; none where it fails (msk144code stops:
+// "5<9", "?42", ".12"); unread where it finds a null value before any
+// digit and leaves the number as it was, memory it never set (",12", ";31",
+// "12*", rule U7).
+struct ModifierNumber {
+    bool stops = false;
+    bool unread = false;
+    int value = 0;
+};
+
+ModifierNumber list_directed_number(const std::string& three)
+{
+    ModifierNumber out;
+    // A ',', ';' or '/' ends the value; "r*c" is r copies of c.
+    std::string token = three.substr(0, three.find_first_of(",;/"));
+    if (std::size_t star = token.find('*'); star != std::string::npos) {
+        for (std::size_t i = 0; i < star; ++i)
+            out.stops = out.stops || !is_digit(token[i]);
+        if (star == 0 || out.stops) {
+            out.stops = true;  // no repeat count before it ("*12")
+            return out;
+        }
+        token = token.substr(star + 1);
+    }
+    if (token.empty()) {
+        out.unread = true;
+        return out;
+    }
+    std::size_t at = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (at == token.size()) {
+        out.stops = true;
+        return out;
+    }
+    for (std::size_t i = at; i < token.size(); ++i) {
+        if (!is_digit(token[i])) {
+            out.stops = true;
+            return out;
+        }
+        out.value = out.value * 10 + (token[i] - '0');
+    }
+    if (token[0] == '-')
+        out.value = -out.value;
+    return out;
 }
 
 // A /R or /P after the brackets of a hashed call is its suffix (rule C18,
@@ -192,6 +249,7 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     std::size_t at = 0;
     CallField first;
     bool modifier_stops = false;  // once the rest of the message packs
+    bool modifier_unread = false;  // the same, and msk144code's number is unset
     bool any_bracketed = false;
     bool any_slash = false;
     for (std::size_t i = 0; i < words.size() && i < 2; ++i) {
@@ -228,8 +286,11 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
         // A '/' in a report (-9/5) makes it no call.
         bool report_third = words.size() >= 3 && is_report_word(words[2]);
         // A call that starts with a character outside the alphabet counts.
+        // A word that starts with a grid is that grid, a '/' in it or not
+        // ("CQ N3PG NK46/" is CQ N3PG NK46: rule C30).
+        bool grid_third = words.size() == 3 && grid_value(words[2].substr(0, 4)).has_value();
         bool call_third =
-            words.size() >= 3 && !report_third &&
+            words.size() >= 3 && !report_third && !grid_third &&
             (is_bracketed(words[2]) || words[2].find('/') != std::string::npos ||
              is_standard_call(words[2]) ||
              (outside_free_text(words[2][0]) && standard_call_field(words[2], false, scratch)));
@@ -237,7 +298,7 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             const std::string& what = words[1];
             // After CQ and its modifier comes a plain standard call; with a
             // report or grid after it, the call may be compound.
-            if (words.size() == 3 && has_inner_slash(words[2]) && !report_third)
+            if (words.size() == 3 && has_inner_slash(words[2]) && !report_third && !grid_third)
                 return std::nullopt;
             // A call in brackets after them makes a standard message when a
             // word follows it and the call is one msk144code hashes there
@@ -252,14 +313,14 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
                 packed.rule = rule_cq_modifier_hashed_call;
             // The modifier is no call: the one after it may be compound.
             strip_compound = true;
-            if (is_signed_number_modifier(what)) {
-                // msk144code reads the first three characters as a number
-                // (rule C14): "+340" is 34, "-340" -34, below the CQ numbers;
-                // any other sign stops it, where the rest is a standard message.
-                modifier_stops = what[0] != '+' && what[0] != '-';
-                int number = (what[1] - '0') * 10 + (what[2] - '0');
-                int64_t c28 =
-                    static_cast<int64_t>(c28_cq_number) + (what[0] == '-' ? -number : number);
+            if (is_odd_number_modifier(what)) {
+                // "+340" is 34, "-340" -34, below the CQ numbers; where the
+                // reading fails msk144code stops once the rest of the
+                // message is a standard one.
+                ModifierNumber number = list_directed_number(what.substr(0, 3));
+                modifier_stops = number.stops;
+                modifier_unread = number.unread;
+                int64_t c28 = static_cast<int64_t>(c28_cq_number) + number.value;
                 first.c28 = static_cast<uint32_t>(c28 & ((1 << 28) - 1));
                 packed.rule = rule_cq_sign_modifier;
             } else {
@@ -337,6 +398,8 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
         r = false;
     if (modifier_stops)
         return packing_outcome(PackOutcome::stopped, rule_cq_sign_modifier);
+    if (modifier_unread)
+        return packing_outcome(PackOutcome::undefined, rule_modifier_unread);
     if (!packed.rule)
         packed.rule = first.rule ? first.rule : second.rule;
     put_field(packed.bits, standard::first_call, first.c28);
@@ -357,7 +420,9 @@ std::string unpack_standard(const PayloadBits& bits, const KnownCalls& known)
     uint32_t first_c28 = static_cast<uint32_t>(get_field(bits, standard::first_call));
     uint32_t second_c28 = static_cast<uint32_t>(get_field(bits, standard::second_call));
     std::string first = call28_text(first_c28, known);
-    if (get_field(bits, standard::first_suffix) && first_c28 >= c28_standard_first)
+    // (and after a CQ modifier the listing cannot read, rule C45)
+    if (get_field(bits, standard::first_suffix) &&
+        (first_c28 >= c28_standard_first || first == unreadable_call))
         first += suffix;
     std::string second = call28_text(second_c28, known);
     if (get_field(bits, standard::second_suffix) && second_c28 >= c28_standard_first)

@@ -150,14 +150,16 @@ bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)
     return judged <= 3 && judged < before.size();
 }
 
-bool is_slash_modifier_before_open_bracket(const std::vector<std::string>& words)
+bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words)
 {
     if ((words.size() != 3 && words.size() != 4) || words[0] != "CQ" || words[1].size() < 2 ||
         words[1][0] != '/' || !is_bracketed(words[2]))
         return false;
     HashedCall hashed = hashed_call(words[2]);
-    return !hashed.closed && ((is_standard_call(hashed.call) && is_digit(hashed.call[1])) ||
-                              is_hashable_after_cq_modifier(hashed.call, false));
+    if (hashed.closed)
+        return is_hashable_after_cq_modifier(hashed.call, true);
+    return (is_standard_call(hashed.call) && is_digit(hashed.call[1])) ||
+           is_hashable_after_cq_modifier(hashed.call, false);
 }
 
 namespace {
@@ -253,8 +255,12 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         if (slash == std::string::npos)
             return slash_call_field(word);
         std::string rest = word.substr(slash + 1);
-        if (rest.empty() || holds_sign(rest))
-            return std::nullopt;  // "^K1AB/", "%K1AB/+": free text
+        // "^K1AB/", "%K1AB/+" and "#K1AB/QRP/P" (a second '/' other than
+        // in /R/P or /P/R) make free text.
+        bool two_suffixes = rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest);
+        if (rest.empty() || holds_sign(rest) ||
+            (rest.find('/') != std::string::npos && !two_suffixes))
+            return std::nullopt;
         std::optional<CallField> head = slash_call_field(word.substr(0, slash));
         if (head) {
             head->rule = rule_odd_call_suffix;

@@ -192,7 +192,8 @@ const Rule rules[] = {
      "CQ, a modifier that starts with '/', and a bracket left open around a call with its "
      "digit second, or another that msk144code hashes after a modifier (rule C43), and one "
      "word more or none: the nonstandard-call form of CQ and a modifier, the word dropped "
-     "(\"CP//K1A <K1A>\"; \"CQ /K1A <AB/PA3XYZ JO22\" is \"CP//K1A <AB/PA3XYZ>\").",
+     "(\"CP//K1A <K1A>\"; \"CQ /K1A <AB/PA3XYZ JO22\" is \"CP//K1A <AB/PA3XYZ>\"); so too "
+     "a closed bracket around such a call (\"CQ /K1A <K1ABC/P> FN42\").",
      here},
     {rule_report_to_separator, RuleKind::compatible, "DE BW0G -9/5Y",
      "A report is read as a number up to a '/', ',' or ';' (\"-09\").", earlier},

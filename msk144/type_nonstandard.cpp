@@ -58,7 +58,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         ((words[2].find('/') == std::string::npos &&
           is_suffixed_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
          (words[2][1] == '/' && is_hashed_after_cq_modifier(hashed_call(words[2]))));
-    bool slash_modifier = is_slash_modifier_before_open_bracket(words);
+    bool slash_modifier = is_slash_modifier_before_hashed_call(words);
     if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on && !slash_modifier))
         return std::nullopt;
     Packed packed;

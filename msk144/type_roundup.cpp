@@ -208,6 +208,19 @@ bool is_roundup_beside_bracket(const std::vector<std::string>& words)
     return bracketed == 1;
 }
 
+// "CQ", a '/' and a standard call, a call and two words that make no
+// standard message, the first of them no number ("CQ /K1A K1ABC R SA00",
+// "CQ /K1A K1ABC X Y"): msk144code reads "CQ_" and the modifier as a call of
+// a roundup it cannot fill; by run it sends a payload of 0 or free text
+// (rule U1).
+bool is_roundup_after_slash_modifier(const std::vector<std::string>& words)
+{
+    KnownCalls scratch;
+    return words.size() == 5 && words[0] == "CQ" && words[1].size() > 1 && words[1][0] == '/' &&
+           is_standard_call(words[1].substr(1)) && standard_call_field(words[2], true, scratch) &&
+           !all_digits(words[3]);
+}
+
 }  // namespace
 
 // The RTTY roundup (type 3): "TU;" or not, two calls, an R or not, the
@@ -216,7 +229,7 @@ bool is_roundup_beside_bracket(const std::vector<std::string>& words)
 std::optional<Packed> pack_roundup(const std::string& text,
                                    const std::vector<std::string>& all_words)
 {
-    if (is_roundup_beside_bracket(all_words))
+    if (is_roundup_beside_bracket(all_words) || is_roundup_after_slash_modifier(all_words))
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     bool tu = !all_words.empty() && all_words[0] == "TU;";
     std::vector<std::string> words(all_words.begin() + (tu ? 1 : 0), all_words.end());

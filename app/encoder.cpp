@@ -2,9 +2,9 @@
 
 #include "msk144/msk144.h"
 
-std::string find_encoder(std::string& reason)
+std::string find_encoder(RunServices& io, std::string& reason)
 {
-    return sys_find_program(encoder_file_name, reason);
+    return io.find_program(encoder_file_name, reason);
 }
 
 std::string encoder_argument(const std::string& message)
@@ -19,31 +19,31 @@ std::string encoder_argument(const std::string& message)
     return argument;
 }
 
-RunOutcome call_encoder(const std::string& encoder, const std::string& argument, int timeout_s,
-                        void (*notice)(), std::string& reason)
+RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument, int timeout_s,
+                        const std::function<void()>& notice, std::string& reason)
 {
     ChildLimits limits;
     limits.time_limit_ms = timeout_s * 1000;
     limits.notice_after_ms = encoder_notice_after_ms;
     limits.notice = notice;
     limits.output_limit = listing_size_limit;
-    return sys_run_and_wait(encoder, argument, listing_file_name, limits, reason);
+    return io.run_and_wait(encoder, argument, listing_file_name, limits, reason);
 }
 
-bool listing_present()
+bool listing_present(RunServices& io)
 {
-    return !file_find(listing_file_name).empty();
+    return !io.find_file(listing_file_name).empty();
 }
 
-bool remove_listing(std::string& reason)
+bool remove_listing(RunServices& io, std::string& reason)
 {
-    return file_remove(listing_file_name, reason);
+    return io.remove_file(listing_file_name, reason);
 }
 
-EncoderChoice choose_encoder()
+EncoderChoice choose_encoder(RunServices& io)
 {
     EncoderChoice choice;
-    std::string wanted = sys_environment(encoder_choice_variable);
+    std::string wanted = io.environment(encoder_choice_variable);
     if (wanted == "builtin") {
         choice.kind = EncoderKind::builtin;
         choice.forced = true;
@@ -54,7 +54,7 @@ EncoderChoice choose_encoder()
                        "\"; it must be builtin, outside, or not set";
         return choice;
     }
-    std::string timeout = sys_environment(encoder_timeout_variable);
+    std::string timeout = io.environment(encoder_timeout_variable);
     if (!timeout.empty()) {
         int seconds = 0;
         for (std::size_t i = 0; i < timeout.size() && seconds <= 86400; ++i)
@@ -69,7 +69,7 @@ EncoderChoice choose_encoder()
     }
     choice.forced = !wanted.empty();
     std::string refusal;
-    choice.outside = find_encoder(refusal);
+    choice.outside = find_encoder(io, refusal);
     if (!refusal.empty()) {
         choice.fault = refusal;
         choice.refused = true;
@@ -80,10 +80,10 @@ EncoderChoice choose_encoder()
     return choice;
 }
 
-BuiltinEncoding encode_builtin(const std::string& argument)
+BuiltinEncoding encode_builtin(RunServices& io, const std::string& argument)
 {
     // The bytes that the outside encoder would get.
-    Msk144Encoding encoding = msk144_encode(sys_argument_bytes(argument));
+    Msk144Encoding encoding = msk144_encode(io.argument_bytes(argument));
     BuiltinEncoding result;
     result.listing.opened = true;
     // Where the outside encoder would stop before its symbols, its listing
@@ -91,7 +91,7 @@ BuiltinEncoding encode_builtin(const std::string& argument)
     result.listing.marker_found = !encoding.no_symbol_lines;
     result.listing.symbols = encoding.symbols;
     result.sent.known = true;
-    result.sent.text = sys_argument_text(encoding.sent_text);
+    result.sent.text = io.argument_text(encoding.sent_text);
     result.sent.changed = encoding.changed;
     result.sent.type = encoding.type + " " + encoding.type_name;
     result.refusal = encoding.refusal;

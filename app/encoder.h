@@ -5,6 +5,7 @@
 #include <string>
 
 #include "listing.h"
+#include "services.h"
 #include "platform/system.h"
 #include "sent_message.h"
 
@@ -13,7 +14,7 @@ inline const std::string listing_file_name = "MSK144TEMP.TXT";
 
 // What starts the encoder, or empty text when it is not there; reason says
 // why one that is there is not run.
-std::string find_encoder(std::string& reason);
+std::string find_encoder(RunServices& io, std::string& reason);
 
 // The message as the encoder's argument: without double quotes and percent
 // signs, which would break the quoting of its command line, and with a blank
@@ -32,13 +33,13 @@ inline constexpr int encoder_notice_after_ms = 500;
 // listing goes into the listing file,
 // which must not exist (remove_listing), and may have at most
 // listing_size_limit bytes. notice shows that it is still running.
-RunOutcome call_encoder(const std::string& encoder, const std::string& argument, int timeout_s,
-                        void (*notice)(), std::string& reason);
+RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument, int timeout_s,
+                        const std::function<void()>& notice, std::string& reason);
 
-bool listing_present();
+bool listing_present(RunServices& io);
 
 // Removes whatever stands under the listing's name; true when nothing is left.
-bool remove_listing(std::string& reason);
+bool remove_listing(RunServices& io, std::string& reason);
 
 // Which encoder a run uses. The outside one where it is found; the built-in
 // one where it is not; SYMPACKER_ENCODER ("builtin" or "outside") forces one
@@ -57,7 +58,7 @@ struct EncoderChoice {
 
 inline const std::string encoder_choice_variable = "SYMPACKER_ENCODER";
 
-EncoderChoice choose_encoder();
+EncoderChoice choose_encoder(RunServices& io);
 
 // What the built-in encoder makes of the outside encoder's argument
 // (encoder_argument of the message), so that both give the same symbols for
@@ -72,7 +73,7 @@ struct BuiltinEncoding {
     bool undefined_outside = false;
 };
 
-BuiltinEncoding encode_builtin(const std::string& argument);
+BuiltinEncoding encode_builtin(RunServices& io, const std::string& argument);
 
 // An outside encoder's answer that is no message at all: its listing says it
 // could not unpack what it packed, or that it sends "<...>" alone (fields it

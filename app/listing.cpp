@@ -34,17 +34,17 @@ Listing read_listing(const LineSource& next_line)
     return listing;
 }
 
-Listing read_listing_file(const std::string& file_name)
+Listing read_listing_file(RunServices& io, const std::string& file_name)
 {
     std::string reason;
-    TextInput file = file_open_input(file_name, reason, listing_size_limit);
+    TextInput file = io.open_input(file_name, reason, listing_size_limit);
     if (file == no_text_input) {
         Listing unopened;
         unopened.reason = reason;
         return unopened;
     }
-    Listing listing = read_listing([file] { return file_read_line(file); });
-    file_close(file);
+    Listing listing = read_listing([&io, file] { return io.read_line_of(file); });
+    io.close(file);
     return listing;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/textfile.h"
+#include "services.h"
 
 inline const std::string listing_marker = "hannel symbols";
 inline constexpr int16_t symbol_count = 144;
@@ -39,7 +40,7 @@ using LineSource = std::function<LineRead()>;
 Listing read_listing(const LineSource& next_line);
 
 // Reads the listing file (at most listing_size_limit bytes), then closes it again.
-Listing read_listing_file(const std::string& file_name);
+Listing read_listing_file(RunServices& io, const std::string& file_name);
 
 // What makes a listing unfit to become an include file.
 enum class ListingFault { none, unreadable, no_marker, wrong_count, not_binary, all_zero };

@@ -28,7 +28,7 @@ class ListingFile : public TestDirectory {
     {
         std::string path = (dir / "MSK144TEMP.TXT").string();
         put(path, bytes);
-        return read_listing_file(path);
+        return read_listing_file(platform_services(), path);
     }
 };
 
@@ -137,7 +137,7 @@ TEST(Listing, FaultsAreFoundAndDescribed)
 
 TEST_F(ListingFile, MissingListingIsUnreadable)
 {
-    Listing l = read_listing_file((dir / "absent.txt").string());
+    Listing l = read_listing_file(platform_services(), (dir / "absent.txt").string());
     EXPECT_FALSE(l.opened);
     EXPECT_EQ(check_listing(l), ListingFault::unreadable);
     EXPECT_NE(l.reason.find("does not exist"), std::string::npos) << l.reason;
@@ -162,15 +162,15 @@ TEST(EncoderArgument, ControlBytesBecomeBlanks)
 // so that it is refused where the outside encoder's listing would be.
 TEST(BuiltinEncoder, IsCheckedAsAListingIs)
 {
-    BuiltinEncoding standard = encode_builtin("CQ K1ABC FN42");
+    BuiltinEncoding standard = encode_builtin(platform_services(), "CQ K1ABC FN42");
     EXPECT_EQ(check_listing(standard.listing), ListingFault::none);
     EXPECT_EQ(standard.sent.text, "CQ K1ABC FN42");
     // The outside encoder stops before its symbol lines: no marker.
-    EXPECT_EQ(check_listing(encode_builtin("K1A W9X 6I WI").listing), ListingFault::no_marker);
+    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "K1A W9X 6I WI").listing), ListingFault::no_marker);
     // A message it cannot pack: 144 zeros.
-    EXPECT_EQ(check_listing(encode_builtin("<K1ABC W9XYZ>").listing), ListingFault::all_zero);
+    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1ABC W9XYZ>").listing), ListingFault::all_zero);
     // A short form: 40 symbols.
-    EXPECT_EQ(check_listing(encode_builtin("<K1A W9X> 73").listing), ListingFault::wrong_count);
+    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1A W9X> 73").listing), ListingFault::wrong_count);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     }
     // A beacon read back answers on the standard streams too: nothing else happens.
     if (command.action == CommandAction::read_back) {
-        ReadBack read = read_back(command.read_file);
+        ReadBack read = read_back(platform_services(), command.read_file);
         std::fputs(read.report.c_str(), stdout);
         std::fflush(stdout);
         std::fputs(read.refusal.c_str(), stderr);
@@ -49,5 +49,5 @@ int main(int argc, char** argv)
         sys_end(static_cast<uint32_t>(read.exit_code));
     }
     con_start();
-    sys_end(static_cast<uint32_t>(run(command)));
+    sys_end(static_cast<uint32_t>(run(command, platform_services())));
 }

@@ -42,14 +42,14 @@ std::string normalise_message(const std::string& raw, bool ascii_only)
     return upper_case(sendable_text(raw, ascii_only).substr(0, msk144_message_limit));
 }
 
-TakenMessage take_message(const std::string& given)
+TakenMessage take_message(RunServices& io, const std::string& given)
 {
     TakenMessage taken;
     std::string raw = given;
     if (raw.empty()) {
-        con_write(message_prompt);
-        switch (con_read_line(raw, taken.reason)) {
-        case ReadOutcome::line: taken.typed = con_has_keyboard(); break;
+        io.write(message_prompt);
+        switch (io.read_line(raw, taken.reason)) {
+        case ReadOutcome::line: taken.typed = io.has_keyboard(); break;
         case ReadOutcome::end_of_data:
             taken.failure = "No message was given: the input ended before any character";
             return taken;
@@ -58,11 +58,11 @@ TakenMessage take_message(const std::string& given)
             return taken;
         }
     }
-    taken.message = normalise_message(raw, sys_family() == SystemFamily::posix);
+    taken.message = normalise_message(raw, io.family() == SystemFamily::posix);
     if (taken.message.empty()) {
         taken.message = default_message;
-        con_write(taken.message);
-        con_new_line();
+        io.write(taken.message);
+        io.new_line();
     }
     taken.given = raw.empty() ? taken.message : upper_case(raw);
     return taken;

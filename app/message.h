@@ -7,6 +7,7 @@
 #include <string>
 
 #include "msk144/msk144.h"
+#include "services.h"
 
 inline const std::string default_message = "MSK144 TEST  ";
 inline const std::string message_prompt = "Message" + std::string(27, ' ');
@@ -41,4 +42,4 @@ struct TakenMessage {
 // for a line when it gave none; falls back to the default message,
 // echoed, when the result is empty (given is then the default too). No line
 // at all (the input ended, or cannot be read) is a failure.
-TakenMessage take_message(const std::string& given);
+TakenMessage take_message(RunServices& io, const std::string& given);

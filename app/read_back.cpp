@@ -16,7 +16,7 @@ namespace {
 // Text from the file or the command line as the console may show it: a
 // control character (and what the code page leaves undefined, which would
 // reach a terminal as a C1 control) shows as '?'.
-std::string shown(const std::string& text)
+std::string shown(RunServices& io, const std::string& text)
 {
     std::string safe;
     for (char c : text) {
@@ -25,7 +25,7 @@ std::string shown(const std::string& text)
                        byte == 0x8F || byte == 0x90 || byte == 0x9D;
         safe.push_back(control ? '?' : c);
     }
-    return sys_argument_bytes(safe);
+    return io.argument_bytes(safe);
 }
 
 std::string hex_number(unsigned value)
@@ -46,14 +46,14 @@ std::string type_line(const Msk144Frame& frame)
            (frame.type_name.empty() ? "(a type msk144code does not send)" : frame.type_name) + "\n";
 }
 
-std::string sends_line(const Msk144Frame& frame, bool nearest)
+std::string sends_line(RunServices& io, const Msk144Frame& frame, bool nearest)
 {
     std::string text = frame.text;
     if (frame.symbols == msk144_empty_frame())
         text = "nothing (a payload of 0, which decodes to no message)";
     else if (text.empty())
         text = frame.type == "0.0" ? "(blanks only)" : "(nothing this tool can read)";
-    std::string line = "Sends: " + shown(text) + (nearest ? "  (the nearest valid frame)" : "") + "\n";
+    std::string line = "Sends: " + shown(io, text) + (nearest ? "  (the nearest valid frame)" : "") + "\n";
     if (frame.text.find("<...>") != std::string::npos)
         line += "       <...> is a hashed call: the symbols hold its hash, not its name\n";
     return line;
@@ -74,18 +74,18 @@ std::string symbol_place(const BeaconFile& file, int symbol)
 
 // Whether the header's message makes the frame's symbols, and if not what
 // it would send.
-std::string header_line(const BeaconFile& file, const std::string& argument,
+std::string header_line(RunServices& io, const BeaconFile& file, const std::string& argument,
                         const Msk144Frame& frame, bool nearest)
 {
-    BuiltinEncoding encoding = encode_builtin(argument);
-    std::string line = "The header's message \"" + shown(file.message) + "\" ";
+    BuiltinEncoding encoding = encode_builtin(io, argument);
+    std::string line = "The header's message \"" + shown(io, file.message) + "\" ";
     if (frame.sends_known && encoding.listing.symbols == frame.symbols)
         return line + (nearest ? "agrees with the nearest valid frame.\n" : "agrees with the symbols.\n");
     if (!encoding.refusal.empty())
-        return line + "does not agree: it cannot be sent (" + shown(encoding.refusal) + ").\n";
+        return line + "does not agree: it cannot be sent (" + shown(io, encoding.refusal) + ").\n";
     if (check_listing(encoding.listing) != ListingFault::none)
         return line + "does not agree: it gives no frame of 144 symbols.\n";
-    return line + "does not agree: it would send \"" + shown(encoding.sent.text) + "\" (" +
+    return line + "does not agree: it would send \"" + shown(io, encoding.sent.text) + "\" (" +
            encoding.sent.type + ").\n";
 }
 
@@ -99,12 +99,12 @@ std::string kind_of(const BeaconFile& file)
 }
 
 // argument: the header's message as the encoder would get it.
-std::string frame_report(const std::string& name, const BeaconFile& file,
+std::string frame_report(RunServices& io, const std::string& name, const BeaconFile& file,
                          const std::string& argument, const Msk144Frame& frame)
 {
-    std::string report = shown(name) + kind_of(file);
+    std::string report = shown(io, name) + kind_of(file);
     if (frame.distance == 0) {
-        report += " holds a valid MSK144 frame.\n" + sends_line(frame, false) + type_line(frame);
+        report += " holds a valid MSK144 frame.\n" + sends_line(io, frame, false) + type_line(frame);
     } else {
         report += " does not hold a valid MSK144 frame.\n";
         if (frame.distance <= msk144_named_distance) {
@@ -114,7 +114,7 @@ std::string frame_report(const std::string& name, const BeaconFile& file,
             for (int symbol : frame.differing)
                 report += "  " + symbol_place(file, symbol) + ": " + file.symbols[symbol] +
                           " here, " + frame.symbols[symbol] + " in the valid frame\n";
-            report += sends_line(frame, true) + type_line(frame);
+            report += sends_line(io, frame, true) + type_line(frame);
         } else if (frame.distance <= msk144_searched_distance) {
             report += "It is " + count_of(frame.distance, "symbol") +
                       " from the nearest valid frame: too many to tell which are wrong.\n";
@@ -124,7 +124,7 @@ std::string frame_report(const std::string& name, const BeaconFile& file,
         }
     }
     if (file.has_message)
-        report += header_line(file, argument, frame, frame.distance > 0);
+        report += header_line(io, file, argument, frame, frame.distance > 0);
     return report;
 }
 
@@ -153,9 +153,9 @@ std::string signed_fixed(double value, int decimals)
 }
 
 // What a recording held, for standard output.
-std::string recording_report(const std::string& file_name, const AudioReport& report)
+std::string recording_report(RunServices& io, const std::string& file_name, const AudioReport& report)
 {
-    std::string text = shown(file_name) + ": a recording of " + fixed(report.duration_s, 1) +
+    std::string text = shown(io, file_name) + ": a recording of " + fixed(report.duration_s, 1) +
                        " s at " + std::to_string(report.source_sample_rate) +
                        " samples a second.\n";
     text += "Frames found: " + std::to_string(report.frames_found) +
@@ -163,7 +163,7 @@ std::string recording_report(const std::string& file_name, const AudioReport& re
     if (report.messages.empty())
         return text + "No MSK144 frame decoded.\n";
     for (const AudioFrameReport& m : report.messages) {
-        text += "Sends \"" + shown(m.text) + "\" (type " + m.type +
+        text += "Sends \"" + shown(io, m.text) + "\" (type " + m.type +
                 (m.type_name.empty() ? "" : ", " + m.type_name) + ")\n";
         text += "  SNR " + signed_fixed(m.snr_db, 1) + " dB in 2500 Hz, centre " +
                 fixed(m.centre_hz, 1) + " Hz; best frame at " + fixed(m.start_s, 3) + " s" +
@@ -190,16 +190,16 @@ std::string recording_report(const std::string& file_name, const AudioReport& re
 
 }  // namespace
 
-ReadBack read_back(const std::string& file_name)
+ReadBack read_back(RunServices& io, const std::string& file_name)
 {
     ReadBack result;
     std::string bytes;
     std::string reason;
     // A recording is known by its content, whatever its name.
-    const std::string too_large = shown(file_name) + " is larger than " +
+    const std::string too_large = shown(io, file_name) + " is larger than " +
                                   std::to_string(beacon_file_limit / 1024) +
                                   " KiB: no beacon's include or HEX file\n";
-    switch (file_load(file_name, recording_limit, bytes, reason)) {
+    switch (io.load(file_name, recording_limit, bytes, reason)) {
     case LoadOutcome::loaded: break;
     case LoadOutcome::too_large:
         result.refusal = too_large.substr(0, too_large.size() - 1) + ", and larger than " +
@@ -212,10 +212,10 @@ ReadBack read_back(const std::string& file_name)
         AudioReport report;
         std::string why;
         if (!audio_read_recording(bytes, &report, &why)) {
-            result.refusal = shown(file_name) + " cannot be read as a recording: " + why + "\n";
+            result.refusal = shown(io, file_name) + " cannot be read as a recording: " + why + "\n";
             return result;
         }
-        result.report = recording_report(file_name, report);
+        result.report = recording_report(io, file_name, report);
         result.exit_code = report.messages.empty() ? 1 : 0;
         return result;
     }
@@ -225,13 +225,13 @@ ReadBack read_back(const std::string& file_name)
     }
     BeaconFile file = read_beacon_file(bytes);
     if (!file.fault.empty()) {
-        result.refusal = "No frame of 144 symbols in " + shown(file_name) + kind_of(file) + ": " +
+        result.refusal = "No frame of 144 symbols in " + shown(io, file_name) + kind_of(file) + ": " +
                          file.fault + "\n";
         return result;
     }
     std::string argument = file.has_message ? encoder_argument(file.message) : std::string();
-    Msk144Frame frame = msk144_read_frame(file.symbols, sys_argument_bytes(argument));
-    result.report = frame_report(file_name, file, argument, frame);
+    Msk144Frame frame = msk144_read_frame(file.symbols, io.argument_bytes(argument));
+    result.report = frame_report(io, file_name, file, argument, frame);
     result.exit_code = frame.distance == 0 ? 0 : 1;
     return result;
 }

@@ -18,7 +18,7 @@ class ReadBackFiles : public TestDirectory {
     // encoder's symbols.
     std::string symbols_of(const std::string& message) const
     {
-        return encode_builtin(message).listing.symbols;
+        return encode_builtin(platform_services(), message).listing.symbols;
     }
     void put_include(const char* file, const std::string& message, const std::string& symbols) const
     {
@@ -45,7 +45,7 @@ TEST_F(ReadBackFiles, NamesTheMessageAndTypeOfAValidFrame)
     };
     for (const Case& c : cases) {
         put_include("MSK144SYMBS.INC", c.message, symbols_of(c.message));
-        ReadBack read = read_back(name("MSK144SYMBS.INC"));
+        ReadBack read = read_back(platform_services(), name("MSK144SYMBS.INC"));
         EXPECT_EQ(read.exit_code, 0) << c.message;
         EXPECT_EQ(read.refusal, "");
         EXPECT_NE(read.report.find("holds a valid MSK144 frame"), std::string::npos) << read.report;
@@ -62,7 +62,7 @@ TEST_F(ReadBackFiles, FindsEveryChangedSymbolAtItsPlace)
         std::string changed = symbols;
         changed[j] = changed[j] == '0' ? '1' : '0';
         put_include("one.inc", "CQ K1ABC FN42", changed);
-        ReadBack read = read_back(name("one.inc"));
+        ReadBack read = read_back(platform_services(), name("one.inc"));
         ASSERT_EQ(read.exit_code, 1);
         std::string place = "symbol " + std::to_string(j) + " = byte " + std::to_string(j / 8) +
                             ", bit " + std::to_string(7 - j % 8) + " (line " +
@@ -80,7 +80,7 @@ TEST_F(ReadBackFiles, FindsEveryChangedSymbolAtItsPlace)
 TEST_F(ReadBackFiles, SaysWhenTheHeaderAndTheSymbolsDisagree)
 {
     put_include("MSK144SYMBS.INC", "CQ K1ABC FN43", symbols_of("CQ K1ABC FN42"));
-    ReadBack read = read_back(name("MSK144SYMBS.INC"));
+    ReadBack read = read_back(platform_services(), name("MSK144SYMBS.INC"));
     EXPECT_EQ(read.exit_code, 0);
     EXPECT_NE(read.report.find("Sends: CQ K1ABC FN42\n"), std::string::npos) << read.report;
     EXPECT_NE(read.report.find("The header's message \"CQ K1ABC FN43\" does not agree: it would "
@@ -89,7 +89,7 @@ TEST_F(ReadBackFiles, SaysWhenTheHeaderAndTheSymbolsDisagree)
         << read.report;
     // A hashed call that the header does not give stays unnamed.
     put_include("MSK144SYMBS.INC", "TNX 73 GL", symbols_of("<K1ABC> W9XYZ"));
-    read = read_back(name("MSK144SYMBS.INC"));
+    read = read_back(platform_services(), name("MSK144SYMBS.INC"));
     EXPECT_NE(read.report.find("Sends: <...> W9XYZ\n       <...> is a hashed call"),
               std::string::npos)
         << read.report;
@@ -100,7 +100,7 @@ TEST_F(ReadBackFiles, ShowsTheHeadersControlCharactersAsQuestionMarks)
     // Escape, DEL and a byte the code page leaves undefined (a C1 control
     // once it is UTF-8) would reach the terminal as commands.
     put_include("edited.inc", "CQ\x1b[2J\x7f\x8d K1ABC", symbols_of("CQ K1ABC FN42"));
-    ReadBack read = read_back(name("edited.inc"));
+    ReadBack read = read_back(platform_services(), name("edited.inc"));
     EXPECT_NE(read.report.find("The header's message \"CQ?[2J?? K1ABC\""), std::string::npos)
         << read.report;
     EXPECT_EQ(read.report.find_first_of("\x1b\x7f"), std::string::npos) << read.report;
@@ -113,20 +113,20 @@ TEST_F(ReadBackFiles, TellsHowFarAFrameIsWhenTooManySymbolsDiffer)
     for (int j : {10, 70, 130})
         three[j] = three[j] == '0' ? '1' : '0';
     put_include("three.inc", "CQ K1ABC FN42", three);
-    ReadBack read = read_back(name("three.inc"));
+    ReadBack read = read_back(platform_services(), name("three.inc"));
     EXPECT_EQ(read.exit_code, 1);
     EXPECT_NE(read.report.find("It is 3 symbols from the nearest valid frame"), std::string::npos)
         << read.report;
     EXPECT_EQ(read.report.find("Sends:"), std::string::npos) << read.report;
     put_include("zeros.inc", "CQ K1ABC FN42", std::string(144, '0'));
-    read = read_back(name("zeros.inc"));
+    read = read_back(platform_services(), name("zeros.inc"));
     EXPECT_EQ(read.exit_code, 1);
     EXPECT_NE(read.report.find("more than 4 symbols from any valid frame"), std::string::npos)
         << read.report;
     EXPECT_NE(read.report.find("\"CQ K1ABC FN42\" does not agree"), std::string::npos);
     // The frame of a payload of 0 is valid, but sends no message.
     put_include("empty.inc", "@", msk144_empty_frame());
-    read = read_back(name("empty.inc"));
+    read = read_back(platform_services(), name("empty.inc"));
     EXPECT_NE(read.report.find("Sends: nothing (a payload of 0"), std::string::npos) << read.report;
     EXPECT_NE(read.report.find("\"@\" does not agree: it cannot be sent ("), std::string::npos)
         << read.report;
@@ -148,7 +148,7 @@ TEST_F(ReadBackFiles, RefusesFilesWithoutAFrameWithTheReason)
         {"missing.inc", "missing.inc"},
     };
     for (const Case& c : cases) {
-        ReadBack read = read_back(name(c.file));
+        ReadBack read = read_back(platform_services(), name(c.file));
         EXPECT_EQ(read.exit_code, 1) << c.file;
         EXPECT_EQ(read.report, "") << c.file;
         EXPECT_NE(read.refusal.find(c.said), std::string::npos) << read.refusal;

@@ -25,42 +25,42 @@ constexpr int keep_background = con_keep_colour;
 // How long a run waits for another one in the same directory to end.
 constexpr int other_run_wait_ms = 10000;
 
-void colour(int foreground)
+void colour(RunServices& io, int foreground)
 {
-    con_set_colour(foreground, keep_background);
+    io.set_colour(foreground, keep_background);
 }
 
-void line(const std::string& text)
+void line(RunServices& io, const std::string& text)
 {
-    con_write(text);
-    con_new_line();
+    io.write(text);
+    io.new_line();
 }
 
 // A row that may be long: broken between words to the screen's width.
-void long_line(const std::string& text)
+void long_line(RunServices& io, const std::string& text)
 {
-    for (const std::string& row : word_rows(text, static_cast<std::size_t>(con_width())))
-        line(row);
+    for (const std::string& row : word_rows(text, static_cast<std::size_t>(io.width())))
+        line(io, row);
 }
 
-bool on_posix()
+bool on_posix(RunServices& io)
 {
-    return sys_family() == SystemFamily::posix;
+    return io.family() == SystemFamily::posix;
 }
 
 // The banner; a note in its second colour, when there is one, under it.
-void show_banner(const std::string& note)
+void show_banner(RunServices& io, const std::string& note)
 {
-    con_new_line();
-    con_new_line();
-    colour(light_cyan);
-    line("Generate MSK144 PIC include file from  message");
-    colour(dark_yellow);
-    line("Calls MSK144CODE.EXE");
+    io.new_line();
+    io.new_line();
+    colour(io, light_cyan);
+    line(io, "Generate MSK144 PIC include file from  message");
+    colour(io, dark_yellow);
+    line(io, "Calls MSK144CODE.EXE");
     if (!note.empty())
-        line(note);
-    colour(light_grey);
-    con_new_line();
+        line(io, note);
+    colour(io, light_grey);
+    io.new_line();
 }
 
 std::string builtin_note(const EncoderChoice& choice)
@@ -72,112 +72,113 @@ std::string builtin_note(const EncoderChoice& choice)
 }
 
 // A warning: on standard error when standard output is no terminal.
-void show_row(int foreground, const std::string& text)
+void show_row(RunServices& io, int foreground, const std::string& text)
 {
-    con_use_stream(ConStream::diagnostics);
-    colour(foreground);
-    long_line(text);
-    colour(light_grey);
-    con_use_stream(ConStream::report);
+    io.use_stream(ConStream::diagnostics);
+    colour(io, foreground);
+    long_line(io, text);
+    colour(io, light_grey);
+    io.use_stream(ConStream::report);
 }
 
 // The reason for a failure, on a row of its own in colour 7; nothing when
 // there is none to tell.
-void show_reason(const std::string& reason)
+void show_reason(RunServices& io, const std::string& reason)
 {
-    colour(light_grey);
+    colour(io, light_grey);
     if (!reason.empty())
-        long_line(reason);
+        long_line(io, reason);
 }
 
 // A failure: on standard error when standard output is no terminal.
-void show_failure(const std::string& what, const std::string& reason,
+void show_failure(RunServices& io, const std::string& what, const std::string& reason,
                   const std::string& consequence)
 {
-    con_use_stream(ConStream::diagnostics);
-    colour(light_red);
-    long_line(what);
-    show_reason(reason);
+    io.use_stream(ConStream::diagnostics);
+    colour(io, light_red);
+    long_line(io, what);
+    show_reason(io, reason);
     if (!consequence.empty())
-        long_line(consequence);
-    con_use_stream(ConStream::report);
+        long_line(io, consequence);
+    io.use_stream(ConStream::report);
 }
 
 // A row of its own after a failure, in the colour in force.
-void show_note(const std::string& text)
+void show_note(RunServices& io, const std::string& text)
 {
-    con_use_stream(ConStream::diagnostics);
-    long_line(text);
-    con_use_stream(ConStream::report);
+    io.use_stream(ConStream::diagnostics);
+    long_line(io, text);
+    io.use_stream(ConStream::report);
 }
 
 // "No Temp file created" keeps the light grey of the text around it.
-void show_no_listing(const std::string& reason)
+void show_no_listing(RunServices& io, const std::string& reason)
 {
-    con_use_stream(ConStream::diagnostics);
-    line("No Temp file created");
-    show_reason(reason);
-    con_use_stream(ConStream::report);
+    io.use_stream(ConStream::diagnostics);
+    line(io, "No Temp file created");
+    show_reason(io, reason);
+    io.use_stream(ConStream::report);
 }
 
 // The outside encoder as the failure texts name it: the seed's Windows
 // name there, the program that was found on POSIX.
-std::string encoder_name(const std::string& found)
+std::string encoder_name(RunServices& io, const std::string& found)
 {
-    return on_posix() ? "The encoder " + found : encoder_file_name;
+    return on_posix(io) ? "The encoder " + found : encoder_file_name;
 }
 
-void show_encoder_missing()
+void show_encoder_missing(RunServices& io)
 {
-    if (!on_posix()) {
-        show_failure("MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
+    if (!on_posix(io)) {
+        show_failure(io, "MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
                      "SYMPACKER",
                      "", "Visit the WSJT Website for full download");
         return;
     }
-    show_failure("msk144code was found neither in this directory nor on the PATH", "",
+    show_failure(io, "msk144code was found neither in this directory nor on the PATH", "",
                  "Install wsjtx, or use the built-in encoder: " + encoder_choice_variable +
                      "=builtin");
 }
 
 // One run at a time in this directory: waits a while for another one,
 // saying so; false, having said why, when this run cannot go on.
-bool hold_directory()
+bool hold_directory(RunServices& io)
 {
     std::string reason;
-    DirectoryHold hold = sys_hold_directory(0, reason);
+    DirectoryHold hold = io.hold_directory(0, reason);
     if (hold == DirectoryHold::in_use) {
-        con_use_stream(ConStream::diagnostics);
-        line("Another run of SYMPACKER is using this directory: waiting up to " +
+        io.use_stream(ConStream::diagnostics);
+        line(io, "Another run of SYMPACKER is using this directory: waiting up to " +
              std::to_string(other_run_wait_ms / 1000) + " seconds");
         if (!reason.empty())
-            line("Its lock is held by " + reason);
-        con_use_stream(ConStream::report);
-        hold = sys_hold_directory(other_run_wait_ms, reason);
+            line(io, "Its lock is held by " + reason);
+        io.use_stream(ConStream::report);
+        hold = io.hold_directory(other_run_wait_ms, reason);
     }
     if (hold == DirectoryHold::held)
         return true;
     if (hold == DirectoryHold::interrupted) {
-        line("Interrupted");
-        sys_end_interrupted();
+        line(io, "Interrupted");
+        io.end_interrupted();
+        return false;
     }
     if (hold == DirectoryHold::in_use)
-        show_failure("Another run of SYMPACKER is still using this directory", "",
+        show_failure(io, "Another run of SYMPACKER is still using this directory", "",
                      "Nothing was changed; try again when it has ended");
     else
-        show_failure("This directory cannot be used", reason, "");
+        show_failure(io, "This directory cannot be used", reason, "");
     return false;
 }
 
 // The file's lines on the console, as they are written: each on a row of
 // its own, but the last, which shows as far as it got, without a line end.
 // A line goes out whole, in one write: the same cells for far fewer calls.
-void echo_include(const std::vector<std::string>& lines)
+void echo_include(RunServices& io, const std::vector<std::string>& lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        con_write(lines[i]);
+        io.write(lines[i]);
         if (i + 1 < lines.size())
-            con_new_line();
+            io.new_line();
     }
 }
 
@@ -189,52 +190,53 @@ std::vector<int16_t> values_of(const std::string& symbols)
     return values;
 }
 
-void show_encoder_running()
+void show_encoder_running(RunServices& io)
 {
-    line("The encoder is running (Ctrl+C stops it)");
+    line(io, "The encoder is running (Ctrl+C stops it)");
 }
 
 // Runs the outside encoder and reads its listing; false, having said why,
 // when there is no listing to read.
-bool run_outside_encoder(const EncoderChoice& choice, const std::string& argument,
+bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std::string& argument,
                          Listing* listing)
 {
     // Only a listing that this call writes may be read.
     std::string reason;
-    if (!remove_listing(reason)) {
-        show_failure(listing_file_name + " from an earlier run cannot be deleted", reason,
+    if (!remove_listing(io, reason)) {
+        show_failure(io, listing_file_name + " from an earlier run cannot be deleted", reason,
                      "Delete it or close the program that holds it, then try again");
         return false;
     }
-    switch (call_encoder(choice.outside, argument, choice.timeout_s, show_encoder_running,
+    switch (call_encoder(io, choice.outside, argument, choice.timeout_s, [&io] { show_encoder_running(io); },
                          reason)) {
     case RunOutcome::ran: break;
     case RunOutcome::interrupted:
-        line("Interrupted");
-        remove_listing(reason);
-        sys_release_directory();
-        sys_end_interrupted();
+        line(io, "Interrupted");
+        remove_listing(io, reason);
+        io.release_directory();
+        io.end_interrupted();
+        return false;
     case RunOutcome::timed_out:
-        show_failure("The encoder took too long", reason, "No include file written");
+        show_failure(io, "The encoder took too long", reason, "No include file written");
         return false;
     case RunOutcome::output_too_large:
-        con_new_line();  // as for any other listing that is refused
-        show_failure("The encoder's listing is larger than " +
+        io.new_line();  // as for any other listing that is refused
+        show_failure(io, "The encoder's listing is larger than " +
                          std::to_string(listing_size_limit / 1024 / 1024) + " MiB",
                      reason,
                      "No include file written; the listing is kept in " + listing_file_name);
         return false;
     case RunOutcome::not_started:
-        show_failure(encoder_name(choice.outside) + " cannot be started", reason, "");
+        show_failure(io, encoder_name(io, choice.outside) + " cannot be started", reason, "");
         return false;
-    case RunOutcome::output_not_created: show_no_listing(reason); return false;
+    case RunOutcome::output_not_created: show_no_listing(io, reason); return false;
     }
-    if (!listing_present()) {
-        show_no_listing("");
+    if (!listing_present(io)) {
+        show_no_listing(io, "");
         return false;
     }
-    con_new_line();
-    *listing = read_listing_file(listing_file_name);
+    io.new_line();
+    *listing = read_listing_file(io, listing_file_name);
     if (listing->reason.empty())
         listing->reason = reason;  // why it may be incomplete
     return true;
@@ -265,18 +267,18 @@ std::string frame_fault(const std::string& symbols)
 // Runs the chosen encoder with the argument (encoder_argument), the outside
 // one checked by the built-in one unless it was forced; false, having said
 // why, when the symbols cannot become an include file.
-bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* encoded)
+bool encode(RunServices& io, const EncoderChoice& choice, const std::string& argument, Encoded* encoded)
 {
-    BuiltinEncoding builtin = encode_builtin(argument);
+    BuiltinEncoding builtin = encode_builtin(io, argument);
     // Where msk144code's answer is not defined, what it prints on a run is
     // not taken: the run gives the built-in encoder's sound answer, the same
     // every time (a forced outside encoder goes unchecked).
     encoded->outside_undefined =
         choice.kind == EncoderKind::outside && !choice.forced && builtin.undefined_outside;
     if (choice.kind == EncoderKind::builtin || encoded->outside_undefined) {
-        con_new_line();
+        io.new_line();
         if (!builtin.refusal.empty()) {
-            show_failure("The built-in encoder cannot send this message", builtin.refusal,
+            show_failure(io, "The built-in encoder cannot send this message", builtin.refusal,
                          "No include file written");
             return false;
         }
@@ -284,12 +286,12 @@ bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* e
         encoded->sent = builtin.sent;
         return true;
     }
-    if (!run_outside_encoder(choice, argument, &encoded->listing))
+    if (!run_outside_encoder(io, choice, argument, &encoded->listing))
         return false;
     encoded->sent = read_message_line(encoded->listing.lines_before_marker);
-    std::string ended = sys_last_program_end();
+    std::string ended = io.last_program_end();
     std::string of_encoder =
-        on_posix() ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
+        on_posix(io) ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
     std::string kept =
         "No include file written; the listing" + of_encoder + " is kept in " + listing_file_name;
     // What the built-in encoder would do instead, for a listing that is refused.
@@ -299,21 +301,21 @@ bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* e
                   encoder_choice_variable + "=builtin)"
             : "The built-in encoder cannot send it either: " + builtin.refusal;
     if (is_empty_answer(encoded->listing, encoded->sent)) {
-        show_failure("msk144code could not pack this text: its frame would decode to nothing",
+        show_failure(io, "msk144code could not pack this text: its frame would decode to nothing",
                      builtin_hint, kept);
         return false;
     }
     ListingFault fault = check_listing(encoded->listing);
     if (fault != ListingFault::none) {
-        show_failure(describe_fault(fault, encoded->listing), encoded->listing.reason, kept);
+        show_failure(io, describe_fault(fault, encoded->listing), encoded->listing.reason, kept);
         if (!choice.forced)
-            show_note(builtin_hint);  // the cross-check, where the outside encoder gave nothing
+            show_note(io, builtin_hint);  // the cross-check, where the outside encoder gave nothing
         return false;
     }
     std::string not_a_frame = choice.forced ? "" : frame_fault(encoded->listing.symbols);
     if (!not_a_frame.empty()) {
-        show_failure(not_a_frame, "", kept);
-        show_note(builtin_hint);
+        show_failure(io, not_a_frame, "", kept);
+        show_note(io, builtin_hint);
         return false;
     }
     encoded->encoders_disagree =
@@ -324,142 +326,142 @@ bool encode(const EncoderChoice& choice, const std::string& argument, Encoded* e
 // The run's last row and its key wait, for someone at the keyboard. The
 // directory is let go first: a run waiting for it need not wait for this
 // key too.
-void end_run(bool wait_for_key)
+void end_run(RunServices& io, bool wait_for_key)
 {
-    sys_release_directory();
-    if (!wait_for_key || !con_has_keyboard())
+    io.release_directory();
+    if (!wait_for_key || !io.has_keyboard())
         return;
-    line("Any key to exit ...");
-    con_wait_for_key();
+    line(io, "Any key to exit ...");
+    io.wait_for_key();
 }
 
 // A failure before an include file could be written ends the run at once,
 // except in a window that closes with the program (started by a
 // double-click): there the key wait keeps the reason on the screen.
-int failed()
+int failed(RunServices& io)
 {
-    end_run(con_window_closes_at_exit());
+    end_run(io, io.window_closes_at_exit());
     return exit_failure;
 }
 
 }  // namespace
 
-int run(const Command& command)
+int run(const Command& command, RunServices& io)
 {
-    EncoderChoice choice = choose_encoder();
-    show_banner(builtin_note(choice));
+    EncoderChoice choice = choose_encoder(io);
+    show_banner(io, builtin_note(choice));
     if (!command.fault.empty()) {
-        show_failure(command.fault, "", "");
-        return failed();
+        show_failure(io, command.fault, "", "");
+        return failed(io);
     }
     if (!choice.fault.empty()) {
-        show_failure(choice.fault, "",
+        show_failure(io, choice.fault, "",
                      choice.refused ? "Move it away, or set " + encoder_choice_variable +
                                           "=builtin; nothing was written"
                                     : "");
-        return failed();
+        return failed(io);
     }
     if (choice.kind == EncoderKind::outside && choice.outside.empty()) {
-        show_encoder_missing();
-        return failed();
+        show_encoder_missing(io);
+        return failed(io);
     }
 
-    TakenMessage taken = take_message(command.message);
+    TakenMessage taken = take_message(io, command.message);
     if (!taken.failure.empty()) {
-        show_failure(taken.failure, taken.reason, "Nothing was written");
-        return failed();
+        show_failure(io, taken.failure, taken.reason, "Nothing was written");
+        return failed(io);
     }
     const std::string& message = taken.message;
-    if (!hold_directory())
-        return failed();
+    if (!hold_directory(io))
+        return failed(io);
     // The include file must not be one of the listing's names, which the
     // encoder fills and the clean-up deletes.
     std::string file = output_file(command);
     std::string reason;
-    if (!file_apart(file, {listing_file_name}, reason)) {
-        show_failure(file + " cannot be written", reason,
+    if (!io.apart(file, {listing_file_name}, reason)) {
+        show_failure(io, file + " cannot be written", reason,
                      "Nothing was changed; remove the link, then try again");
-        return failed();
+        return failed(io);
     }
     // What a run that was killed left here; no other run is at work now.
-    file_remove_stale_temporaries(file);
+    io.remove_stale_temporaries(file);
     if (choice.kind == EncoderKind::builtin)
-        remove_listing(reason);  // it uses none: one left stays only if it cannot go
+        remove_listing(io, reason);  // it uses none: one left stays only if it cannot go
 
     // The message as the encoder gets it, outside or built-in.
     const std::string argument = encoder_argument(message);
     Encoded encoded;
-    if (!encode(choice, argument, &encoded))
-        return failed();
+    if (!encode(io, choice, argument, &encoded))
+        return failed(io);
     // The encoder ran in this directory: the names are checked again.
     if (choice.kind == EncoderKind::outside && !encoded.outside_undefined &&
-        !file_apart(file, {listing_file_name}, reason)) {
-        show_failure(file + " cannot be written", reason,
+        !io.apart(file, {listing_file_name}, reason)) {
+        show_failure(io, file + " cannot be written", reason,
                      "No include file written; remove the link, then try again");
         std::string ignored;
-        remove_listing(ignored);
-        return failed();
+        remove_listing(io, ignored);
+        return failed(io);
     }
     if (encoded.encoders_disagree)
-        show_row(light_red,
+        show_row(io, light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
     if (encoded.outside_undefined)
-        show_row(dark_yellow, "msk144code's answer for this text is not defined: the built-in "
+        show_row(io, dark_yellow, "msk144code's answer for this text is not defined: the built-in "
                               "encoder's symbols are written");
     std::string notice = sending_notice(taken.given, argument, encoded.sent);
     if (!notice.empty())
-        show_row(dark_yellow, notice);
+        show_row(io, dark_yellow, notice);
 
     std::vector<std::string> lines =
         format_lines(command.format, message, values_of(encoded.listing.symbols));
-    echo_include(lines);
+    echo_include(io, lines);
     // Standard output that lost text is no success: the earlier include stays.
-    if (!con_output_complete(reason)) {
+    if (!io.output_complete(reason)) {
         if (!reason.empty())
-            show_failure("Standard output cannot be written", reason,
+            show_failure(io, "Standard output cannot be written", reason,
                          file + " was not written; an earlier one is unchanged");
         if (choice.kind == EncoderKind::outside)
-            remove_listing(reason);
+            remove_listing(io, reason);
         return exit_failure;
     }
     // The sound carries the frame's symbols; the other formats, their lines.
     std::string bytes = command.format == SymbolFormat::wav
                             ? audio_wav_file(audio_modulate(encoded.listing.symbols, command.signal))
                             : include_bytes(lines);
-    bool stored = file_store(file, bytes, reason);
+    bool stored = io.store(file, bytes, reason);
 
-    colour(dark_cyan);
-    con_new_line();
-    con_new_line();
+    colour(io, dark_cyan);
+    io.new_line();
+    io.new_line();
     if (stored) {
-        con_write("Symbols stored in ");
-        colour(light_cyan);
-        con_write(file);
+        io.write("Symbols stored in ");
+        colour(io, light_cyan);
+        io.write(file);
         // The default format's row stays as it always was.
         if (command.format != SymbolFormat::de) {
-            colour(dark_cyan);
-            con_write(" as " + std::string(format_entry(command.format).what));
+            colour(io, dark_cyan);
+            io.write(" as " + std::string(format_entry(command.format).what));
         }
-        con_new_line();
-        colour(light_grey);
+        io.new_line();
+        colour(io, light_grey);
     } else {
         // A store that fails leaves the directory as it was.
-        bool earlier = !file_find(file).empty();
-        show_failure(file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
+        bool earlier = !io.find_file(file).empty();
+        show_failure(io, file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
                      reason, "");
     }
     if (choice.kind == EncoderKind::outside) {
         std::string ignored;
-        remove_listing(ignored);
+        remove_listing(io, ignored);
     }
     // A message typed at the prompt ends with the key wait, as the user is
     // there, and so does a window that closes with the program; a message
     // from the command line or from redirected input is a script's (a
     // Makefile's), and the run ends at once.
-    end_run(taken.typed || con_window_closes_at_exit());
-    if (!con_output_complete(reason)) {
+    end_run(io, taken.typed || io.window_closes_at_exit());
+    if (!io.output_complete(reason)) {
         if (!reason.empty())
-            show_failure("Standard output cannot be written", reason, "");
+            show_failure(io, "Standard output cannot be written", reason, "");
         return exit_failure;
     }
     return stored ? exit_success : exit_failure;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "command_line.h"
+#include "services.h"
 
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
 
 // command: the command line's options and message, read by read_command.
-int run(const Command& command);
+// io: the machine it runs on (platform_services(), or a test's).
+int run(const Command& command, RunServices& io);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ enum class RunOutcome { ran, output_not_created, not_started, output_too_large, 
 struct ChildLimits {
     int time_limit_ms = 0;  // ended after this long; 0: no limit
     int notice_after_ms = 0;  // notice() is called once after this long
-    void (*notice)() = nullptr;
+    std::function<void()> notice;
     long long output_limit = 0;  // bytes its output may have; 0: no limit
 };
 

@@ -31,7 +31,9 @@ class BuiltInEncoder(E2ECase):
         return term, term.wait_key_wait()
 
     def test_without_an_outside_encoder_the_built_in_one_writes_the_reference_file(self):
-        for typed in ("cq k1abc fn42", "tnx 73 gl", "123456789abc", "k1abc/p w9xyz"):
+        # Some longer than free text carries, which it packs whole.
+        for typed in ("cq k1abc fn42", "tnx 73 gl", "123456789abc", "k1abc/p w9xyz",
+                      "cq ka1abc fn42", "k1abc w9xyz 6a wi", "<pj4/k1abc> w9xyz rr73"):
             with self.subTest(typed):
                 case = self.new_case()
                 del case.env["SYMPACKER_ENCODER"]  # the choice the user gets by default
@@ -64,6 +66,18 @@ class BuiltInEncoder(E2ECase):
         self.assertIsNone(case.encoder_args(), "the outside encoder ran")
         self.assertEqual(case.get(INCLUDE), include_bytes(raw, symbols))
         self.assertIsNone(case.get(LISTING))
+
+    def test_a_whole_message_from_the_command_line_is_msk144codes_frame(self):
+        for args in (["CQ", "KA1ABC", "FN42"], ["TU;", "W9XYZ", "K1ABC", "R", "579", "MA"],
+                     ["123456789ABCDEF012"]):
+            with self.subTest(args):
+                case = self.new_case()
+                case.env["SYMPACKER_ENCODER"] = "builtin"
+                raw = " ".join(args)
+                symbols = listing_symbols(self.reference_listing(raw))
+                self.assertEqual(case.run_plain(args), 0, case.stdout + case.stderr)
+                self.assertEqual(case.get(INCLUDE), include_bytes(raw, symbols))
+                self.assertNotIn(b"Will be sent as", case.stdout + case.stderr)
 
     def test_unknown_choice_is_refused_before_anything_is_touched(self):
         case = self.new_case()

@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (EXAMPLE, FREE_TEXT_LIMIT, INCLUDE, TARGET, E2ECase, encoder_argument, include_bytes,
+from harness import (EXAMPLE, INCLUDE, TARGET, E2ECase, encoder_argument, include_bytes,
                      listing_symbols, require_tool)
 
 # One or more of each kind the encoder packs, none of them in the unit tests.
@@ -18,6 +18,9 @@ MESSAGES = [
     "CQ W1AW FN31",      # standard
     "K9AN W1AW -07",     # standard with a report
     "VK2DX ZL1AB RR73",  # standard, longer than free text carries
+    "K1ABC W9XYZ 6A WI",  # field day
+    "TU; W9XYZ K1ABC R 579 MA",  # RTTY roundup
+    "<PA3XYZ/P> <DL1ABC> 570012 JO62QM",  # EU VHF contest
     "G4ABC/P PA9XY",     # /P
     "W1AW/R K9AN",       # /R
     "HELLO WORLD",       # free text
@@ -108,14 +111,10 @@ class ReadBack(E2ECase):
                 case.put(INCLUDE, include_bytes(message, symbols))
                 code, out, err = self.read(case)
                 self.assertEqual((code, err), (0, ""), out)
-                frame = f"{INCLUDE} (include file) {VALID}\nSends: {decoded}\nType:  {kind}\n"
-                header = f"The header's message \"{message}\" "
-                if len(message) <= FREE_TEXT_LIMIT:
-                    self.assertEqual(out, frame + header + "agrees with the symbols.\n")
-                else:
-                    # The header is checked by the built-in encoder, which
-                    # reads the first 13 characters of a message.
-                    self.assertTrue(out.startswith(frame + header), out)
+                self.assertEqual(out, f"{INCLUDE} (include file) {VALID}\n"
+                                      f"Sends: {decoded}\nType:  {kind}\n"
+                                      f"The header's message \"{message}\" agrees with the "
+                                      "symbols.\n")
 
                 # The example built with it: the symbols alone, no header.
                 shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)

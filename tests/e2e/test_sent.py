@@ -44,8 +44,8 @@ OUTSIDE_ASCII = [
 
 UNCHANGED = ["CQ K1ABC FN42", "tnx 73 gl", "MSK144 TEST  "]
 
-# Messages longer than free text carries, which msk144code packs whole, and
-# one longer than it reads.
+# Messages longer than free text carries: packed whole, or as free text its
+# first 13; and one longer than the encoder reads.
 WHOLE = [
     ("cq ka1abc fn42", None),
     ("K1ABC W9XYZ -15", None),
@@ -96,7 +96,7 @@ class WhatWillBeSent(E2ECase):
         self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
 
     def check_all(self, choice):
-        cases = CHANGED + [(raw, None) for raw in UNCHANGED]
+        cases = CHANGED + [(raw, None) for raw in UNCHANGED] + WHOLE
         if not TARGET.windows:
             cases += OUTSIDE_ASCII
         for raw, notice in cases:
@@ -106,9 +106,6 @@ class WhatWillBeSent(E2ECase):
     def test_outside_encoder(self):
         require_posix(self, "the Windows build has no outside encoder of its own here")
         self.check_all("outside")
-        for raw, notice in WHOLE:
-            with self.subTest(raw=raw):
-                self.check("outside", raw, notice)
 
     def test_built_in_encoder(self):
         self.check_all("builtin")

@@ -176,8 +176,7 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     field.c28 = c28_token_count;
     std::string call = word;
     // A /R or /P, where no other '/' is ("<AB/K1AB/R" makes no such call).
-    if (char suffix = rover_or_portable(call);
-        suffix && call.find('/') == call.size() - 2) {
+    if (char suffix = rover_or_portable(call); suffix && call.find('/') == call.size() - 2) {
         field.suffix = suffix;
         call.resize(call.size() - 2);
     }
@@ -287,8 +286,8 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // A prefix or suffix of four characters or more dropped: the longer part
     // is the call (rules C8 and C17).
     if (call.size() + 5 <= word.size())
-        field.rule = word.compare(0, call.size(), call) == 0 ? rule_suffix_of_four
-                                                              : rule_prefix_of_four;
+        field.rule =
+            word.compare(0, call.size(), call) == 0 ? rule_suffix_of_four : rule_prefix_of_four;
     if (odd_prefix && outside_free_text(word[0]))
         field.rule = rule_odd_prefix;
     // Two suffixes, /R and /P in any order, after a call of four or more: the
@@ -340,13 +339,13 @@ bool is_hashed_in_contest(const std::string& word)
         return false;
     if (rover_or_portable(word) && is_standard_call(word.substr(0, word.size() - 2)))
         return true;
-    // A suffix of five characters or more makes none (measured: "K1ABC/1234"
-    // is hashed, "K1ABC/ABCDE" and "VP2E/L6ANDB" are free text).
     // So does a prefix of five before a standard call of five or six
-    // ("ABCDE/K1ABC"; not "ABCDE/K1AB").
+    // (measured: "ABCDE/K1ABC"; not "ABCDE/K1AB").
     auto [split, before, after] = split_compound(word);
     if (before.size() == 5 && after.size() >= 5 && is_standard_call(after))
         return true;
+    // A suffix of five characters or more makes none (measured: "K1ABC/1234"
+    // is hashed, "K1ABC/ABCDE" and "VP2E/L6ANDB" are free text).
     std::string base = without_compound_part(word);
     bool suffix_dropped = word.compare(0, base.size() + 1, base + "/") == 0;
     if (suffix_dropped && word.size() - base.size() - 1 > 4)

@@ -42,9 +42,8 @@ uint32_t eu_vhf_hash(const std::string& word, int bits, Packed& packed)
         packed.rule = rule_eu_vhf_empty_call;
         return 0;
     }
-    KnownCalls& known = packed.known;
     if (hashed.usable)
-        remember_call(known, hashed.call);
+        remember_call(packed.known, hashed.call);
     return call_hash(hashed.call, bits);
 }
 
@@ -73,7 +72,9 @@ std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std
     Packed packed;
     uint32_t first = eu_vhf_hash(words[0], 12, packed);
     uint32_t second = eu_vhf_hash(words[1], 22, packed);
-    uint32_t serial = static_cast<uint32_t>(std::stoi(exchange.substr(2)));
+    uint32_t serial = 0;
+    for (std::size_t i = 2; i < exchange.size(); ++i)
+        serial = serial * 10 + static_cast<uint32_t>(exchange[i] - '0');
     put_field(packed.bits, eu_vhf::first_hash, first);
     put_field(packed.bits, eu_vhf::second_hash, second);
     // Another word than R there, and what follows a locator's sixth

@@ -19,6 +19,17 @@ bool print(std::FILE* stream, const std::string& text)
     return std::fflush(stream) == 0 && written;
 }
 
+// Text for standard output that did not all reach it: why, on standard
+// error, and exit code 1. A reader that has gone (| head) is nothing to tell.
+[[noreturn]] void end_unwritten()
+{
+    int error = errno;
+    if (error != EPIPE)
+        std::fprintf(stderr, "sympacker: standard output cannot be written: %s\n",
+                     std::strerror(error));
+    sys_end(exit_failure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -26,14 +37,9 @@ int main(int argc, char** argv)
     sys_start(argc, argv);
     Command command = read_command(sys_command_arguments());
     if (command.action == CommandAction::answer) {
-        if (print(stdout, command.text))
-            sys_end(exit_success);
-        // A reader that has gone (| head) is nothing to tell.
-        int error = errno;
-        if (error != EPIPE)
-            std::fprintf(stderr, "sympacker: standard output cannot be written: %s\n",
-                         std::strerror(error));
-        sys_end(exit_failure);
+        if (!print(stdout, command.text))
+            end_unwritten();
+        sys_end(exit_success);
     }
     if (command.action == CommandAction::refuse) {
         print(stderr, command.text);
@@ -42,10 +48,9 @@ int main(int argc, char** argv)
     // A beacon read back answers on the standard streams too: nothing else happens.
     if (command.action == CommandAction::read_back) {
         ReadBack read = read_back(platform_services(), command.read_file);
-        std::fputs(read.report.c_str(), stdout);
-        std::fflush(stdout);
-        std::fputs(read.refusal.c_str(), stderr);
-        std::fflush(stderr);
+        if (!print(stdout, read.report))
+            end_unwritten();
+        print(stderr, read.refusal);
         sys_end(static_cast<uint32_t>(read.exit_code));
     }
     con_start();

@@ -138,15 +138,22 @@ class Streams(ScriptCase):
         self.assertNotIn("\x1b", case.stderr.decode())
 
     def test_a_failed_write_is_no_success(self):
-        for args in (["test"], ["--help"], ["--version"]):
+        for args in (["test"], ["--help"], ["--version"], ["--read"]):
             with self.subTest(args=args):
                 case, _ = self.prepared()
+                if args == ["--read"]:
+                    # A valid frame, which --read reports with exit code 0.
+                    case.env["SYMPACKER_ENCODER"] = "builtin"
+                    self.assertEqual(case.run_plain(["cq k1abc fn42"]), 0, case.stderr)
+                    self.assertEqual(case.run_plain(["--read"]), 0, case.stderr)
+                before = case.get(INCLUDE)
                 with open("/dev/full", "wb") as full:
                     proc = self.run_with(case, args, stdout=full)
                     _, err = proc.communicate(timeout=30)
                 self.assertEqual(proc.returncode, 1, err)
                 self.assertIn(b"full" if args == ["test"] else b"No space", err)
-                self.assert_nothing_changed(case)
+                self.assertEqual(case.get(INCLUDE), before)
+                self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_help_to_a_reader_that_has_gone_is_a_failed_write(self):
         # Not a death by SIGPIPE: the write fails, and says so by its exit code.

@@ -231,13 +231,14 @@ RunOutcome wait_within_limits(pid_t child, long long began, const ChildLimits& l
 void end_child_group(pid_t child)
 {
     kill(-child, SIGKILL);
+    // Forgotten before the reaping, after which its number may be another's.
+    remember_child_group(0);
     int status = 0;
     retry_interrupted([&] { return waitpid(child, &status, 0); });
     if (WIFEXITED(status))
         note_program_exit(static_cast<unsigned long>(WEXITSTATUS(status)));
     else if (WIFSIGNALED(status))
         note_program_signal(WTERMSIG(status));
-    remember_child_group(0);
 }
 
 // What the output of a child that ran says of its end: a listing cut short
@@ -333,14 +334,24 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     RunOutcome outcome = RunOutcome::not_started;
     int start_error = errno;
     long long began = monotonic_ms();
+    // Any other signal that ends this program ends the child's group too
+    // (remove_temporary_files_now): every signal is held back from the
+    // child's start until its group is recorded, or one that came between
+    // would leave the child running on alone.
+    sigset_t all, running_mask;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &running_mask);
     pid_t child = start_child(start);
     if (child < 0)
         start_error = errno;
-    ::close(report[1]);
-    ::close(input);
     if (child > 0) {
         setpgid(child, child);  // as the child does: whichever comes first
         remember_child_group(child);
+    }
+    sigprocmask(SIG_SETMASK, &running_mask, nullptr);
+    ::close(report[1]);
+    ::close(input);
+    if (child > 0) {
         if (exec_succeeded(report[0], start_error))
             outcome = wait_within_limits(child, began, limits, sleeping, interruption);
         end_child_group(child);

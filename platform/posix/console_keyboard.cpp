@@ -30,9 +30,12 @@ KeyEvent next_key()
     for (;;) {
         unsigned char byte;
         if (resumed) {
+            resized = 0;  // the stop's catching up takes the new size too
             catch_up_after_stop();
             return {};
         }
+        if (resized)
+            return {};  // the caller draws for the new size
         if (!console.typed_ahead.empty()) {
             byte = static_cast<unsigned char>(console.typed_ahead[0]);
             console.typed_ahead.erase(0, 1);
@@ -172,7 +175,12 @@ ReadOutcome con_read_line(std::string& line, std::string& reason)
     for (;;) {
         KeyEvent key = next_key();
         if (key.kind == KeyEvent::none) {
-            redraw_row();  // after a stop: the prompt and the line so far
+            // After a resize the prompt and the line so far are drawn for the
+            // new width; after a stop, on a row of their own.
+            bool resize = resized;
+            resized = 0;
+            if (!resize || !rewrite_row_for_new_size())
+                redraw_row();
             continue;
         }
         if (key.kind != KeyEvent::typed || stops_the_job(key))
@@ -218,6 +226,10 @@ void con_wait_for_key()
     // shown again.
     for (;;) {
         KeyEvent key = next_key();
+        if (key.kind == KeyEvent::none && resized) {
+            resized = 0;  // the row above is whole; the next row takes the new size
+            continue;
+        }
         if (key.kind == KeyEvent::none) {
             std::string row = console.last_row;
             if (console.grid.column != 0)

@@ -50,6 +50,7 @@ extern Console console;
 // What the signal handlers touch besides the terminal's modes above.
 extern volatile sig_atomic_t raw_in_force;  // the terminal is in raw mode now
 extern volatile sig_atomic_t resumed;  // a SIGCONT came; the main path catches up
+extern volatile sig_atomic_t resized;  // a SIGWINCH came; the prompt's row is drawn again
 
 // Modes and signals.
 void enter_raw_mode();
@@ -75,6 +76,11 @@ void reset_colours_now();
 void finish_screen();
 void find_cursor_again();
 void rub_out_last_cell();
+// After the terminal changed its size under the row in progress: that row
+// written again from its start, for the new width. False where the cursor's
+// place cannot be learnt (keys wait to be read, no answer): the caller then
+// shows the row afresh.
+bool rewrite_row_for_new_size();
 
 // The keyboard.
 // Waits until fd can be read; false on time-out, or when a signal came

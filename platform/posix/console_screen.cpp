@@ -9,6 +9,7 @@
 //   ESC [ 6 n         where is the cursor? (answer: ESC [ row ; column R)
 //   ESC [ n A         the cursor n rows up
 //   ESC [ n C         the cursor n columns right
+//   ESC [ J           erase from the cursor to the end of the screen
 //   ESC [ ? 25 h      the cursor shown
 //   CR, LF            column 0; the next row, scrolling on the bottom one
 //   BS SP BS          a cell rubbed out where TERM calls the terminal dumb
@@ -17,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,7 @@ const char cursor_position_query[] = "\x1b[6n";
 const char cursor_position_answer[] = "\x1b[%d;%dR";  // as sscanf reads it
 const char control_sequence[] = "\x1b[";  // how a sequence, and an answer, starts
 const char cursor_shown[] = "\x1b[?25h";
+const char erase_below[] = "\x1b[J";
 const char plain_rub_out[] = "\b \b";
 
 // Windows palette numbers have blue in bit 0, SGR colours red.
@@ -289,6 +292,37 @@ void find_cursor_again()
         console.term_column = 0;
         emit("\r");
     }
+}
+
+// A terminal that wraps its rows anew at a new width (tmux, VTE) leaves the
+// cursor where the row's cells end at that width; one that cuts them (xterm)
+// keeps the rows of the old width, with the cursor on the last one. Either
+// way the row's first cell is found from where the terminal says its cursor
+// is, and everything from there is written again.
+bool rewrite_row_for_new_size()
+{
+    if (!console.terminal_output)
+        return true;  // plain text: nothing was placed by position
+    int old_width = console.grid.width;
+    refresh_size();
+    if (!console.typed_ahead.empty() || wait_readable(console.keyboard_fd, 0))
+        return false;
+    read_cursor_position();
+    if (console.reports_owed != 0)
+        return false;  // no answer
+    int width = console.grid.width;
+    int cells = static_cast<int>(cells_of(console.row_text).size());
+    bool wrapped_anew = console.grid.column == cells % width;
+    int start = std::max(console.grid.row - cells / (wrapped_anew ? width : old_width), 0);
+    std::string out;
+    move_terminal_cursor(out, start, 0);
+    out += erase_below;
+    grid_adopt_cursor(console.grid, start, 0);
+    emit(out);
+    std::string row = console.row_text;
+    console.row_text.clear();
+    con_write(row);
+    return true;
 }
 
 void rub_out_last_cell()

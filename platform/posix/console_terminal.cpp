@@ -18,6 +18,7 @@ Console console;
 
 volatile sig_atomic_t raw_in_force = 0;
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t resized = 0;
 
 namespace {
 
@@ -78,6 +79,11 @@ void continue_on_signal(int)
     errno = saved_errno;
 }
 
+void note_resize(int)
+{
+    resized = 1;
+}
+
 // Every signal whose default action ends the process hands the terminal
 // back first; one that the program was started with ignored stays ignored.
 void install_signal_handlers()
@@ -115,6 +121,7 @@ void install_signal_handlers()
     install(SIGTSTP, stop_on_signal, SA_RESTART);
     // Restarted calls go on; the waits use poll, which a handler always ends.
     install(SIGCONT, continue_on_signal, SA_RESTART);
+    install(SIGWINCH, note_resize, SA_RESTART);
 }
 
 void leave_raw_mode()

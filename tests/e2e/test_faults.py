@@ -708,6 +708,47 @@ class Resized(FaultCase):
                 self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
 
+    def test_resized_while_typing_at_the_prompt(self):
+        # The prompt's row is written again for the new width, at once:
+        # Backspace and typing then go on from where it ends.
+        for width in (30, 60, 100):
+            with self.subTest(width=width):
+                case = self.new_case()
+                case.install_encoder()
+                symbols = listing_symbols(case.listing(PATTERN_FIXTURE))
+                term = self.terminal(case)
+                term.start(pre_lines=3)
+                row = term.wait_prompt().cursor[1]
+                term.type("cq resize tesX")
+                term.wait_for(lambda s: s.cursor == (len(PROMPT) + 14, row), "the echo")
+                term.resize(width, term.height)
+                self.wait_prompt_row(term, PROMPT + "cq resize tesX")
+                term.keys("BSpace")
+                term.type("t")
+                self.wait_prompt_row(term, PROMPT + "cq resize test")
+                term.keys("Enter")
+                term.wait_key_wait()
+                term.type("q")
+                self.assert_clean_end(term, 0)
+                self.assertEqual(case.encoder_args(), ["CQ RESIZE TEST"])
+                self.assertEqual(case.get(INCLUDE), include_bytes("CQ RESIZE TEST", symbols))
+
+    def wait_prompt_row(self, term, text):
+        """The screen once the rows above the cursor hold text, wrapped at
+        the terminal's width, and the cursor stands right after it."""
+        width = term.width
+
+        def shown(screen):
+            column, last = screen.cursor
+            if column != len(text) % width:
+                return False
+            first = last - len(text) // width
+            rows = [text[i:i + width] for i in range(0, len(text), width)]
+            return first >= 0 and all(screen.text(first + i) == r.rstrip(" ")
+                                      for i, r in enumerate(rows))
+        return term.wait_for(shown, f"{text!r} at the width {width}")
+
+
 class EndedBySignal(FaultCase):
     """SIGTERM to the program at the prompt, during the encoder run and at
     the final key wait."""

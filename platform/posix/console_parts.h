@@ -77,9 +77,9 @@ void finish_screen();
 void find_cursor_again();
 void rub_out_last_cell();
 // After the terminal changed its size under the row in progress: that row
-// written again from its start, for the new width. False where the cursor's
-// place cannot be learnt (keys wait to be read, no answer): the caller then
-// shows the row afresh.
+// written again from its start, for the new width. False where the
+// terminal does not say where its cursor is: the caller then shows the row
+// afresh.
 bool rewrite_row_for_new_size();
 
 // The keyboard.

@@ -305,8 +305,9 @@ bool rewrite_row_for_new_size()
         return true;  // plain text: nothing was placed by position
     int old_width = console.grid.width;
     refresh_size();
-    if (!console.typed_ahead.empty() || wait_readable(console.keyboard_fd, 0))
-        return false;
+    // Asked past keys typed meanwhile too (they are kept for the line): they
+    // were typed at the old size, and no place but the terminal's own is
+    // right now.
     read_cursor_position();
     if (console.reports_owed != 0)
         return false;  // no answer

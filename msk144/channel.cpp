@@ -1,5 +1,14 @@
 #include "channel.h"
 
+std::string channel_text(const ChannelWords& words)
+{
+    std::string symbols(channel_symbol_count, '0');
+    for (int j = 0; j < channel_symbol_count; ++j)
+        if (channel_symbol(words, j))
+            symbols[j] = '1';
+    return symbols;
+}
+
 std::string channel_symbols(const PayloadBits& bits)
 {
     ChannelWords words = channel_constant;
@@ -7,9 +16,5 @@ std::string channel_symbols(const PayloadBits& bits)
         if (bits[i])
             for (int w = 0; w < 3; ++w)
                 words[w] ^= channel_columns[i][w];
-    std::string symbols(channel_symbol_count, '0');
-    for (int j = 0; j < channel_symbol_count; ++j)
-        if (words[j / 64] >> (63 - j % 64) & 1)
-            symbols[j] = '1';
-    return symbols;
+    return channel_text(words);
 }

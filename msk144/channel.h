@@ -19,5 +19,20 @@ using ChannelWords = std::array<uint64_t, 3>;
 extern const ChannelWords channel_constant;
 extern const ChannelWords channel_columns[payload_bit_count];
 
-// The 144 channel symbols as '0' and '1' characters.
+// Symbol j of the channel words: the bit 63 - j % 64 of word j / 64. The
+// encoder and the frame reader address symbols so, and only so.
+inline bool channel_symbol(const ChannelWords& words, int j)
+{
+    return (words[j / 64] >> (63 - j % 64)) & 1;
+}
+
+inline void flip_channel_symbol(ChannelWords& words, int j)
+{
+    words[j / 64] ^= uint64_t{1} << (63 - j % 64);
+}
+
+// The symbols as '0' and '1' characters, symbol 0 first.
+std::string channel_text(const ChannelWords& words);
+
+// The 144 channel symbols of a payload as '0' and '1' characters.
 std::string channel_symbols(const PayloadBits& bits);

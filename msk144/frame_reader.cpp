@@ -16,16 +16,6 @@ namespace {
 using Vector = ChannelWords;  // 144 symbols, symbol 0 the top bit of word 0
 using Combination = std::array<uint64_t, 2>;  // payload bits, bit i at (i / 64, i % 64)
 
-bool symbol_of(const Vector& v, int j)
-{
-    return (v[j / 64] >> (63 - j % 64)) & 1;
-}
-
-void flip(Vector& v, int j)
-{
-    v[j / 64] ^= uint64_t{1} << (63 - j % 64);
-}
-
 Vector xor_of(const Vector& a, const Vector& b)
 {
     return {a[0] ^ b[0], a[1] ^ b[1], a[2] ^ b[2]};
@@ -39,7 +29,7 @@ bool is_zero(const Vector& v)
 int first_symbol(const Vector& v)
 {
     for (int j = 0; j < channel_symbol_count; ++j)
-        if (symbol_of(v, j))
+        if (channel_symbol(v, j))
             return j;
     return -1;
 }
@@ -58,7 +48,7 @@ struct Basis {
 Vector reduce(const Basis& basis, Vector v, Combination* made_of)
 {
     for (int r = 0; r < basis.count; ++r)
-        if (symbol_of(v, basis.pivots[r])) {
+        if (channel_symbol(v, basis.pivots[r])) {
             v = xor_of(v, basis.rows[r]);
             if (made_of) {
                 (*made_of)[0] ^= basis.made_of[r][0];
@@ -114,7 +104,7 @@ const Syndromes& syndromes()
         t.basis = make_basis();
         for (int j = 0; j < channel_symbol_count; ++j) {
             Vector unit{};
-            flip(unit, j);
+            flip_channel_symbol(unit, j);
             t.single[j] = reduce(t.basis, unit, nullptr);
         }
         for (int a = 0; a < channel_symbol_count; ++a)
@@ -157,15 +147,6 @@ std::vector<int> nearest_change(const Syndromes& t, const Vector& syndrome)
     return std::vector<int>(msk144_searched_distance + 1, -1);
 }
 
-std::string symbols_text(const Vector& v)
-{
-    std::string text(channel_symbol_count, '0');
-    for (int j = 0; j < channel_symbol_count; ++j)
-        if (symbol_of(v, j))
-            text[j] = '1';
-    return text;
-}
-
 }  // namespace
 
 Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& calls_from)
@@ -178,7 +159,7 @@ Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& cal
     Vector read{};
     for (int j = 0; j < channel_symbol_count; ++j)
         if (symbols[j] == '1')
-            flip(read, j);
+            flip_channel_symbol(read, j);
 
     const Syndromes& t = syndromes();
     std::vector<int> change =
@@ -191,7 +172,7 @@ Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& cal
 
     Vector nearest = read;
     for (int j : change)
-        flip(nearest, j);
+        flip_channel_symbol(nearest, j);
     Combination made_of{};
     reduce(t.basis, xor_of(nearest, channel_constant), &made_of);
     PayloadBits bits{};
@@ -200,7 +181,7 @@ Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& cal
 
     Unpacked unpacked = unpack_message(bits, pack_message(normalized_text(calls_from)).known);
     frame.sends_known = true;
-    frame.symbols = symbols_text(nearest);
+    frame.symbols = channel_text(nearest);
     frame.text = unpacked.text;
     frame.type = unpacked.type;
     frame.type_name = unpacked.type_name;

@@ -202,6 +202,15 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     return field;
 }
 
+// The same, with the rule that names it.
+std::optional<CallField> open_bracket_field(const std::string& word)
+{
+    std::optional<CallField> field = unclosed_call_field(word);
+    if (field)
+        field->rule = rule_open_bracket_hash_zero;
+    return field;
+}
+
 // A word that starts with '/' (or another character outside the free-text
 // alphabet) msk144code packs as a standard call of its first six
 // characters, that character counting as -1 in the first place: the
@@ -251,8 +260,12 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         // a hashed call of the same hash then shows as this one (rule C21).
         if (word[0] != '/')
             remember_if_nameable(known, word.substr(0, slash));
-        if (slash == std::string::npos)
-            return slash_call_field(word);
+        if (slash == std::string::npos) {
+            std::optional<CallField> odd = slash_call_field(word);
+            if (odd)
+                odd->rule = rule_odd_first_character;
+            return odd;
+        }
         std::string rest = word.substr(slash + 1);
         // "^K1AB/", "%K1AB/+" and "#K1AB/QRP/P" (a second '/' other than
         // in /R/P or /P/R) make free text.
@@ -273,7 +286,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     if (is_bracketed(word)) {
         HashedCall hashed = hashed_call(word);
         if (!hashed.closed)
-            return unclosed_call_field(word);
+            return open_bracket_field(word);
         // A call of more than 11 characters it takes for no call of a
         // standard message ("A1B <<ABCDEFGHIJK> 73": rule C41).
         if (!hashed.usable || hashed.call.size() > 11)
@@ -306,17 +319,26 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // A prefix may leave a call starting with '/' (16//W4M) or another
     // character outside the alphabet, or a bracket left open (PJ4/<K1A).
     if (call != word && call[0] == '<' && call.find('>') == std::string::npos)
-        return unclosed_call_field(call);
+        return open_bracket_field(call);
     if (call != word && (call[0] == '/' || outside_free_text(call[0]))) {
         std::optional<CallField> odd = slash_call_field(call);
         if (odd)
-            odd->rule = field.rule;
+            odd->rule = field.rule ? field.rule : rule_odd_first_character;
         return odd;
     }
+    // A lone '/' after a call of six is dropped (rule C49: "KA1ABC/ W9X").
+    if (!field.rule && call.size() + 1 == word.size() && word.back() == '/')
+        field.rule = rule_lone_slash_dropped;
+    if (slash_second && !field.rule)
+        field.rule = rule_slash_second_call;
     if (char suffix = rover_or_portable(call)) {
         field.suffix = suffix;
         call.resize(call.size() - 2);
     }
+    // A character outside the alphabet second, after a letter, counts -1
+    // (rule C48: "K'1AB" is JZ1AB).
+    if (!field.rule && call.size() > 2 && is_letter(call[0]) && outside_free_text(call[1]))
+        field.rule = rule_odd_second_character;
     if (!is_standard_call(call) && !slash_second)
         return std::nullopt;
     field.c28 = c28_standard_first + standard_call_number(call);

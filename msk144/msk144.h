@@ -47,8 +47,8 @@ struct Msk144Encoding {
 };
 
 // The argument is what msk144code would receive as its one argument; at most
-// its first 13 bytes are read (a leading "$DX" word among them is dropped),
-// and a NUL byte ends it.
+// its first msk144_message_limit bytes are read (a leading "$DX" word among
+// them is dropped), and a NUL byte ends it.
 Msk144Encoding msk144_encode(const std::string& argument);
 
 // The 144 symbols of a payload of 0: a frame that decodes to nothing anyone

@@ -99,6 +99,30 @@ const Rule rules[] = {
      "modifier, which holds a blank where the '/' was, as QU1RK with the suffix after it "
      "(\"QU1RK/P V51B\").",
      here_full},
+    {rule_odd_first_character, RuleKind::compatible, "K1ABC #A1BC",
+     "A call that starts with '/' or another character outside the free-text alphabet, a "
+     "letter and a digit after it, is packed as a standard call of its first six characters "
+     "(seven after a '/'), that character counting -1: the number lands among the hashes or "
+     "the tokens, printed <...> (\"K1ABC <...>\"); a '+', '-', '.' or '?' anywhere in it "
+     "makes it no call.",
+     here_full},
+    {rule_slash_second_call, RuleKind::compatible, "S/J/7QH W9X",
+     "After a prefix, a call with its '/' second is a standard call, the '/' counting -1 "
+     "(\"S/J/7QH\" is IZ7QH).",
+     here_full},
+    {rule_odd_second_character, RuleKind::compatible, "K'1AB W9X",
+     "A character outside the free-text alphabet second in a call, after a letter and before "
+     "the digit, counts -1 (\"K'1AB\" is JZ1AB).",
+     here_full},
+    {rule_lone_slash_dropped, RuleKind::compatible, "KA1ABC/ W9X",
+     "A lone '/' after a standard call of six characters is dropped (\"KA1ABC W9X\"; after a "
+     "shorter call the word makes no call).",
+     here_full},
+    {rule_open_bracket_hash_zero, RuleKind::compatible, "K1A <W9X FN42",
+     "A call in a bracket left open, shaped like a standard call with the '<' among its "
+     "characters (or a compound call of one), is sent as the hash 0, printed <...> (\"K1A "
+     "<...> FN42\").",
+     here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
      "symbols. Refused.",

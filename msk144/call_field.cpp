@@ -7,8 +7,7 @@
 
 void remember_if_nameable(KnownCalls& known, const std::string& call)
 {
-    if (call.find('>') == std::string::npos)
-        remember_call(known, call);
+    remember_call(known, call.substr(0, call.find('>')));
 }
 
 bool passes_standard_test(const std::string& call)

@@ -12,8 +12,10 @@
 #include "calls.h"
 #include "words.h"
 
-// Remembers a call sent as its hash, for the decoded text, unless it holds a
-// '>': msk144code does not name such a call again.
+// Remembers a call sent as its hash, for the decoded text: as msk144code
+// keeps it, up to its first '>', so that it names the call again only where
+// the hash of that part is the hash sent (rule C51: "CQ <ABCDE>F K1A" shows
+// <CQ_<ABCDE>, "CQ <K0> K1A" <...>).
 void remember_if_nameable(KnownCalls& known, const std::string& call);
 
 // msk144code's own test for a standard call, which it uses to choose the

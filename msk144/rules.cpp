@@ -123,6 +123,11 @@ const Rule rules[] = {
      "characters (or a compound call of one), is sent as the hash 0, printed <...> (\"K1A "
      "<...> FN42\").",
      here_full},
+    {rule_name_to_bracket, RuleKind::compatible, "CQ <ABCDE>F K1A",
+     "A hashed call with a '>' in it is kept for the decoded text up to that '>': the listing "
+     "names it, so cut, where the hash of the cut call is the hash sent (\"<CQ_<ABCDE> K1A\"; "
+     "\"CQ <K0> K1A\" shows <...>).",
+     here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
      "symbols. Refused.",

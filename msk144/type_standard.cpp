@@ -78,7 +78,8 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
     } else {
         std::string hashed = "CQ_" + what;
         field.c28 = c28_token_count + call_hash(hashed, 22);
-        field.rule = rule_cq_modifier_hashed;
+        field.rule = hashed.find('>') == std::string::npos ? rule_cq_modifier_hashed
+                                                            : rule_name_to_bracket;
         // A modifier ending in /R or /P sets the first call's bit.
         field.suffix = rover_or_portable(what);
         remember_if_nameable(known, hashed);

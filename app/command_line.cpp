@@ -39,8 +39,7 @@ bool take_format(const std::string& value, Command* command)
 std::string output_name_fault(const std::string& name)
 {
     for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '?' || c == '*' ||
-            c == '"')
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '?' || c == '*' || c == '"')
             return "a file name cannot hold control characters, '?', '*' or '\"'";
     }
     std::size_t slash = name.find_last_of("/\\");
@@ -111,10 +110,14 @@ const KnownOption known_options[] = {
      [] { return std::string("a file name"); }, take_output},
     {"--centre", OptionKind::run_option, UsageAnswer::help,
      [] { return std::string("a frequency in Hz"); },
-     [](const std::string& v, Command* c) { return take_number("--centre", v, &c->signal.centre_hz, c); }},
+     [](const std::string& v, Command* c) {
+         return take_number("--centre", v, &c->signal.centre_hz, c);
+     }},
     {"--period", OptionKind::run_option, UsageAnswer::help,
      [] { return std::string("a number of seconds"); },
-     [](const std::string& v, Command* c) { return take_number("--period", v, &c->signal.period_s, c); }},
+     [](const std::string& v, Command* c) {
+         return take_number("--period", v, &c->signal.period_s, c);
+     }},
     {"--ppm", OptionKind::run_option, UsageAnswer::help,
      [] { return std::string("the symbol rate's error in ppm"); },
      [](const std::string& v, Command* c) {

@@ -19,8 +19,8 @@ std::string encoder_argument(const std::string& message)
     return argument;
 }
 
-RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument, int timeout_s,
-                        const std::function<void()>& notice, std::string& reason)
+RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument,
+                        int timeout_s, const std::function<void()>& notice, std::string& reason)
 {
     ChildLimits limits;
     limits.time_limit_ms = timeout_s * 1000;
@@ -58,8 +58,8 @@ EncoderChoice choose_encoder(RunServices& io)
     if (!timeout.empty()) {
         int seconds = 0;
         for (std::size_t i = 0; i < timeout.size() && seconds <= 86400; ++i)
-            seconds = timeout[i] >= '0' && timeout[i] <= '9' ? seconds * 10 + (timeout[i] - '0')
-                                                              : 86401;
+            seconds =
+                timeout[i] >= '0' && timeout[i] <= '9' ? seconds * 10 + (timeout[i] - '0') : 86401;
         if (seconds < 1 || seconds > 86400) {
             choice.fault = encoder_timeout_variable + " is \"" + timeout +
                            "\"; it must be a whole number of seconds from 1 to 86400";

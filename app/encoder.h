@@ -33,8 +33,8 @@ inline constexpr int encoder_notice_after_ms = 500;
 // listing goes into the listing file,
 // which must not exist (remove_listing), and may have at most
 // listing_size_limit bytes. notice shows that it is still running.
-RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument, int timeout_s,
-                        const std::function<void()>& notice, std::string& reason);
+RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument,
+                        int timeout_s, const std::function<void()>& notice, std::string& reason);
 
 bool listing_present(RunServices& io);
 

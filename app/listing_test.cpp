@@ -166,11 +166,14 @@ TEST(BuiltinEncoder, IsCheckedAsAListingIs)
     EXPECT_EQ(check_listing(standard.listing), ListingFault::none);
     EXPECT_EQ(standard.sent.text, "CQ K1ABC FN42");
     // The outside encoder stops before its symbol lines: no marker.
-    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "K1A W9X 6I WI").listing), ListingFault::no_marker);
+    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "K1A W9X 6I WI").listing),
+              ListingFault::no_marker);
     // A message it cannot pack: 144 zeros.
-    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1ABC W9XYZ>").listing), ListingFault::all_zero);
+    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1ABC W9XYZ>").listing),
+              ListingFault::all_zero);
     // A short form: 40 symbols.
-    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1A W9X> 73").listing), ListingFault::wrong_count);
+    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1A W9X> 73").listing),
+              ListingFault::wrong_count);
 }
 
 }  // namespace

@@ -28,13 +28,6 @@ std::string shown(RunServices& io, const std::string& text)
     return io.argument_bytes(safe);
 }
 
-std::string hex_number(unsigned value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", value);
-    return text;
-}
-
 std::string count_of(int count, const char* one)
 {
     return std::to_string(count) + " " + one + (count == 1 ? "" : "s");
@@ -53,7 +46,8 @@ std::string sends_line(RunServices& io, const Msk144Frame& frame, bool nearest)
         text = "nothing (a payload of 0, which decodes to no message)";
     else if (text.empty())
         text = frame.type == "0.0" ? "(blanks only)" : "(nothing this tool can read)";
-    std::string line = "Sends: " + shown(io, text) + (nearest ? "  (the nearest valid frame)" : "") + "\n";
+    std::string line =
+        "Sends: " + shown(io, text) + (nearest ? "  (the nearest valid frame)" : "") + "\n";
     if (frame.text.find("<...>") != std::string::npos)
         line += "       <...> is a hashed call: the symbols hold its hash, not its name\n";
     return line;
@@ -67,8 +61,8 @@ std::string symbol_place(const BeaconFile& file, int symbol)
     std::string place = "symbol " + std::to_string(symbol) + " = byte " + std::to_string(byte) +
                         ", bit " + std::to_string(7 - symbol % 8) + " (";
     if (file.target)
-        place += "EEPROM " + hex_number(file.target->eeprom_address + static_cast<unsigned>(byte)) +
-                 ", ";
+        place += "EEPROM " +
+                 address_text(file.target->eeprom_address + static_cast<unsigned>(byte)) + ", ";
     return place + "line " + std::to_string(file.byte_lines[static_cast<std::size_t>(byte)]) + ")";
 }
 
@@ -80,7 +74,8 @@ std::string header_line(RunServices& io, const BeaconFile& file, const std::stri
     BuiltinEncoding encoding = encode_builtin(io, argument);
     std::string line = "The header's message \"" + shown(io, file.message) + "\" ";
     if (frame.sends_known && encoding.listing.symbols == frame.symbols)
-        return line + (nearest ? "agrees with the nearest valid frame.\n" : "agrees with the symbols.\n");
+        return line +
+               (nearest ? "agrees with the nearest valid frame.\n" : "agrees with the symbols.\n");
     if (!encoding.refusal.empty())
         return line + "does not agree: it cannot be sent (" + shown(io, encoding.refusal) + ").\n";
     if (check_listing(encoding.listing) != ListingFault::none)
@@ -94,8 +89,9 @@ std::string kind_of(const BeaconFile& file)
     if (file.kind != BeaconFileKind::intel_hex)
         return " (include file)";
     // A HEX file that gave no frame names the places it looked in its fault.
-    return file.target ? " (Intel HEX, data EEPROM at " + hex_number(file.target->eeprom_address) + ")"
-                       : " (Intel HEX)";
+    return file.target
+               ? " (Intel HEX, data EEPROM at " + address_text(file.target->eeprom_address) + ")"
+               : " (Intel HEX)";
 }
 
 // argument: the header's message as the encoder would get it.
@@ -104,7 +100,8 @@ std::string frame_report(RunServices& io, const std::string& name, const BeaconF
 {
     std::string report = shown(io, name) + kind_of(file);
     if (frame.distance == 0) {
-        report += " holds a valid MSK144 frame.\n" + sends_line(io, frame, false) + type_line(frame);
+        report +=
+            " holds a valid MSK144 frame.\n" + sends_line(io, frame, false) + type_line(frame);
     } else {
         report += " does not hold a valid MSK144 frame.\n";
         if (frame.distance <= msk144_named_distance) {
@@ -153,7 +150,8 @@ std::string signed_fixed(double value, int decimals)
 }
 
 // What a recording held, for standard output.
-std::string recording_report(RunServices& io, const std::string& file_name, const AudioReport& report)
+std::string recording_report(RunServices& io, const std::string& file_name,
+                             const AudioReport& report)
 {
     std::string text = shown(io, file_name) + ": a recording of " + fixed(report.duration_s, 1) +
                        " s at " + std::to_string(report.source_sample_rate) +
@@ -165,11 +163,12 @@ std::string recording_report(RunServices& io, const std::string& file_name, cons
     for (const AudioFrameReport& m : report.messages) {
         text += "Sends \"" + shown(io, m.text) + "\" (type " + m.type +
                 (m.type_name.empty() ? "" : ", " + m.type_name) + ")\n";
-        text += "  SNR " + signed_fixed(m.snr_db, 1) + " dB in 2500 Hz, centre " +
-                fixed(m.centre_hz, 1) + " Hz; best frame at " + fixed(m.start_s, 3) + " s" +
-                (m.frames_averaged > 1 ? ", " + std::to_string(m.frames_averaged) + " frames averaged"
-                                       : "") +
-                "\n";
+        text +=
+            "  SNR " + signed_fixed(m.snr_db, 1) + " dB in 2500 Hz, centre " +
+            fixed(m.centre_hz, 1) + " Hz; best frame at " + fixed(m.start_s, 3) + " s" +
+            (m.frames_averaged > 1 ? ", " + std::to_string(m.frames_averaged) + " frames averaged"
+                                   : "") +
+            "\n";
         text += "  Wrong symbols in the best frame: ";
         if (m.wrong_symbols.empty()) {
             text += "none\n";
@@ -225,8 +224,8 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
     }
     BeaconFile file = read_beacon_file(bytes);
     if (!file.fault.empty()) {
-        result.refusal = "No frame of 144 symbols in " + shown(io, file_name) + kind_of(file) + ": " +
-                         file.fault + "\n";
+        result.refusal = "No frame of 144 symbols in " + shown(io, file_name) + kind_of(file) +
+                         ": " + file.fault + "\n";
         return result;
     }
     std::string argument = file.has_message ? encoder_argument(file.message) : std::string();

@@ -130,7 +130,8 @@ std::string encoder_name(RunServices& io, const std::string& found)
 void show_encoder_missing(RunServices& io)
 {
     if (!on_posix(io)) {
-        show_failure(io, "MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
+        show_failure(io,
+                     "MSK144CODE.EXE is not present.  Ensure this is in the same directory as "
                      "SYMPACKER",
                      "", "Visit the WSJT Website for full download");
         return;
@@ -149,7 +150,7 @@ bool hold_directory(RunServices& io)
     if (hold == DirectoryHold::in_use) {
         io.use_stream(ConStream::diagnostics);
         line(io, "Another run of SYMPACKER is using this directory: waiting up to " +
-             std::to_string(other_run_wait_ms / 1000) + " seconds");
+                     std::to_string(other_run_wait_ms / 1000) + " seconds");
         if (!reason.empty())
             line(io, "Its lock is held by " + reason);
         io.use_stream(ConStream::report);
@@ -207,8 +208,9 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
                      "Delete it or close the program that holds it, then try again");
         return false;
     }
-    switch (call_encoder(io, choice.outside, argument, choice.timeout_s, [&io] { show_encoder_running(io); },
-                         reason)) {
+    switch (call_encoder(
+        io, choice.outside, argument, choice.timeout_s, [&io] { show_encoder_running(io); },
+        reason)) {
     case RunOutcome::ran: break;
     case RunOutcome::interrupted:
         line(io, "Interrupted");
@@ -221,7 +223,8 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
         return false;
     case RunOutcome::output_too_large:
         io.new_line();  // as for any other listing that is refused
-        show_failure(io, "The encoder's listing is larger than " +
+        show_failure(io,
+                     "The encoder's listing is larger than " +
                          std::to_string(listing_size_limit / 1024 / 1024) + " MiB",
                      reason,
                      "No include file written; the listing is kept in " + listing_file_name);
@@ -267,7 +270,8 @@ std::string frame_fault(const std::string& symbols)
 // Runs the chosen encoder with the argument (encoder_argument), the outside
 // one checked by the built-in one unless it was forced; false, having said
 // why, when the symbols cannot become an include file.
-bool encode(RunServices& io, const EncoderChoice& choice, const std::string& argument, Encoded* encoded)
+bool encode(RunServices& io, const EncoderChoice& choice, const std::string& argument,
+            Encoded* encoded)
 {
     BuiltinEncoding builtin = encode_builtin(io, argument);
     // Where msk144code's answer is not defined, what it prints on a run is
@@ -296,10 +300,9 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
         "No include file written; the listing" + of_encoder + " is kept in " + listing_file_name;
     // What the built-in encoder would do instead, for a listing that is refused.
     std::string builtin_hint =
-        builtin.refusal.empty()
-            ? "The built-in encoder sends it as \"" + builtin.sent.text + "\" (" +
-                  encoder_choice_variable + "=builtin)"
-            : "The built-in encoder cannot send it either: " + builtin.refusal;
+        builtin.refusal.empty() ? "The built-in encoder sends it as \"" + builtin.sent.text +
+                                      "\" (" + encoder_choice_variable + "=builtin)"
+                                : "The built-in encoder cannot send it either: " + builtin.refusal;
     if (is_empty_answer(encoded->listing, encoded->sent)) {
         show_failure(io, "msk144code could not pack this text: its frame would decode to nothing",
                      builtin_hint, kept);
@@ -406,8 +409,9 @@ int run(const Command& command, RunServices& io)
         show_row(io, light_red,
                  "The outside encoder disagrees with the built-in one: its symbols are written");
     if (encoded.outside_undefined)
-        show_row(io, dark_yellow, "msk144code's answer for this text is not defined: the built-in "
-                              "encoder's symbols are written");
+        show_row(io, dark_yellow,
+                 "msk144code's answer for this text is not defined: the built-in "
+                 "encoder's symbols are written");
     std::string notice = sending_notice(taken.given, argument, encoded.sent);
     if (!notice.empty())
         show_row(io, dark_yellow, notice);
@@ -425,9 +429,10 @@ int run(const Command& command, RunServices& io)
         return exit_failure;
     }
     // The sound carries the frame's symbols; the other formats, their lines.
-    std::string bytes = command.format == SymbolFormat::wav
-                            ? audio_wav_file(audio_modulate(encoded.listing.symbols, command.signal))
-                            : include_bytes(lines);
+    std::string bytes =
+        command.format == SymbolFormat::wav
+            ? audio_wav_file(audio_modulate(encoded.listing.symbols, command.signal))
+            : include_bytes(lines);
     bool stored = io.store(file, bytes, reason);
 
     colour(io, dark_cyan);
@@ -447,7 +452,8 @@ int run(const Command& command, RunServices& io)
     } else {
         // A store that fails leaves the directory as it was.
         bool earlier = !io.find_file(file).empty();
-        show_failure(io, file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
+        show_failure(io,
+                     file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
                      reason, "");
     }
     if (choice.kind == EncoderKind::outside) {

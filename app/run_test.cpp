@@ -31,8 +31,8 @@ std::string listing_for(const std::string& message, const std::string& decoded,
     return "    Message                               Decoded                             Err "
            "i3.n3\n" +
            std::string(100, '-') + "\n 1. " + padded(message, 38) + padded(decoded, 36) +
-           (changed ? "  *  " : "     ") + type + "\n\nChannel symbols\n" +
-           symbols.substr(0, 72) + "\n" + symbols.substr(72) + "\n";
+           (changed ? "  *  " : "     ") + type + "\n\nChannel symbols\n" + symbols.substr(0, 72) +
+           "\n" + symbols.substr(72) + "\n";
 }
 
 std::string builtin_symbols(const std::string& message)
@@ -131,8 +131,8 @@ TEST(Run, BreaksALongRowBetweenWordsToTheScreensWidth)
     // Each row a cell narrower than the screen.
     EXPECT_EQ(std::vector<std::string>(rows.begin() + at, rows.begin() + at + 4),
               (std::vector<std::string>{"Will be sent as \"HELLO WORLD\"",
-                                        "(characters the encoder cannot send",
-                                        "became blanks)", include_header_text + "HELLO@WORLD"}));
+                                        "(characters the encoder cannot send", "became blanks)",
+                                        include_header_text + "HELLO@WORLD"}));
     EXPECT_EQ(machine.rows[at + 1].colour, con_dark_yellow);
 }
 
@@ -186,26 +186,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"MSK144CODE.EXE is not present: the built-in encoder is used", yellow},
                     {"Symbols stored in MSK144SYMBS.INC", cyan}},
                    true},
-        ScreenCase{"built_in_when_asked_for",
-                   [](ScriptedMachine& m, Command&) { m.variables["SYMPACKER_ENCODER"] = "builtin"; },
-                   exit_success,
-                   {{"SYMPACKER_ENCODER is builtin: the built-in encoder is used", yellow}},
-                   true},
-        ScreenCase{"an_encoder_choice_that_is_none",
-                   [](ScriptedMachine& m, Command&) { m.variables["SYMPACKER_ENCODER"] = "fast"; },
-                   exit_failure,
-                   {{"SYMPACKER_ENCODER is \"fast\"; it must be builtin, outside, or not set", red}},
-                   false},
-        ScreenCase{"the_outside_encoder_asked_for_and_missing_on_posix",
-                   [](ScriptedMachine& m, Command&) {
-                       m.encoder.clear();
-                       m.variables["SYMPACKER_ENCODER"] = "outside";
-                   },
-                   exit_failure,
-                   {{"msk144code was found neither in this directory nor on the PATH", red},
-                    {"Install wsjtx, or use the built-in encoder: SYMPACKER_ENCODER=builtin",
-                     grey}},
-                   false},
+        ScreenCase{
+            "built_in_when_asked_for",
+            [](ScriptedMachine& m, Command&) { m.variables["SYMPACKER_ENCODER"] = "builtin"; },
+            exit_success,
+            {{"SYMPACKER_ENCODER is builtin: the built-in encoder is used", yellow}},
+            true},
+        ScreenCase{
+            "an_encoder_choice_that_is_none",
+            [](ScriptedMachine& m, Command&) { m.variables["SYMPACKER_ENCODER"] = "fast"; },
+            exit_failure,
+            {{"SYMPACKER_ENCODER is \"fast\"; it must be builtin, outside, or not set", red}},
+            false},
+        ScreenCase{
+            "the_outside_encoder_asked_for_and_missing_on_posix",
+            [](ScriptedMachine& m, Command&) {
+                m.encoder.clear();
+                m.variables["SYMPACKER_ENCODER"] = "outside";
+            },
+            exit_failure,
+            {{"msk144code was found neither in this directory nor on the PATH", red},
+             {"Install wsjtx, or use the built-in encoder: SYMPACKER_ENCODER=builtin", grey}},
+            false},
         ScreenCase{"the_outside_encoder_asked_for_and_missing_on_windows",
                    [](ScriptedMachine& m, Command&) {
                        m.encoder.clear();
@@ -239,15 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"No message was given: the input ended before any character", red},
                     {"Nothing was written", grey}},
                    false},
-        ScreenCase{"standard_input_that_cannot_be_read",
-                   [](ScriptedMachine& m, Command& c) {
-                       c.message.clear();
-                       m.input_reason = "Input/output error";
-                   },
-                   exit_failure,
-                   {{"The message cannot be read from standard input", red},
-                    {"Input/output error", grey}},
-                   false},
+        ScreenCase{
+            "standard_input_that_cannot_be_read",
+            [](ScriptedMachine& m, Command& c) {
+                c.message.clear();
+                m.input_reason = "Input/output error";
+            },
+            exit_failure,
+            {{"The message cannot be read from standard input", red}, {"Input/output error", grey}},
+            false},
         ScreenCase{"an_encoder_that_cannot_be_started",
                    [](ScriptedMachine& m, Command&) {
                        m.encoder_outcome = RunOutcome::not_started;
@@ -274,16 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
                    exit_failure,
                    {{"No Temp file created", grey}},
                    false},
-        ScreenCase{"a_listing_without_symbols",
-                   [](ScriptedMachine& m, Command&) { m.listing = "msk144code: bad option\n"; },
-                   exit_failure,
-                   {{"The encoder's listing has no channel symbols: found 0 symbols", red},
-                    {"No include file written; the listing of /usr/bin/msk144code (exit status "
-                     "0) is kept in MSK144TEMP.TXT",
-                     grey},
-                    {"The built-in encoder sends it as \"CQ K1ABC FN42\" (SYMPACKER_ENCODER=builtin)",
-                     grey}},
-                   false},
+        ScreenCase{
+            "a_listing_without_symbols",
+            [](ScriptedMachine& m, Command&) { m.listing = "msk144code: bad option\n"; },
+            exit_failure,
+            {{"The encoder's listing has no channel symbols: found 0 symbols", red},
+             {"No include file written; the listing of /usr/bin/msk144code (exit status "
+              "0) is kept in MSK144TEMP.TXT",
+              grey},
+             {"The built-in encoder sends it as \"CQ K1ABC FN42\" (SYMPACKER_ENCODER=builtin)",
+              grey}},
+            false},
         ScreenCase{"a_listing_cut_short",
                    [](ScriptedMachine& m, Command&) {
                        m.listing = m.listing.substr(0, m.listing.size() - 40);
@@ -291,15 +294,15 @@ INSTANTIATE_TEST_SUITE_P(
                    exit_failure,
                    {{"The encoder's listing holds 105 symbols, not 144", red}},
                    false},
-        ScreenCase{"encoders_that_disagree",
-                   [](ScriptedMachine& m, Command&) {
-                       m.listing = listing_for("CQ K1ABC FN42", "CQ K1ABC FN42", "1.  Standard msg",
-                                               builtin_symbols("CQ K1ABC FN43"));
-                   },
-                   exit_success,
-                   {{"The outside encoder disagrees with the built-in one: its symbols are written",
-                     red}},
-                   true},
+        ScreenCase{
+            "encoders_that_disagree",
+            [](ScriptedMachine& m, Command&) {
+                m.listing = listing_for("CQ K1ABC FN42", "CQ K1ABC FN42", "1.  Standard msg",
+                                        builtin_symbols("CQ K1ABC FN43"));
+            },
+            exit_success,
+            {{"The outside encoder disagrees with the built-in one: its symbols are written", red}},
+            true},
         ScreenCase{"what_will_be_sent_instead",
                    [](ScriptedMachine& m, Command& c) {
                        c.message = "HELLO@WORLD";
@@ -331,12 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
                    exit_failure,
                    {{"MSK144SYMBS.INC was not written", red}, {"No space left on device", grey}},
                    false},
-        ScreenCase{"standard_output_that_lost_text",
-                   [](ScriptedMachine& m, Command&) { m.output_reason = "No space left on device"; },
-                   exit_failure,
-                   {{"Standard output cannot be written", red},
-                    {"MSK144SYMBS.INC was not written; an earlier one is unchanged", grey}},
-                   false}),
+        ScreenCase{
+            "standard_output_that_lost_text",
+            [](ScriptedMachine& m, Command&) { m.output_reason = "No space left on device"; },
+            exit_failure,
+            {{"Standard output cannot be written", red},
+             {"MSK144SYMBS.INC was not written; an earlier one is unchanged", grey}},
+            false}),
     NamedByTheRow());
 
 }  // namespace

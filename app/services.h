@@ -54,8 +54,7 @@ struct RunServices {
     virtual void close(TextInput file) = 0;
     virtual LoadOutcome load(const std::string& name, std::size_t limit, std::string& bytes,
                              std::string& reason) = 0;
-    virtual bool store(const std::string& name, const std::string& bytes,
-                       std::string& reason) = 0;
+    virtual bool store(const std::string& name, const std::string& bytes, std::string& reason) = 0;
     virtual bool apart(const std::string& name, const std::vector<std::string>& others,
                        std::string& reason) = 0;
     virtual void remove_stale_temporaries(const std::string& name) = 0;

@@ -1,7 +1,5 @@
 #include "usage.h"
 
-#include <cstdio>
-
 #include "formats/formats.h"
 #include "formats/targets.h"
 #include "version.h"
@@ -117,9 +115,8 @@ std::string eeprom_places()
     for (const Target& target : targets) {
         if (!target.has_eeprom)
             continue;
-        char address[16];
-        std::snprintf(address, sizeof address, "0x%04X", static_cast<unsigned>(target.eeprom_address));
-        places += std::string(places.empty() ? "at " : ", at ") + address + " on " + target.parts;
+        places += std::string(places.empty() ? "at " : ", at ") +
+                  address_text(target.eeprom_address) + " on " + target.parts;
     }
     return places;
 }
@@ -133,8 +130,7 @@ std::string usage_answer(UsageAnswer answer)
         return name + "\n";
     std::string text = usage_text;
     text.replace(text.find("@EEPROM@"), 8, eeprom_places());
-    return name + " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() +
-           text;
+    return name + " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() + text;
 }
 
 std::string usage_refusal(const std::string& why, const std::string& tail)

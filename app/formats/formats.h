@@ -51,9 +51,9 @@ enum class SymbolFormat { de, retlw, c, xc8_eeprom, wav };
 
 struct FormatEntry {
     SymbolFormat format;
-    const char* name;       // as --format takes it
+    const char* name;  // as --format takes it
     const char* file_name;  // written when no other is named
-    const char* what;       // what the file holds, in the user's words
+    const char* what;  // what the file holds, in the user's words
     FormatWriter lines;
 };
 

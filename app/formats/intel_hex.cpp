@@ -58,13 +58,6 @@ int eeprom_index(const Target& target, uint32_t address, bool* other_half)
     return static_cast<int>((address - start) / stride);
 }
 
-std::string hex_address(uint32_t address)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
-    return text;
-}
-
 // Where the symbols go, for a fault that found none.
 std::string eeprom_places()
 {
@@ -73,9 +66,9 @@ std::string eeprom_places()
         if (!target.has_eeprom)
             continue;
         places += places.empty() ? "" : " or ";
-        places += hex_address(target.eeprom_address) + " (";
+        places += address_text(target.eeprom_address) + " (";
         places += target.eeprom_hex_address != target.eeprom_address
-                      ? "HEX address " + hex_address(target.eeprom_hex_address)
+                      ? "HEX address " + address_text(target.eeprom_hex_address)
                       : std::string(target.name);
         places += ")";
     }
@@ -164,7 +157,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
                           : "only " + std::to_string(found->present) + " of the " +
                                 std::to_string(frame_byte_count) +
                                 " bytes at the data EEPROM's start (" +
-                                hex_address(found->target.eeprom_address) + ")";
+                                address_text(found->target.eeprom_address) + ")";
         return;
     }
     file->target = &found->target;

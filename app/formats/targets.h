@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 struct Target {
     const char* name;  // as a fault or a report names it
@@ -26,9 +28,17 @@ struct Target {
 
 inline constexpr Target mid_range_target = {
     "mid-range", "mid-range PIC16 and PIC12F6xx", true, 0x2100, 0x4200, 2, 256, 0};
-inline constexpr Target pic18_target = {
-    "PIC18", "PIC18", true, 0xF00000, 0xF00000, 1, 0, 0};
+inline constexpr Target pic18_target = {"PIC18", "PIC18", true, 0xF00000, 0xF00000, 1, 0, 0};
 inline constexpr Target baseline_target = {
     "baseline", "baseline PIC10F and PIC12F5xx", false, 0, 0, 0, 256, 256};
 
 inline constexpr Target targets[] = {mid_range_target, pic18_target, baseline_target};
+
+// An address as the readers and the help show it: 0x and at least four
+// hex digits (0x2100, 0xF00000).
+inline std::string address_text(uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
+    return text;
+}

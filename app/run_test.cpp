@@ -168,6 +168,12 @@ TEST_P(Screens, TellTheUserWhatHappenedAndWhy)
         EXPECT_EQ(row->colour, colour) << text;
     }
     EXPECT_EQ(machine.files.count(output_file(command)) == 1, c.include_written);
+    // An interruption ends the process there and then, with nothing more said.
+    EXPECT_EQ(machine.interrupted, c.rows.size() == 1 && c.rows[0].first == "Interrupted");
+    if (machine.interrupted) {
+        EXPECT_EQ(machine.texts().back(), "");
+        EXPECT_EQ(machine.texts()[machine.texts().size() - 2], "Interrupted");
+    }
     // Only an include file may be left behind, and only a listing that is
     // refused stays for the user to see.
     for (const auto& [name, bytes] : machine.files)
@@ -259,6 +265,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"The encoder /usr/bin/msk144code cannot be started", red},
                     {"Permission denied", grey}},
                    false},
+        ScreenCase{
+            "another_run_that_keeps_the_directory",
+            [](ScriptedMachine& m, Command&) {
+                m.hold = DirectoryHold::in_use;
+                m.hold_reason = "process 4242 (sympacker)";
+            },
+            exit_failure,
+            {{"Another run of SYMPACKER is using this directory: waiting up to 10 seconds", grey},
+             {"Its lock is held by process 4242 (sympacker)", grey},
+             {"Another run of SYMPACKER is still using this directory", red},
+             {"Nothing was changed; try again when it has ended", grey}},
+            false},
+        ScreenCase{"a_directory_that_cannot_be_held",
+                   [](ScriptedMachine& m, Command&) {
+                       m.hold = DirectoryHold::failed;
+                       m.hold_reason = "Read-only file system";
+                   },
+                   exit_failure,
+                   {{"This directory cannot be used", red}, {"Read-only file system", grey}},
+                   false},
+        ScreenCase{
+            "an_encoder_that_is_interrupted",
+            [](ScriptedMachine& m, Command&) { m.encoder_outcome = RunOutcome::interrupted; },
+            exit_failure,
+            {{"Interrupted", grey}},
+            false},
         ScreenCase{"an_encoder_that_takes_too_long",
                    [](ScriptedMachine& m, Command&) {
                        m.encoder_outcome = RunOutcome::timed_out;

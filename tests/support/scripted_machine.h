@@ -25,6 +25,8 @@ struct ScriptedMachine : RunServices {
     std::string encoder_refusal;
     RunOutcome encoder_outcome = RunOutcome::ran;
     std::string encoder_reason;
+    DirectoryHold hold = DirectoryHold::held;  // what asking for the directory gives
+    std::string hold_reason;
     std::string listing;  // what the encoder writes into its output file
     std::vector<std::string> typed;  // lines typed at the prompt, in order
     std::string input_reason;  // not empty: standard input cannot be read
@@ -127,7 +129,11 @@ struct ScriptedMachine : RunServices {
     }
     std::string last_program_end() override { return "exit status 0"; }
     void end_interrupted() override { interrupted = true; }
-    DirectoryHold hold_directory(int, std::string&) override { return DirectoryHold::held; }
+    DirectoryHold hold_directory(int, std::string& reason) override
+    {
+        reason = hold_reason;
+        return hold;
+    }
     void release_directory() override {}
     std::string argument_bytes(const std::string& argument) override { return argument; }
     std::string argument_text(const std::string& bytes) override { return bytes; }

@@ -333,9 +333,10 @@ Frame refine(const std::vector<Complex>& z, const Candidate& c, double noise_pow
     std::vector<Complex> unturned(count);
     std::vector<Complex> turns;
     if (offset_range > 0) {
-        // The offset first, at the coarse start and rate: the words' spread
-        // over 76 ms tells it to a fraction of a hertz (and in steps of
-        // 250 Hz, outside the search, it would repeat).
+        // The offset first, at the coarse start and rate: the three words'
+        // spread over 76 ms tells it to a fraction of a hertz, and the
+        // boundaries inside each word keep it from repeating every 250 Hz
+        // (the words' spacing).
         for (std::size_t i = 0; i < count; ++i)
             unturned[i] = matched_at(z, boundary_time(best_start, best_rate, sync[i].boundary), 0) *
                           axis_turn(sync[i].boundary) * sync[i].sign;
@@ -492,6 +493,58 @@ struct Found {
     int averaged = 1;
 };
 
+// The train of frames that each decoded message's first frame belongs to,
+// walked from it both ways to the ends of the recording, each step from the
+// last frame that stood out: the frames the candidates left, found and
+// decoded (the same message alone), for the counts and for the rate.
+void walk_trains(const std::vector<Complex>& z, double noise_power, std::vector<Found>* found,
+                 AudioReport* report)
+{
+    std::vector<std::string> walked_texts;
+    const std::size_t seeds = found->size();
+    for (std::size_t i = 0; i < seeds; ++i) {
+        const Found seed = (*found)[i];
+        const std::string& text = seed.decoded.message.text;
+        if (std::find(walked_texts.begin(), walked_texts.end(), text) != walked_texts.end())
+            continue;
+        walked_texts.push_back(text);
+        const double period = frame_samples / (1 + seed.frame.rate_error);
+        for (int direction : {-1, 1}) {
+            double last = seed.frame.start;  // the last frame that stood out
+            int since = 0;  // frames since it
+            for (;;) {
+                ++since;
+                const double at = last + direction * since * period;
+                if (at < -samples_per_symbol || at + frame_samples > static_cast<double>(z.size()))
+                    break;
+                bool known = false;
+                for (const Found& f : *found)
+                    if (std::fabs(f.frame.start - at) < 3 && f.decoded.message.text == text)
+                        known = true;
+                if (known) {
+                    last = at;
+                    since = 0;
+                    continue;
+                }
+                Candidate step{static_cast<int>(std::lround(at)), seed.frame.offset_hz,
+                               seed.frame.rate_error, 0};
+                Frame frame = refine(z, step, noise_power, 1, 0, 0);
+                Decoded decoded = decode_soft(frame.soft);
+                const bool same = decoded.ok && decoded.message.text == text;
+                if (same || frame.sync_snr > sync_found_level) {
+                    ++report->frames_found;
+                    last = frame.start;
+                    since = 0;
+                }
+                if (same) {
+                    ++report->frames_decoded;
+                    found->push_back({frame, decoded, 1});
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std::string* err)
@@ -507,7 +560,6 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
     double noise_power = 1;
     std::vector<Candidate> candidates = coarse_candidates(z, &noise_power);
     std::vector<Found> found;
-    std::vector<double> frame_starts;  // of the frames that stood out, for the rate
     for (const Candidate& c : candidates) {
         Frame frame = refine(z, c, noise_power, 2, 1.5e-3, widest_offset_hz + offset_step_hz);
         const bool strong_sync = frame.sync_snr > sync_found_level;
@@ -525,9 +577,7 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
                                frame.rate_error, 0};
                 if (side.start < 0 || side.start + frame_samples > static_cast<int>(z.size()))
                     continue;
-                Frame f = refine(z, side, noise_power, 1, 0, 0);
-                f.start += frame.start + k * period - side.start;
-                sides.push_back(f);
+                sides.push_back(refine(z, side, noise_power, 1, 0, 0));
             }
             std::sort(sides.begin(), sides.end(),
                       [&](const Frame& a, const Frame& b) {
@@ -558,6 +608,7 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
     }
     if (found.empty())
         return true;
+    walk_trains(z, noise_power, &found, report);
 
     // One report per message: its strongest frame, the messages with the
     // most frames first.
@@ -601,19 +652,37 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
 
         if (report->symbol_rate == 0) {
             // The rate from the frames' spacing: a straight line through
-            // their middles (where their own rate moves them least) against
-            // their numbers, when they span more than one frame; the one
-            // frame's own rate otherwise.
-            double rate_error = strongest->frame.rate_error;
+            // their starts against their numbers, when they span more than
+            // one frame; the one frame's own rate otherwise. Each start is
+            // found again at the frames' median rate, so that a frame whose
+            // own rate came out off (one at an end of the recording, short
+            // of a sync word) is not off in its start for it.
+            std::vector<double> rates;
+            for (const Found* f : frames)
+                rates.push_back(f->frame.rate_error);
+            std::nth_element(rates.begin(), rates.begin() + static_cast<long>(rates.size() / 2),
+                             rates.end());
+            double rate_error = rates[rates.size() / 2];
             const double period = frame_samples / (1 + rate_error);
-            auto middle = [](const Frame& f) {
-                return boundary_time(f.start, f.rate_error, frame_bit_count / 2);
-            };
-            const double first = middle(strongest->frame);
+            const double first = strongest->frame.start;
             double sn = 0, sk = 0, ss = 0, skk = 0, sks = 0;
             long long lowest = 0, highest = 0;
+            // Frames whose sync words reach the recording's first or last
+            // samples, where the low-pass filter ran short of input, are
+            // left out when others are there.
+            const double edge = 30;
+            auto inside = [&](const Found* f) {
+                return f->frame.start >= edge &&
+                       boundary_time(f->frame.start, rate_error, frame_bit_count + 8) + edge <=
+                           static_cast<double>(z.size());
+            };
+            const long long inside_count = std::count_if(frames.begin(), frames.end(), inside);
             for (const Found* f : frames) {
-                const double at = middle(f->frame);
+                if (inside_count >= 2 && !inside(f))
+                    continue;
+                const Candidate again{static_cast<int>(std::lround(f->frame.start)), f->frame.offset_hz,
+                                      rate_error, 0};
+                const double at = refine(z, again, noise_power, 1, 0, 0).start;
                 long long k = std::llround((at - first) / period);
                 lowest = std::min(lowest, k);
                 highest = std::max(highest, k);

@@ -132,7 +132,7 @@ class Beacon(E2ECase):
                  (EXAMPLE, "de", "portb", slower_timer, 502),
                  (EXAMPLE_12F508, "retlw", "gpio", None, 500),
                  (EXAMPLE_12F508, "retlw", "gpio", extra_nop, 501)]
-        frames = 12
+        frames = 40
         for example, kind, port, edit, cycles in cases:
             with self.subTest(example=example.name, cycles=cycles):
                 case = self.new_case()

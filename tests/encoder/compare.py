@@ -460,11 +460,10 @@ FIELDS = {
     "rr73": (lambda rng: "RR73;", lambda rng: rng.choice(["RR73", "RRR;", "73;", "RR73;;", "rr73;"])),
     "vhf_call": (lambda rng: rng.choice(["PA3XYZ", "G4ABC/P", "DL1ABC", "PA9XYZ", "K1A"]), lambda rng: rng.choice([
         "", "A", "AB", "...", "A/B", "ABCDEFGHIJK", "K1A>", "K1" + _odd_char(rng)])),
-    # A first call cut before its '>', or with more after it, beside a
-    # second cut short, msk144code reads in ways not measured: not walked.
+    # A first word without its '<' msk144code may stop on with a Fortran
+    # read error ("G4ABC/P>X <K1A 570012 JO62QM"): not walked.
     "vhf_open": (lambda rng: "<", lambda rng: "<"),
-    "vhf_close": (lambda rng: ">", lambda rng: ">"),
-    "vhf_close2": (lambda rng: ">", lambda rng: rng.choice(["", ">>", ">X"])),
+    "vhf_close": (lambda rng: ">", lambda rng: rng.choice(["", ">>", ">X"])),
     "vhf_r": (lambda rng: "", lambda rng: rng.choice(["R ", "RR ", "73 ", "X "])),
     "vhf_exch": (lambda rng: rng.choice(["570012", "590001", "529999"]), lambda rng: rng.choice([
         "520000", "520001", "592047", "592048", "594095", "594096", "599999", "510001", "600001", "500001",
@@ -497,7 +496,7 @@ WHOLE_TEMPLATES = [
     ("field day, whole", ["lead", "contest_call", " ", "contest_call", " ", "R?", "fd_count_full", "fd_class", " ", "section"]),
     ("roundup, whole", ["lead", "TU?", "contest_call", " ", "contest_call", " ", "R?", "rr_report", " ", "rr_exch_full"]),
     ("dxpedition", ["lead", "contest_call", " ", "rr73", " ", "contest_call", " <", "dx_call", "dx_close", " ", "dx_report"]),
-    ("eu vhf", ["lead", "vhf_open", "vhf_call", "vhf_close", " <", "vhf_call", "vhf_close2", " ", "vhf_r", "vhf_exch", " ", "locator"]),
+    ("eu vhf", ["lead", "vhf_open", "vhf_call", "vhf_close", " <", "vhf_call", "vhf_close", " ", "vhf_r", "vhf_exch", " ", "locator"]),
     ("telemetry, whole", ["lead", "hex_full"]),
 ]
 

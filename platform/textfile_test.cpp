@@ -214,6 +214,16 @@ TEST_F(TextFiles, NothingIsOpenedThatCouldBlockOrLeadElsewhere)
     fs::create_symlink(dir / "target.txt", dir / "link.txt");
     EXPECT_EQ(open("link.txt"), no_text_input);
     EXPECT_EQ(entries(), 5u);
+    // A file read whole follows the user's own link, as a store does, and
+    // no further than a store goes.
+    std::string bytes;
+    EXPECT_EQ(file_load(name("link.txt"), 100, bytes, reason), LoadOutcome::loaded) << reason;
+    EXPECT_EQ(bytes, "Channel symbols\r\n");
+    EXPECT_EQ(file_load(name("pipe.inc"), 100, bytes, reason), LoadOutcome::failure);
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_EQ(file_load(name("dangling.inc"), 100, bytes, reason), LoadOutcome::failure);
+    EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.txt"));
 }
 
 TEST_F(TextFiles, ALinkStaysALinkAndThePermissionsCarryOver)

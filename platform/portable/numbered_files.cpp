@@ -43,13 +43,13 @@ TextInput first_free_number()
 }
 
 // Opens a file for input under the rules of every input file.
-OsFile open_named(const std::string& name, std::string& reason)
+OsFile open_named(const std::string& name, std::string& reason, bool follow_links = false)
 {
     if (name.empty() || name.find_first_of("*?") != std::string::npos) {
         reason = "The file name \"" + name + "\" cannot be opened";
         return no_os_file;
     }
-    return os_open_input(name.substr(0, text_file_name_limit), reason);
+    return os_open_input(name.substr(0, text_file_name_limit), reason, follow_links);
 }
 
 }  // namespace
@@ -102,7 +102,8 @@ LoadOutcome file_load(const std::string& name, std::size_t limit, std::string& b
                       std::string& reason)
 {
     bytes.clear();
-    OsFile handle = open_named(name, reason);
+    // A file read whole is one the user names: a link of theirs leads to it.
+    OsFile handle = open_named(name, reason, true);
     if (handle == no_os_file)
         return LoadOutcome::failure;
     LoadOutcome outcome = LoadOutcome::loaded;

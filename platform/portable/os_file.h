@@ -13,8 +13,10 @@ inline constexpr OsFile no_os_file = -1;  // also Windows' INVALID_HANDLE_VALUE
 
 // Opens a regular disk file for reading so that no other process can open
 // it meanwhile; nothing else is opened, and no open waits on a pipe or a
-// device. no_os_file on failure, with the reason.
-OsFile os_open_input(const std::string& name, std::string& reason);
+// device. no_os_file on failure, with the reason. With follow_links a link
+// at the name is followed as a file to be replaced would be (the user's own
+// link into a firmware tree); without, a link is no regular file.
+OsFile os_open_input(const std::string& name, std::string& reason, bool follow_links = false);
 
 // A BlockSource for the line reader; context points at an OsFile.
 long os_read_block(void* context, char* buffer, std::size_t size);

@@ -61,10 +61,22 @@ int open_regular(const std::string& path)
 
 }  // namespace
 
-OsFile os_open_input(const std::string& name, std::string& reason)
+OsFile os_open_input(const std::string& name, std::string& reason, bool follow_links)
 {
     std::string shown = cp1252_to_utf8(name);
-    int fd = open_regular(resolve_path(name));
+    int fd = -1;
+    if (follow_links) {
+        Place place;
+        if (!find_place(shown, resolve_path(name), place, reason))
+            return no_os_file;
+        if (!place.exists) {
+            reason = shown + " cannot be opened: " + cause_of(ENOENT);
+            return no_os_file;
+        }
+        fd = open_regular_at(place.directory, place.base);
+    } else {
+        fd = open_regular(resolve_path(name));
+    }
     if (fd < 0) {
         reason = errno == EINVAL ? shown + " is not a regular file"
                                  : shown + " cannot be opened: " + cause_of(errno);

@@ -20,7 +20,7 @@ HANDLE handle_of(OsFile file)
 // A lone LF is data on Windows.
 const bool os_lone_lf_ends_line = false;
 
-OsFile os_open_input(const std::string& name, std::string& reason)
+OsFile os_open_input(const std::string& name, std::string& reason, bool)
 {
     std::wstring path = widen(name);
     HANDLE handle = quietly([&] {

@@ -312,6 +312,9 @@ class TwoUsers(E2ECase):
                 self.assertNotIn("Symbols stored in", case.shown())
                 left = [n for n in case.files() if n.endswith(".tmp")]
                 self.assertEqual(left, [])
+                # Nor is it read back.
+                self.assertEqual(case.run_plain(["--read"]), 1, case.shown())
+                self.assertIn("it is not followed", case.shown())
 
     def test_the_users_own_link_is_followed_in_the_users_directory(self):
         for runner in (0, USER):
@@ -323,6 +326,10 @@ class TwoUsers(E2ECase):
                 self.assertEqual(case.run_plain(["test"]), 0, case.shown())
                 self.assertEqual(notes.read_bytes(), include_bytes("TEST", symbols))
                 self.assertTrue(link.is_symlink())
+                # And read back through it.
+                self.assertEqual(case.run_plain(["--read"]), 1, case.shown())
+                self.assertIn(f"{INCLUDE} (include file) does not hold a valid MSK144 frame",
+                              case.shown())
 
     def test_root_does_not_take_over_another_users_file_in_a_sticky_directory(self):
         for owner in (self.OTHER, 0):

@@ -201,11 +201,17 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
         table = table || lower(word) == "retlw";
     }
     for (const Line& line : lines) {
+        // The header as an editor shows it: up to a CR that gpasm passes by.
         if (!file->has_message)
-            file->has_message = header_message(line.text, &file->message);
+            file->has_message =
+                header_message(line.text.substr(0, line.text.find('\r')), &file->message);
         std::string code = trimmed(line.text.substr(0, line.text.find(';')));
         if (code.empty())
             continue;
+        if (code.find(ctrl_z) != std::string::npos) {
+            file->fault = at_line(line.number) + "a Ctrl-Z, which gpasm does not take";
+            return;
+        }
         std::string word, rest;
         split_code(code, &word, &rest);
         if (table && lower(word) == "retlw") {

@@ -22,10 +22,12 @@ BeaconFile read_beacon_file(const std::string& bytes)
         return file;
     }
     file.kind = first[0] == ':' ? BeaconFileKind::intel_hex : BeaconFileKind::include_file;
+    // An include file is read as gpasm reads it, so that the verdict is on
+    // what the assembler builds.
     if (file.kind == BeaconFileKind::intel_hex)
         read_hex(lines, &file);
     else
-        read_include(lines, &file);
+        read_include(lines_of(bytes, LineEnds::assembler), &file);
     if (!file.fault.empty()) {
         file.symbols.clear();
         file.byte_lines.clear();

@@ -90,11 +90,11 @@ TEST(BeaconFile, TakesWhatAPersonDoesToAnIncludeFile)
     };
     const Change changes[] = {
         {"line feeds alone", replaced_all(original, "\r\n", "\n")},
-        {"carriage returns alone", replaced_all(original, "\r\n", "\r")},
+        {"a carriage return alone on a line of its own", replaced_all(original, "\r\n\r\n", "\r\n\r\r\n")},
         {"lower-case and upper-case B", replaced_all(replaced_all(original, "b'", "B'"), "de ", "DE ")},
         {"tabs and other blanks", replaced_all(replaced_all(original, "    de  ", "\tde\t"), ", ", " ,  ")},
         {"comments after the data", replaced_all(original, "'\r\n", "'  ; checked\r\n")},
-        {"a Ctrl-Z at the end", original + "\x1a" + "rubbish after it"},
+        {"a Ctrl-Z in a comment", original + "; end\x1a\r\n"},
         {"hex bytes", with_values(original, [](unsigned v) { return in_format("0x%02X", v); })},
         {"hex bytes in h''", with_values(original, [](unsigned v) { return in_format("h'%02x'", v); })},
         {"hex bytes with h", with_values(original, [](unsigned v) { return in_format("0%02Xh", v); })},
@@ -154,6 +154,13 @@ TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
         {replaced_all(original, "b'00001011'", "\"ab\""), "is not a byte value"},
         {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + original, "line 1: a NUL byte"},
         {replaced_all(original, "b'00001011'", "C3"), "\"C3\" is not a byte value"},
+        // As gpasm reads them (measured with gpasm 1.4.0): a CR alone ends no
+        // line, so the file is one comment line and the EEPROM stays erased,
+        // and two de lines joined by one are a parser error; so is a Ctrl-Z.
+        {replaced_all(original, "\r\n", "\r"), "no de or dw line"},
+        {replaced_all(original, "'\r\n    de", "'\r    de"), "line 3:"},
+        {original + "\x1a", "a Ctrl-Z, which gpasm does not take"},
+        {original + "\x1a" + "rubbish after it", "a Ctrl-Z, which gpasm does not take"},
     };
     for (const Bad& bad : bads) {
         BeaconFile file = read_beacon_file(bad.bytes);

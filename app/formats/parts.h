@@ -20,11 +20,15 @@ struct Line {
     int number;
 };
 
-// Lines end at CR LF, CR or LF alone, whichever the editor wrote; a Ctrl-Z
-// ends the text, as old editors left one at its end.
-std::vector<Line> lines_of(const std::string& bytes);
+// Lines end at CR LF, CR or LF alone, whichever the editor wrote, and a
+// Ctrl-Z ends the text, as old editors left one at its end (editor); or as
+// gpasm reads its source (assembler): at LF alone, a CR a blank, a Ctrl-Z a
+// byte like the others (which gpasm refuses outside a comment).
+enum class LineEnds { editor, assembler };
+inline constexpr char ctrl_z = 0x1A;
+std::vector<Line> lines_of(const std::string& bytes, LineEnds ends = LineEnds::editor);
 
-bool is_blank(char c);
+bool is_blank(char c);  // blank, tab, or a CR inside an assembler's line
 std::string trimmed(const std::string& text);  // without blanks and tabs around
 std::string lower(std::string text);  // A-Z in lower case
 // A piece of the file as a fault may quote it: printable ASCII only, cut short.

@@ -2,20 +2,15 @@
 
 namespace format_parts {
 
-namespace {
-
-constexpr char ctrl_z = 0x1A;
-
-}  // namespace
-
-std::vector<Line> lines_of(const std::string& bytes)
+std::vector<Line> lines_of(const std::string& bytes, LineEnds ends)
 {
+    bool editor = ends == LineEnds::editor;
     std::vector<Line> lines;
     std::string text;
     std::size_t i = 0;
-    for (; i < bytes.size() && bytes[i] != ctrl_z; ++i) {
+    for (; i < bytes.size() && !(editor && bytes[i] == ctrl_z); ++i) {
         char c = bytes[i];
-        if (c == '\r' || c == '\n') {
+        if (c == '\n' || (editor && c == '\r')) {
             lines.push_back({text, static_cast<int>(lines.size()) + 1});
             text.clear();
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
@@ -31,7 +26,7 @@ std::vector<Line> lines_of(const std::string& bytes)
 
 bool is_blank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string trimmed(const std::string& text)

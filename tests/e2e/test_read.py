@@ -10,8 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (EXAMPLE, INCLUDE, TARGET, E2ECase, encoder_argument, include_bytes,
-                     listing_symbols, require_tool)
+from harness import (EEPROM, EXAMPLE, INCLUDE, TARGET, E2ECase, encoder_argument, hex_bytes,
+                     include_bytes, listing_symbols, require_tool)
 
 # One or more of each kind the encoder packs, none of them in the unit tests.
 MESSAGES = [
@@ -200,6 +200,47 @@ class ReadBack(E2ECase):
         self.assertIn("The header's message \"CQ K9AN EN53\" does not agree: it would send "
                       "\"CQ K9AN EN53\" (1. Standard msg).\n", out)
         self.assertEqual(case.files(), [INCLUDE])
+
+    def test_the_verdict_is_on_what_gpasm_builds_of_the_line_ends(self):
+        # gpasm ends a line at LF alone: a file of CRs alone is one comment
+        # line to it, two lines joined by a CR are one line, a Ctrl-Z is no
+        # text. The frame is valid exactly where gpasm puts the symbols in
+        # the data EEPROM.
+        gpasm = require_tool(self, "gpasm")
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        self.assertEqual(case.run_plain(["cq", "k9an", "en52"]), 0, case.stdout)
+        written = case.get(INCLUDE)
+        first_data = written.index(b"    de")
+        variants = {
+            "CR LF": written,
+            "LF alone": written.replace(b"\r\n", b"\n"),
+            "CR alone": written.replace(b"\r\n", b"\r"),
+            "a CR between two data lines": written.replace(b"'\r\n    de", b"'\r    de", 1),
+            "a CR alone on a line": written[:first_data] + b"\r\r\n" + written[first_data:],
+            "a Ctrl-Z at the end": written + b"\x1a",
+            "a Ctrl-Z in a comment": written + b"; end \x1a\r\n",
+        }
+        eeprom_symbols = []
+        for name, data in variants.items():
+            with self.subTest(name):
+                case.put("variant.inc", data)
+                (case.work / "build.asm").write_text(
+                    "        list p=16f628a\n        org 0x2100\n"
+                    "        #include \"variant.inc\"\n        end\n")
+                built = subprocess.run([gpasm, "build.asm"], cwd=case.work,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                       timeout=60)
+                memory = hex_bytes(case.work / "build.hex") if built.returncode == 0 else {}
+                eeprom = [memory.get(EEPROM + 2 * i) for i in range(18)]
+                symbols = "".join(f"{b:08b}" for b in eeprom) if None not in eeprom else None
+                code, out, err = self.read(case, "variant.inc")
+                valid = code == 0 and "holds a valid MSK144 frame" in out
+                self.assertEqual(valid, symbols is not None, (built.stdout, out, err))
+                if symbols is not None:
+                    eeprom_symbols.append(symbols)
+        self.assertEqual(len(set(eeprom_symbols)), 1)
+        self.assertEqual(len(eeprom_symbols), 4)
 
     def test_bad_files_are_refused_with_their_reason(self):
         case = self.new_case()

@@ -426,8 +426,6 @@ struct Decoded {
     Msk144Frame message;
     FrameBits bits{};
     double snr_db = 0;
-    int hard_errors = 0;
-    double cost_share = 0;
 };
 
 // The code's decoder on soft bits, and the checks that keep noise out.
@@ -447,8 +445,6 @@ Decoded decode_soft(const float soft[frame_bit_count])
         return out;
     out.ok = true;
     out.bits = d.bits;
-    out.hard_errors = d.hard_errors;
-    out.cost_share = d.cost / total;
     // The signal's amplitude and the noise's spread in the soft bits; a soft
     // bit's signal-to-noise ratio is 2 Es/N0, and Es/N0 is the SNR in
     // 2,500 Hz times 2,500 / 2,000.

@@ -25,7 +25,8 @@ frame that decodes to nothing) are never compared with one machine's
 answer. They are counted by rule, and checked against the sound answer: the
 built-in encoder sends them as free text, or refuses them; and msk144code's
 answer must be one of the kinds measured for them (the same free text, no
-symbols, "failed unpack", a frame whose fields it never set).
+symbols, "failed unpack", a frame that decodes to nothing: an empty text or
+"<...>" alone, a frame whose fields or CQ number it never set).
 
 --generator boundary walks the grammar's boundaries field by field instead
 of drawing random texts; --observed FILE checks the built-in encoder against

@@ -128,6 +128,11 @@ const Rule rules[] = {
      "names it, so cut, where the hash of the cut call is the hash sent (\"<CQ_<ABCDE> K1A\"; "
      "\"CQ <K0> K1A\" shows <...>).",
      here_full},
+    {rule_cq_slash_roundup, RuleKind::compatible, "CQ /K1A K1ABC 579 MA",
+     "CQ, a '/' and a standard call, a call and a roundup exchange whose report is a number: "
+     "a roundup message, \"CQ_\" and the modifier hashed as its first call (\"<CQ_/K1A> "
+     "K1ABC 579 MA\"); with other words after the call, rule U1.",
+     here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
      "symbols. Refused.",

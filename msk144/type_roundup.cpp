@@ -208,6 +208,30 @@ bool is_roundup_beside_bracket(const std::vector<std::string>& words)
     return bracketed == 1;
 }
 
+// "CQ", a '/' and a standard call, a call and a roundup exchange whose
+// report is a number: msk144code reads "CQ_" and the modifier as the first
+// call, hashed (rule C52: "CQ /K1A K1ABC 579 MA" is "<CQ_/K1A> K1ABC 579
+// MA"); none for other texts.
+std::optional<Packed> roundup_after_slash_modifier(const std::string& text,
+                                                   const std::vector<std::string>& words)
+{
+    if (words.size() != 5 || words[0] != "CQ" || words[1].size() < 2 || words[1][0] != '/' ||
+        !is_standard_call(words[1].substr(1)) || !all_digits(words[3]))
+        return std::nullopt;
+    std::optional<ContestCalls> calls = contest_calls(words[2], words[2]);
+    if (!calls)
+        return std::nullopt;
+    std::string modifier = "CQ_" + words[1];
+    calls->first = CallField{};
+    calls->first.c28 = c28_token_count + call_hash(modifier, 22);
+    remember_call(calls->known, modifier);
+    std::optional<Packed> roundup =
+        roundup_exchange(text, *calls, false, false, words[3], words[4]);
+    if (roundup && roundup->outcome == PackOutcome::packed && !roundup->rule)
+        roundup->rule = rule_cq_slash_roundup;
+    return roundup;
+}
+
 // "CQ", a '/' and a standard call, a call and two words that make no
 // standard message, the first of them no number ("CQ /K1A K1ABC R SA00",
 // "CQ /K1A K1ABC X Y"): msk144code reads "CQ_" and the modifier as a call of
@@ -231,6 +255,8 @@ std::optional<Packed> pack_roundup(const std::string& text,
 {
     if (is_roundup_beside_bracket(all_words) || is_roundup_after_slash_modifier(all_words))
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
+    if (std::optional<Packed> cq = roundup_after_slash_modifier(text, all_words))
+        return cq;
     bool tu = !all_words.empty() && all_words[0] == "TU;";
     std::vector<std::string> words(all_words.begin() + (tu ? 1 : 0), all_words.end());
     // "TU;", two calls and one word: a roundup exchange cut short, that

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/portable/codepage.h"
 #include "platform/portable/console_handover.h"
@@ -226,6 +228,57 @@ RunOutcome wait_within_limits(pid_t child, long long began, const ChildLimits& l
     }
 }
 
+#ifdef __linux__
+// The processes whose parent this one is now: what the child started and
+// left, which came to this program as their subreaper.
+std::vector<pid_t> own_children()
+{
+    std::vector<pid_t> children;
+    visit_entries("/proc/self/task", [&](int, const char* task) {
+        if (task[0] == '.')
+            return false;
+        std::string path = std::string("/proc/self/task/") + task + "/children";
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char text[4096];
+        ssize_t got = retry_interrupted([&] { return ::read(fd, text, sizeof text - 1); });
+        ::close(fd);
+        if (got <= 0)
+            return false;
+        text[got] = '\0';
+        for (char* at = text; *at;) {
+            char* end = nullptr;
+            long pid = std::strtol(at, &end, 10);
+            if (end == at)
+                break;
+            children.push_back(static_cast<pid_t>(pid));
+            at = end;
+        }
+        return false;
+    });
+    return children;
+}
+#endif
+
+// Ends whatever the child started that left its group (setsid ... &): as
+// the subreaper, this program inherits each such orphan, and ends and reaps
+// it, until none is left.
+void end_descendants()
+{
+#ifdef __linux__
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<pid_t> children = own_children();
+        if (children.empty())
+            break;
+        for (pid_t pid : children)
+            kill(pid, SIGKILL);
+        for (pid_t pid : children)
+            retry_interrupted([&] { return waitpid(pid, nullptr, 0); });
+    }
+#endif
+}
+
 // The whole group goes with the child: nothing it started runs on alone.
 // Then the child is reaped, and how it ended noted.
 void end_child_group(pid_t child)
@@ -239,6 +292,7 @@ void end_child_group(pid_t child)
         note_program_exit(static_cast<unsigned long>(WEXITSTATUS(status)));
     else if (WIFSIGNALED(status))
         note_program_signal(WTERMSIG(status));
+    end_descendants();
 }
 
 // What the output of a child that ran says of its end: a listing cut short
@@ -307,6 +361,11 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     }
     std::string argument_utf8 = cp1252_to_utf8(argument);
     char* child_argv[] = {program_path.data(), argument_utf8.data(), nullptr};
+#ifdef __linux__
+    // What the child starts and leaves comes to this program, to be ended
+    // with the child: a process that left the group too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
 
     // The child is in a group of its own, so Ctrl+C, SIGTERM and SIGHUP come
     // to this program alone: they are noted, and the wait ends the child.

@@ -814,6 +814,29 @@ class EndedBySignal(FaultCase):
             time.sleep(0.05)
         self.assertFalse(alive(encoder), "the encoder is still running")
 
+    def test_what_the_encoder_starts_and_leaves_ends_with_the_run(self):
+        # A process the encoder started in a session of its own (setsid ...
+        # &) is ended before the run ends, with a listing accepted or not.
+        require_posix(self)
+        for fixture in (PATTERN_FIXTURE, "short-40.txt"):
+            with self.subTest(fixture):
+                case, _ = self.prepared(listing=None)
+                left = case.rec / "left.pid"
+                encoder = case.bin / "msk144code"
+                encoder.write_text(
+                    "#!/bin/sh\n"
+                    f"/usr/bin/setsid /bin/sh -c 'echo $$ > {left}; exec /bin/sleep 30' "
+                    "</dev/null >/dev/null 2>&1 &\n"
+                    f"while [ ! -s {left} ]; do /bin/sleep 0.01; done\n"
+                    f"/bin/cat {FIXTURES / fixture}\n")
+                os.chmod(encoder, 0o755)
+                os.unlink(case.work / TARGET.encoder_name)
+                case.run_plain(["test"])
+                self.assertTrue(left.exists(), case.shown())
+                pid = int(left.read_text())
+                self.addCleanup(lambda: alive(pid) and os.kill(pid, signal.SIGKILL))
+                self.assertFalse(alive(pid), "what the encoder left still runs")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -52,11 +52,18 @@ bool is_kind(const std::string& path, const std::string& name, EntryKind kind)
 bool visit_entries(const char* path, bool (*visit)(int directory, const char* name, void* context),
                    void* context)
 {
-#ifdef __linux__
-    // getdents64 into a buffer here: opendir would allocate 32 KiB each time.
-    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    return visit_entries_at(AT_FDCWD, path, visit, context);
+}
+
+bool visit_entries_at(int from, const char* path,
+                      bool (*visit)(int directory, const char* name, void* context),
+                      void* context)
+{
+    int fd = openat(from, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+#ifdef __linux__
+    // getdents64 into a buffer here: opendir would allocate 32 KiB each time.
     alignas(8) char buffer[8192];
     bool read = true;
     for (;;) {
@@ -77,9 +84,11 @@ bool visit_entries(const char* path, bool (*visit)(int directory, const char* na
     ::close(fd);
     return read;
 #else
-    DIR* dir = opendir(path);
-    if (!dir)
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
         return false;
+    }
     while (dirent* entry = readdir(dir))
         if (visit(dirfd(dir), entry->d_name, context))
             break;

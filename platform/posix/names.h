@@ -30,6 +30,22 @@ bool visit_entries(const char* path, Visit&& visit)
         &visit);
 }
 
+// The same for the directory at path from the directory from (a descriptor,
+// which may be one opened only to walk from).
+bool visit_entries_at(int from, const char* path,
+                      bool (*visit)(int directory, const char* name, void* context),
+                      void* context);
+template <typename Visit>
+bool visit_entries_at(int from, const char* path, Visit&& visit)
+{
+    return visit_entries_at(
+        from, path,
+        [](int directory, const char* name, void* context) {
+            return (*static_cast<std::remove_reference_t<Visit>*>(context))(directory, name);
+        },
+        &visit);
+}
+
 // The entry of a directory that matches name without regard to letter case,
 // as a path to open; empty when none. A plain file is a regular file whose
 // name does not start with a dot. Names are UTF-8, as the file system holds

@@ -58,6 +58,35 @@ TEST_F(DirectoryOfThousands, IsReadToItsEnd)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2010);
 }
 
+using StaleTemporaries = InTestDirectory;
+
+// A store through a link, or into another directory, leaves its temporary
+// file beside the file it replaces: that is where the stale ones are.
+TEST_F(StaleTemporaries, GoWhereTheFileReallyLives)
+{
+    fs::create_directory("firmware");
+    put("firmware/symbols.inc", "earlier");
+    fs::create_symlink("firmware/symbols.inc", "MSK144SYMBS.INC");
+    std::string beside_target = "firmware/" + temporary_name("symbols.inc", 0);
+    std::string other_user = "firmware/" + temporary_name("symbols.inc", 1);
+    std::string of_the_link = temporary_name("MSK144SYMBS.INC", 0);
+    for (const std::string& name : {beside_target, other_user, of_the_link})
+        put(name, "stale");
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(other_user.c_str(), 65534, 65534), 0);
+    file_remove_stale_temporaries("MSK144SYMBS.INC");
+    EXPECT_FALSE(fs::exists(beside_target));
+    EXPECT_EQ(fs::exists(other_user), geteuid() == 0);  // another user's stays
+    EXPECT_FALSE(fs::exists(of_the_link));  // from a store before the link
+    EXPECT_EQ(get("firmware/symbols.inc"), "earlier");
+
+    fs::create_directory("sub");
+    std::string in_sub = "sub/" + temporary_name("x.h", 0);
+    put(in_sub, "stale");
+    file_remove_stale_temporaries("sub/x.h");
+    EXPECT_FALSE(fs::exists(in_sub));
+}
+
 // The names a store tries, made known in advance: fixed randomness.
 class KnownTemporaryNames : public TestDirectory {
   protected:

@@ -268,13 +268,23 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
 
 void file_remove_stale_temporaries(const std::string& name)
 {
-    std::string base = cp1252_to_utf8(name);
-    visit_entries(".", [&](int directory, const char* found) {
-        struct stat info {};
-        if (is_temporary_name_of(found, base) &&
-            fstatat(directory, found, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == geteuid())
-            unlinkat(directory, found, 0);
-        return false;
-    });
+    auto remove_in = [](int from, const std::string& base) {
+        visit_entries_at(from, ".", [&](int directory, const char* found) {
+            struct stat info {};
+            if (is_temporary_name_of(found, base) &&
+                fstatat(directory, found, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_uid == geteuid())
+                unlinkat(directory, found, 0);
+            return false;
+        });
+    };
+    std::string path = cp1252_to_utf8(name);
+    if (path.find('/') == std::string::npos)
+        remove_in(AT_FDCWD, path);  // a store here before the name was a link
+    // Where the file really lives, through links and directories: beside it
+    // are the temporary files a store there left.
+    Place place;
+    std::string ignored;
+    if (find_place(path, resolve_path(name), place, ignored))
+        remove_in(place.directory, place.base);
 }

@@ -132,7 +132,20 @@ bool file_remove(const std::string& name, std::string& reason)
             return false;
         }
         if (unlink(entry.c_str()) != 0 && errno != ENOENT) {
-            reason = directory_reason(errno);
+            int error = errno;
+            // In a sticky directory only a file's owner (or the directory's)
+            // may remove it: the directory itself may well be writable.
+            std::string directory = entry.rfind('/') == std::string::npos
+                                        ? std::string(".")
+                                        : entry.substr(0, entry.rfind('/') + 1);
+            struct stat where {};
+            if ((error == EPERM || error == EACCES) && stat(directory.c_str(), &where) == 0 &&
+                (where.st_mode & S_ISVTX) && info.st_uid != geteuid() &&
+                access(directory.c_str(), W_OK) == 0)
+                reason = entry + " belongs to " + owner_phrase(info) +
+                         ", and in this directory only its owner may delete it";
+            else
+                reason = directory_reason(error);
             return false;
         }
     }

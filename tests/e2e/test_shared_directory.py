@@ -105,6 +105,21 @@ class LinksOfAnotherUser(SharedCase):
                 self.assertTrue(link.is_symlink())
 
 
+class ListingOfAnotherUser(SharedCase):
+
+    def test_another_users_listing_that_cannot_go_is_named_with_its_owner(self):
+        case, _, _ = self.shared_case(NOBODY)
+        planted = case.put(LISTING, b"another user's listing\n")
+        os.chown(planted, FOURTH, FOURTH)
+        self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
+        lines = self.lines(case)
+        failure = lines.index(LISTING + " from an earlier run cannot be deleted")
+        self.assertEqual(lines[failure + 1], f"{LISTING} belongs to user {FOURTH}, and in this "
+                         "directory only its owner may delete it")
+        self.assertEqual(planted.read_bytes(), b"another user's listing\n")
+        self.assertIsNone(case.encoder_args())
+
+
 class EncoderOfAnotherUser(SharedCase):
 
     def test_an_encoder_planted_in_a_shared_directory_is_not_run_both_ways(self):

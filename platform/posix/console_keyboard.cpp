@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -154,6 +155,58 @@ bool wait_readable(int fd, int timeout_ms)
 {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, timeout_ms) > 0;
+}
+
+namespace {
+
+// How long the end waits for answers still owed: a terminal that answers at
+// all answers within this, even on a loaded machine or a slow link.
+constexpr int owed_answer_ms = 1000;
+
+// Whether the bytes end with a cursor position answer, ESC [ row ; column R;
+// where they do, it is taken off them.
+bool take_answer_off(std::string& bytes)
+{
+    std::size_t start = bytes.rfind("\x1b[");
+    if (start == std::string::npos || bytes.back() != 'R')
+        return false;
+    std::string inside = bytes.substr(start + 2, bytes.size() - start - 3);
+    std::size_t semicolon = inside.find(';');
+    if (semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == inside.size() ||
+        inside.find_first_not_of("0123456789;") != std::string::npos ||
+        inside.find(';', semicolon + 1) != std::string::npos)
+        return false;
+    bytes.erase(start);
+    return true;
+}
+
+}  // namespace
+
+void collect_owed_answers()
+{
+    // An answer that came after its question's wait would otherwise reach
+    // the shell as if typed there, once this program has ended.
+    if (console.keyboard_fd < 0 || !console.raw || console.reports_owed <= 0)
+        return;
+    flush_output();
+    std::string bytes;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(owed_answer_ms);
+    while (console.reports_owed > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0)
+            break;
+        if (!wait_readable(console.keyboard_fd, static_cast<int>(left)))
+            continue;
+        char byte;
+        if (retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
+            break;
+        bytes.push_back(byte);
+        if (take_answer_off(bytes))
+            --console.reports_owed;
+    }
+    console.typed_ahead += bytes;  // keys typed meanwhile, for the shell
 }
 
 void hand_back_typed_ahead()

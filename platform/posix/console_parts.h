@@ -88,3 +88,6 @@ bool rewrite_row_for_new_size();
 bool wait_readable(int fd, int timeout_ms);
 // At the end: keys read ahead but never used, back to the terminal.
 void hand_back_typed_ahead();
+// At the end, before that: cursor position answers still owed, waited for
+// a while and read.
+void collect_owed_answers();

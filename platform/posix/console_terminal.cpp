@@ -199,6 +199,7 @@ void con_finish()
     if (!console.started)
         return;
     finish_screen();
+    collect_owed_answers();
     hand_back_typed_ahead();
     leave_raw_mode();
     console.keyboard_fd = -1;

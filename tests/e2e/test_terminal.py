@@ -545,6 +545,21 @@ class LateCursorAnswer(E2ECase):
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
 
+    def test_answers_still_owed_at_the_end_are_read_first(self):
+        # A run from the command tail ends without a key wait: the answers
+        # still owed are read before it ends, so that none reaches the shell
+        # as if typed there.
+        require_posix(self)
+        case = self.new_case()
+        case.install_encoder()
+        symbols = listing_symbols(case.listing(PATTERN))
+        run = Pty(self, case, args=["test"], env={"TERM": "xterm"}, answer_after=0.5)
+        self.assertEqual(run.wait_end(), 0)
+        self.assertGreaterEqual(run.queries, 2)
+        self.assertEqual(run.answered, run.queries, "the run ended before its answers came")
+        self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
+
+
 class BottomRow(E2ECase):
     """A long typed message from the bottom row scrolls the screen row by
     row: nothing is written over the rows above."""

@@ -826,13 +826,16 @@ class Terminal:
 
     # screen
     def screen(self):
-        escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout
-        pos = self._tmux("display-message", "-p", "-t", "e2e",
-                         "#{cursor_x} #{cursor_y} #{history_size}").stdout.split()
-        screen = Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])), self.height)
-        if self.case.keep_running_row:
-            return screen
-        return self._without_running_rows(screen, int(pos[2]))
+        while True:
+            escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout
+            pos = self._tmux("display-message", "-p", "-t", "e2e",
+                             "#{cursor_x} #{cursor_y} #{history_size}").stdout.split()
+            screen = Screen(escaped.rstrip("\n"), (int(pos[0]), int(pos[1])), self.height)
+            if self.case.keep_running_row:
+                return screen
+            quick = self._without_running_rows(screen, int(pos[2]))
+            if quick is not None:
+                return quick
 
     def _without_running_rows(self, screen, history):
         """The screen as an encoder quicker than the running row leaves it
@@ -849,6 +852,12 @@ class Terminal:
             escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e",
                                  "-S", str(-back)).stdout
             cells = parse_cells(escaped.rstrip("\n"))[:back + self.height]
+            cells += [[] for _ in range(back + self.height - len(cells))]
+            # The program went on writing between the two captures: the
+            # screen is taken again (None).
+            if [[c.char for c in row] for row in cells[back:]] != \
+                    [[c.char for c in row] for row in screen.cells]:
+                return None
         kept = [row for i, row in enumerate(cells) if i - back not in found]
         kept += [[] for _ in range(self.height - len(kept))]
         screen.cells = kept[:self.height]

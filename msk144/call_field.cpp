@@ -400,6 +400,16 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
             continue;
         }
         bool odd_first = word[0] == '/' || (outside_free_text(word[0]) && word[1] != '/');
+        // A '/' and six characters shaped as a standard call reads: hashed
+        // whole (rule C53: "/H7INDN W9X 6A WI" is </H7INDN>; "/H7IND" is a
+        // number, <...>; a longer word makes free text).
+        KnownCalls scratch;
+        if (word[0] == '/' && word.size() == 7 && standard_call_field(word, false, scratch)) {
+            fields[i]->c28 = c28_token_count + call_hash(word, 22);
+            fields[i]->rule = rule_contest_slash_call_hashed;
+            remember_if_nameable(calls.known, word);
+            continue;
+        }
         if (!odd_first && is_hashed_in_contest(word)) {
             // Where the '/' falls within the six characters of the aligned
             // call, msk144code reads it as a standard call, the '/' counting

@@ -133,6 +133,12 @@ const Rule rules[] = {
      "a roundup message, \"CQ_\" and the modifier hashed as its first call (\"<CQ_/K1A> "
      "K1ABC 579 MA\"); with other words after the call, rule U1.",
      here_full},
+    {rule_contest_slash_call_hashed, RuleKind::compatible, "/H7INDN W9X 6A WI",
+     "In a field-day or roundup exchange a call of a '/' and six characters (a letter, a "
+     "digit, letters) is sent as its hash, named again (\"</H7INDN> W9X 6A WI\"); a shorter "
+     "one as the number of a standard call, the '/' counting -1 (\"/H7IND W9X 6A WI\" shows "
+     "<...>); a longer one makes free text.",
+     here_full},
     {rule_option_word, RuleKind::compatible, "-t",
      "A text that starts with \"-t\" is msk144code's own option: it lists examples, no "
      "symbols. Refused.",

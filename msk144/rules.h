@@ -89,6 +89,7 @@ inline constexpr const char* rule_lone_slash_dropped = "C49-lone-slash-dropped";
 inline constexpr const char* rule_open_bracket_hash_zero = "C50-open-bracket-hash-zero";
 inline constexpr const char* rule_name_to_bracket = "C51-name-to-bracket";
 inline constexpr const char* rule_cq_slash_roundup = "C52-cq-slash-roundup";
+inline constexpr const char* rule_contest_slash_call_hashed = "C53-contest-slash-call-hashed";
 inline constexpr const char* rule_roundup_sign = "C60-roundup-sign";
 inline constexpr const char* rule_bracketed_pair_in_roundup = "C61-bracketed-pair-in-roundup";
 inline constexpr const char* rule_report_beside_state = "C62-report-beside-state";

@@ -60,7 +60,10 @@ std::string symbol_place(const BeaconFile& file, int symbol)
     int byte = symbol / 8;
     std::string place = "symbol " + std::to_string(symbol) + " = byte " + std::to_string(byte) +
                         ", bit " + std::to_string(7 - symbol % 8) + " (";
-    if (file.target)
+    if (file.in_program_memory)
+        place += "retlw at " + address_text(file.table_address + 1 + static_cast<unsigned>(byte)) +
+                 ", ";
+    else if (file.target)
         place += "EEPROM " +
                  address_text(file.target->eeprom_address + static_cast<unsigned>(byte)) + ", ";
     return place + "line " + std::to_string(file.byte_lines[static_cast<std::size_t>(byte)]) + ")";
@@ -89,6 +92,9 @@ std::string kind_of(const BeaconFile& file)
     if (file.kind != BeaconFileKind::intel_hex)
         return " (include file)";
     // A HEX file that gave no frame names the places it looked in its fault.
+    if (file.in_program_memory)
+        return " (Intel HEX, a " + std::string(file.target->name) +
+               " retlw table in program memory at " + address_text(file.table_address) + ")";
     return file.target
                ? " (Intel HEX, data EEPROM at " + address_text(file.target->eeprom_address) + ")"
                : " (Intel HEX)";

@@ -30,6 +30,11 @@ struct BeaconFile {
     std::string message;  // that message, as the header has it
     // A HEX file: the family whose data EEPROM held the bytes; else null.
     const Target* target = nullptr;
+    // A HEX file without data EEPROM bytes whose program memory holds one
+    // retlw table (a computed jump, then 18 retlw words): the family of its
+    // words, and the word address of its computed jump.
+    bool in_program_memory = false;
+    uint32_t table_address = 0;
 };
 
 // The kind is the file's own: a first character ':' makes a HEX file.

@@ -3,6 +3,7 @@
 using namespace format_parts;
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -77,8 +78,79 @@ std::string eeprom_places()
 
 }  // namespace
 
+namespace {
+
+// The words of a retlw table in each family's program memory, as gpasm
+// assembles them: addwf PCL, f, then retlw k with k in the low byte.
+struct TableWords {
+    const Target& target;
+    unsigned computed_jump;
+    unsigned retlw;  // retlw 0
+    unsigned retlw_mask;  // the bits that make a word a retlw
+};
+const TableWords table_words[] = {
+    {baseline_target, 0x1E2, 0x800, 0xF00},
+    {mid_range_target, 0x782, 0x3400, 0x3C00},
+};
+// Program memory in a HEX file of these families: byte addresses below this.
+constexpr uint32_t program_memory_end = 0x4000;
+
+struct ProgramByte {
+    unsigned value;
+    int line;
+};
+
+// The one retlw table in program memory, put into file; a fault where
+// there are none or several.
+void read_program_table(const std::map<uint32_t, ProgramByte>& memory, BeaconFile* file)
+{
+    auto word = [&](uint32_t address, unsigned* value) {
+        auto low = memory.find(2 * address), high = memory.find(2 * address + 1);
+        if (low == memory.end() || high == memory.end())
+            return false;
+        *value = low->second.value | high->second.value << 8;
+        return true;
+    };
+    int found = 0;
+    for (const TableWords& kind : table_words) {
+        for (const auto& [byte_address, _] : memory) {
+            uint32_t start = byte_address / 2;
+            unsigned value = 0;
+            if (byte_address % 2 != 0 || !word(start, &value) || value != kind.computed_jump)
+                continue;
+            std::string symbols;
+            std::vector<int> lines;
+            for (uint32_t k = 1; k <= frame_byte_count; ++k) {
+                if (!word(start + k, &value) || (value & kind.retlw_mask) != kind.retlw)
+                    break;
+                for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
+                    symbols.push_back(value >> bit & 1 ? '1' : '0');
+                lines.push_back(memory.at(2 * (start + k)).line);
+            }
+            if (lines.size() != static_cast<std::size_t>(frame_byte_count))
+                continue;
+            if (++found > 1) {
+                file->fault = "more than one retlw table in program memory";
+                file->symbols.clear();
+                return;
+            }
+            file->symbols = symbols;
+            file->byte_lines = lines;
+            file->target = &kind.target;
+            file->in_program_memory = true;
+            file->table_address = start;
+        }
+    }
+    if (found == 0)
+        file->fault = "no data EEPROM at " + eeprom_places() +
+                      ", where the symbols go, and no retlw table in program memory";
+}
+
+}  // namespace
+
 void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
 {
+    std::map<uint32_t, ProgramByte> program;
     std::vector<EepromBytes> eeproms;
     for (const Target& target : targets)
         if (target.has_eeprom)
@@ -124,6 +196,8 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
         for (std::size_t i = 0; i < record.data.size(); ++i) {
             uint32_t address = base + record.address + static_cast<uint32_t>(i);
             int value = static_cast<int>(record.data[i]);
+            if (address < program_memory_end)
+                program[address] = {record.data[i], line.number};
             for (std::size_t e = 0; e < eeproms.size(); ++e) {
                 bool other = false;
                 int k = eeprom_index(eeproms[e].target, address, &other);
@@ -151,10 +225,12 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
     for (const EepromBytes& eeprom : eeproms)
         if (eeprom.present > found->present)
             found = &eeprom;
+    if (found->present == 0) {
+        read_program_table(program, file);
+        return;
+    }
     if (found->present < frame_byte_count) {
-        file->fault = found->present == 0
-                          ? "no data EEPROM at " + eeprom_places() + ", where the symbols go"
-                          : "only " + std::to_string(found->present) + " of the " +
+        file->fault = "only " + std::to_string(found->present) + " of the " +
                                 std::to_string(frame_byte_count) +
                                 " bytes at the data EEPROM's start (" +
                                 address_text(found->target.eeprom_address) + ")";

@@ -10,8 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (EEPROM, EXAMPLE, INCLUDE, TARGET, E2ECase, encoder_argument, hex_bytes,
-                     include_bytes, listing_symbols, require_tool)
+from harness import (EEPROM, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE, TARGET, E2ECase,
+                     encoder_argument, hex_bytes, include_bytes, listing_symbols, require_tool)
 
 # One or more of each kind the encoder packs, none of them in the unit tests.
 MESSAGES = [
@@ -241,6 +241,43 @@ class ReadBack(E2ECase):
                     eeprom_symbols.append(symbols)
         self.assertEqual(len(set(eeprom_symbols)), 1)
         self.assertEqual(len(eeprom_symbols), 4)
+
+    def test_a_retlw_table_in_a_hex_files_program_memory_is_read(self):
+        # The PIC12F508 beacon, and a mid-range part's table, as gpasm builds
+        # them; a symbol changed in the table is found at its retlw.
+        gpasm = require_tool(self, "gpasm")
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        self.assertEqual(case.run_plain(["--format", "retlw", "cq", "k9an", "en52"]), 0,
+                         case.stdout)
+        table = case.get(RETLW_TABLE)
+        first = re.search(rb"retlw   b'([01]{8})'", table)
+        changed = (table[:first.start(1)] + bytes([first.group(1)[0] ^ 1]) +
+                   table[first.start(1) + 1:])
+        shutil.copyfile(EXAMPLE_12F508, case.work / EXAMPLE_12F508.name)
+        mid_range = ("        list p=16f628a\n        #include <p16f628a.inc>\n"
+                     "        org 0x300\n        #include \"MSK144TBL.INC\"\n        end\n")
+        (case.work / "mid.asm").write_text(mid_range)
+        cases = [
+            # source, its table's place, the table, valid
+            (EXAMPLE_12F508.name, "a baseline retlw table in program memory at 0x0002", table,
+             True),
+            ("mid.asm", "a mid-range retlw table in program memory at 0x0300", table, True),
+            ("mid.asm", "a mid-range retlw table in program memory at 0x0300", changed, False),
+        ]
+        for source, place, data, valid in cases:
+            with self.subTest(source=source, valid=valid):
+                case.put(RETLW_TABLE, data)
+                built = subprocess.run([gpasm, source], cwd=case.work, stdout=subprocess.PIPE,
+                                       stderr=subprocess.STDOUT, timeout=60)
+                self.assertEqual(built.returncode, 0, built.stdout)
+                code, out, err = self.read(case, source.replace(".asm", ".hex"))
+                self.assertEqual(code, 0 if valid else 1, out + err)
+                self.assertIn(f"(Intel HEX, {place}) ", out)
+                if valid:
+                    self.assertIn("Sends: CQ K9AN EN52\n", out)
+                else:
+                    self.assertRegex(out, r"symbol 0 = byte 0, bit 7 \(retlw at 0x0301, line \d+\)")
 
     def test_bad_files_are_refused_with_their_reason(self):
         case = self.new_case()

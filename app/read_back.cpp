@@ -89,6 +89,8 @@ std::string header_line(RunServices& io, const BeaconFile& file, const std::stri
 
 std::string kind_of(const BeaconFile& file)
 {
+    if (file.kind == BeaconFileKind::c_source)
+        return " (C source)";
     if (file.kind != BeaconFileKind::intel_hex)
         return " (include file)";
     // A HEX file that gave no frame names the places it looked in its fault.

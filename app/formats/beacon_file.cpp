@@ -21,11 +21,15 @@ BeaconFile read_beacon_file(const std::string& bytes)
         file.fault = "the file holds no text";
         return file;
     }
-    file.kind = first[0] == ':' ? BeaconFileKind::intel_hex : BeaconFileKind::include_file;
+    file.kind = first[0] == ':'                               ? BeaconFileKind::intel_hex
+                : first.rfind("/*", 0) == 0 || first[0] == '#' ? BeaconFileKind::c_source
+                                                                : BeaconFileKind::include_file;
     // An include file is read as gpasm reads it, so that the verdict is on
     // what the assembler builds.
     if (file.kind == BeaconFileKind::intel_hex)
         read_hex(lines, &file);
+    else if (file.kind == BeaconFileKind::c_source)
+        read_c_source(lines, &file);
     else
         read_include(lines_of(bytes, LineEnds::assembler), &file);
     if (!file.fault.empty()) {

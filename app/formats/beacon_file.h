@@ -19,7 +19,7 @@ inline constexpr std::size_t beacon_file_limit = 1024 * 1024;
 
 inline constexpr int frame_byte_count = 18;
 
-enum class BeaconFileKind { include_file, intel_hex };
+enum class BeaconFileKind { include_file, intel_hex, c_source };
 
 struct BeaconFile {
     BeaconFileKind kind = BeaconFileKind::include_file;
@@ -37,5 +37,6 @@ struct BeaconFile {
     uint32_t table_address = 0;
 };
 
-// The kind is the file's own: a first character ':' makes a HEX file.
+// The kind is the file's own: a first character ':' makes a HEX file, and
+// a first comment "/*" or a '#' a C source (the c and xc8-eeprom formats).
 BeaconFile read_beacon_file(const std::string& bytes);

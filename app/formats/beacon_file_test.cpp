@@ -134,6 +134,41 @@ TEST(BeaconFile, ReadsTheProgramMemoryTableOfTheRetlwFormat)
     EXPECT_NE(read_beacon_file(table.erase(last, table.find('\n', last) - last + 1)).fault, "");
 }
 
+TEST(BeaconFile, ReadsTheCFormatsThatTheToolWrites)
+{
+    std::vector<int16_t> values;
+    for (char c : some_symbols())
+        values.push_back(symbol_value(c));
+    for (SymbolFormat format : {SymbolFormat::c, SymbolFormat::xc8_eeprom}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::string source = include_bytes(format_lines(format, "CQ K1ABC FN42", values));
+        BeaconFile file = read_beacon_file(source);
+        EXPECT_EQ(file.kind, BeaconFileKind::c_source);
+        EXPECT_EQ(file.fault, "");
+        EXPECT_EQ(file.symbols, some_symbols());
+        EXPECT_TRUE(file.has_message);
+        EXPECT_EQ(file.message, "CQ K1ABC FN42");
+        ASSERT_EQ(file.byte_lines.size(), 18u);
+        // A byte that is no byte, one too few, or one more is no frame.
+        std::size_t first = source.find("0x0B");
+        ASSERT_NE(first, std::string::npos);
+        std::string bad = source;
+        EXPECT_NE(read_beacon_file(bad.replace(first, 4, "0x1FF")).fault.find("not a byte value"),
+                  std::string::npos);
+        bad = source;
+        std::size_t next = bad.find("0x", first + 4);
+        std::string fewer = bad.erase(first, next - first);
+        EXPECT_NE(read_beacon_file(fewer).fault, "");
+    }
+    std::string c = include_bytes(format_lines(SymbolFormat::c, "TNX", values));
+    EXPECT_NE(read_beacon_file(replaced_all(c, "};", "")).fault.find("not closed"),
+              std::string::npos);
+    std::string xc8 = include_bytes(format_lines(SymbolFormat::xc8_eeprom, "TNX", values));
+    std::size_t pad = xc8.rfind("0xFF");
+    EXPECT_NE(read_beacon_file(xc8.replace(pad, 4, "0x12")).fault.find("more than 18 bytes"),
+              std::string::npos);
+}
+
 TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
 {
     std::string original = tool_file("CQ K1ABC FN42", some_symbols());

@@ -78,3 +78,169 @@ std::vector<std::string> xc8_eeprom_lines(const std::string& message,
     lines.push_back("");
     return lines;
 }
+
+namespace {
+
+// A C integer literal as these files hold one: 0x.., 0.. (octal) or decimal.
+bool c_number(const std::string& token, unsigned* value)
+{
+    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X'))
+        return number_in(token.substr(2), 16, value);
+    if (token.size() > 1 && token[0] == '0')
+        return number_in(token.substr(1), 8, value);
+    return number_in(token, 10, value);
+}
+
+// A value of the source and the line it stands on.
+struct Value {
+    std::string token;
+    int line;
+};
+
+// The comma-separated values between open and close from place on, with
+// their lines; comments are gone from code already.
+std::vector<Value> values_between(const std::vector<Line>& code, std::size_t* line,
+                                  std::size_t* at, char close)
+{
+    std::vector<Value> values;
+    std::string token;
+    int token_line = 0;
+    for (; *line < code.size(); ++*line, *at = 0) {
+        const std::string& text = code[*line].text;
+        for (; *at < text.size(); ++*at) {
+            char c = text[*at];
+            if (c == ',' || c == close) {
+                if (!token.empty())
+                    values.push_back({token, token_line});
+                token.clear();
+                if (c == close) {
+                    ++*at;
+                    return values;
+                }
+            } else if (!is_blank(c)) {
+                if (token.empty())
+                    token_line = code[*line].number;
+                token.push_back(c);
+            }
+        }
+    }
+    values.push_back({"", 0});  // not closed
+    return values;
+}
+
+}  // namespace
+
+void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* file)
+{
+    // The header, as the writer makes it: the message up to its " */".
+    const std::string header =
+        "/* " + include_header_text.substr(include_header_text.find(';') + 1);
+    for (const Line& line : lines) {
+        std::string text = trimmed(line.text);
+        if (text.compare(0, header.size(), header) == 0 && text.size() >= header.size() + 3 &&
+            text.compare(text.size() - 3, 3, " */") == 0) {
+            file->has_message = true;
+            file->message = text.substr(header.size(), text.size() - header.size() - 3);
+            break;
+        }
+    }
+    // The code without its comments, line by line.
+    std::vector<Line> code;
+    bool in_comment = false;
+    for (const Line& line : lines) {
+        std::string text;
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            if (in_comment) {
+                if (line.text.compare(i, 2, "*/") == 0) {
+                    in_comment = false;
+                    ++i;
+                }
+            } else if (line.text.compare(i, 2, "/*") == 0) {
+                in_comment = true;
+                ++i;
+                text.push_back(' ');
+            } else if (line.text.compare(i, 2, "//") == 0) {
+                break;
+            } else {
+                text.push_back(line.text[i]);
+            }
+        }
+        code.push_back({text, line.number});
+    }
+    // XC8's rows for the data EEPROM, or the array's initializer.
+    std::vector<Value> values;
+    bool eeprom_rows = false;
+    for (std::size_t l = 0; l < code.size(); ++l) {
+        for (std::size_t at = code[l].text.find("__EEPROM_DATA"); at != std::string::npos;
+             at = l < code.size() ? code[l].text.find("__EEPROM_DATA", at) : std::string::npos) {
+            eeprom_rows = true;
+            at = code[l].text.find('(', at);
+            if (at == std::string::npos)
+                break;
+            ++at;
+            int row_line = code[l].number;
+            std::vector<Value> row = values_between(code, &l, &at, ')');
+            // XC8's macro takes eight: a row of another count does not build.
+            if (row.size() != eeprom_data_row || row.back().line == 0) {
+                file->fault = at_line(row_line) + "an __EEPROM_DATA line of " +
+                              std::to_string(row.size()) + " values, not " +
+                              std::to_string(eeprom_data_row);
+                return;
+            }
+            values.insert(values.end(), row.begin(), row.end());
+            if (l >= code.size())
+                break;
+        }
+    }
+    if (!eeprom_rows) {
+        for (std::size_t l = 0; l < code.size() && values.empty(); ++l) {
+            std::size_t name = code[l].text.find(symbols_label);
+            if (name == std::string::npos)
+                continue;
+            // The initializer's braces, on this line or a later one.
+            std::size_t at = name;
+            while (l < code.size() && (at = code[l].text.find('{', at)) == std::string::npos) {
+                ++l;
+                at = 0;
+            }
+            if (l >= code.size())
+                break;
+            ++at;
+            values = values_between(code, &l, &at, '}');
+        }
+    }
+    if (values.empty()) {
+        file->fault = "no " + symbols_label + " array and no __EEPROM_DATA line";
+        return;
+    }
+    std::vector<unsigned> bytes;
+    for (const Value& value : values) {
+        unsigned byte = 0;
+        if (value.line == 0) {
+            file->fault = "a list of values is not closed";
+            return;
+        }
+        if (!c_number(value.token, &byte) || byte > 0xFF) {
+            file->fault = at_line(value.line) + quoted(value.token) + " is not a byte value";
+            return;
+        }
+        // XC8's last row is filled up with the erased EEPROM's 0xFF.
+        if (eeprom_rows && bytes.size() >= static_cast<std::size_t>(frame_byte_count)) {
+            if (byte != 0xFF) {
+                file->fault = at_line(value.line) + "more than 18 bytes before the 0xFF";
+                return;
+            }
+            continue;
+        }
+        bytes.push_back(byte);
+        file->byte_lines.push_back(value.line);
+    }
+    if (bytes.size() != static_cast<std::size_t>(frame_byte_count)) {
+        file->fault = std::to_string(bytes.size()) + " bytes, not the 18 of a frame";
+        file->byte_lines.clear();
+        return;
+    }
+    for (unsigned byte : bytes)
+        for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
+            file->symbols.push_back(byte >> bit & 1 ? '1' : '0');
+}

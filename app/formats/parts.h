@@ -41,5 +41,6 @@ bool number_in(const std::string& digits, int radix, unsigned* value);
 // The readers of each kind of file: they fill file, or set its fault.
 void read_include(const std::vector<Line>& lines, BeaconFile* file);
 void read_hex(const std::vector<Line>& lines, BeaconFile* file);
+void read_c_source(const std::vector<Line>& lines, BeaconFile* file);
 
 }  // namespace format_parts

@@ -279,6 +279,19 @@ class ReadBack(E2ECase):
                 else:
                     self.assertRegex(out, r"symbol 0 = byte 0, bit 7 \(retlw at 0x0301, line \d+\)")
 
+    def test_the_c_formats_the_tool_writes_read_back(self):
+        for fmt, name in (("c", "MSK144SYMBS.H"), ("xc8-eeprom", "MSK144EEPROM.H")):
+            with self.subTest(fmt):
+                case = self.new_case()
+                case.env["SYMPACKER_ENCODER"] = "builtin"
+                self.assertEqual(case.run_plain(["--format", fmt, "cq", "k9an", "en52"]), 0,
+                                 case.stdout)
+                code, out, err = self.read(case, name)
+                self.assertEqual((code, err), (0, ""), out)
+                self.assertIn(f"{name} (C source) holds a valid MSK144 frame.\n"
+                              "Sends: CQ K9AN EN52\n", out)
+                self.assertIn("The header's message \"CQ K9AN EN52\" agrees", out)
+
     def test_bad_files_are_refused_with_their_reason(self):
         case = self.new_case()
         good = include_bytes("CQ W1AW FN31", "01" * 72)

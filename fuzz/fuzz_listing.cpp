@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "app/listing.h"
+#include "app/services.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
 
     // Every read closes the file again: otherwise the next one could not
     // open it.
-    Listing listing = read_listing_file(path);
+    Listing listing = read_listing_file(platform_services(), path);
     FUZZ_CHECK(listing.opened);
 
     Expected expected = expected_of(std::string(reinterpret_cast<const char*>(bytes), size));

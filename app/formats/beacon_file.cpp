@@ -4,15 +4,27 @@
 
 using namespace format_parts;
 
+namespace {
+
+// A NUL in the lines a reader reads: the file is no text file.
+bool holds_nul(const std::vector<Line>& lines, BeaconFile* file)
+{
+    for (const Line& line : lines)
+        if (line.text.find('\0') != std::string::npos) {
+            file->fault = at_line(line.number) + "a NUL byte: not a text file";
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 BeaconFile read_beacon_file(const std::string& bytes)
 {
     BeaconFile file;
     std::vector<Line> lines = lines_of(bytes);
-    for (const Line& line : lines)
-        if (line.text.find('\0') != std::string::npos) {
-            file.fault = at_line(line.number) + "a NUL byte: not a text file";
-            return file;
-        }
+    if (holds_nul(lines, &file))
+        return file;
     std::string first;
     for (const Line& line : lines)
         if (!(first = trimmed(line.text)).empty())
@@ -30,8 +42,14 @@ BeaconFile read_beacon_file(const std::string& bytes)
         read_hex(lines, &file);
     else if (file.kind == BeaconFileKind::c_source)
         read_c_source(lines, &file);
-    else
-        read_include(lines_of(bytes, LineEnds::assembler), &file);
+    else {
+        // gpasm reads on past a Ctrl-Z in a comment, so the NUL check is
+        // made again on what it reads.
+        std::vector<Line> source = lines_of(bytes, LineEnds::assembler);
+        if (holds_nul(source, &file))
+            return file;
+        read_include(source, &file);
+    }
     if (!file.fault.empty()) {
         file.symbols.clear();
         file.byte_lines.clear();

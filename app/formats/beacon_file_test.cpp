@@ -196,6 +196,8 @@ TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
         {replaced_all(original, "'\r\n    de", "'\r    de"), "line 3:"},
         {original + "\x1a", "a Ctrl-Z, which gpasm does not take"},
         {original + "\x1a" + "rubbish after it", "a Ctrl-Z, which gpasm does not take"},
+        // gpasm reads on past a Ctrl-Z in a comment, and so does the NUL check.
+        {original + "; end\x1a" + std::string(1, '\0') + "\r\n", "a NUL byte"},
     };
     for (const Bad& bad : bads) {
         BeaconFile file = read_beacon_file(bad.bytes);

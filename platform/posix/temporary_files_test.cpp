@@ -72,8 +72,9 @@ TEST_F(StaleTemporaries, GoWhereTheFileReallyLives)
     std::string of_the_link = temporary_name("MSK144SYMBS.INC", 0);
     for (const std::string& name : {beside_target, other_user, of_the_link})
         put(name, "stale");
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         ASSERT_EQ(chown(other_user.c_str(), 65534, 65534), 0);
+    }
     file_remove_stale_temporaries("MSK144SYMBS.INC");
     EXPECT_FALSE(fs::exists(beside_target));
     EXPECT_EQ(fs::exists(other_user), geteuid() == 0);  // another user's stays

@@ -7,7 +7,9 @@
 
 void remember_if_nameable(KnownCalls& known, const std::string& call)
 {
-    remember_call(known, call.substr(0, call.find('>')));
+    std::string name = call.substr(0, call.find('>'));
+    if (!name.empty())
+        remember_call(known, name);
 }
 
 bool passes_standard_test(const std::string& call)
@@ -174,8 +176,15 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     CallField field;
     field.c28 = c28_token_count;
     std::string call = word;
-    // A /R or /P, where no other '/' is ("<AB/K1AB/R" makes no such call).
-    if (char suffix = rover_or_portable(call); suffix && call.find('/') == call.size() - 2) {
+    // A /R or /P, where no other '/' is ("<AB/K1AB/R" makes no such call),
+    // or two of them, the last counting ("<K1A/R/P").
+    std::size_t n = call.size();
+    if (n > 4 && call[n - 4] == '/' && call[n - 2] == '/' && (call[n - 3] == 'R' || call[n - 3] == 'P') &&
+        (call[n - 1] == 'R' || call[n - 1] == 'P')) {
+        field.suffix = call.back();
+        call.resize(n - 4);
+    } else if (char suffix = rover_or_portable(call);
+               suffix && call.find('/') == call.size() - 2) {
         field.suffix = suffix;
         call.resize(call.size() - 2);
     }
@@ -187,11 +196,12 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
             return before.size() == 6 && passes_standard_test(before) ? std::optional(field)
                                                                       : std::nullopt;
         // The call may start with another bracket ("<AB/<K1A").
-        if (before.size() <= after.size())
-            return is_standard_call(after) || is_slash_second_call(after) ||
-                           (after[0] == '<' && passes_standard_test(after))
-                       ? std::optional(field)
-                       : std::nullopt;
+        if (before.size() <= after.size()) {
+            bool standard = is_standard_call(after) || is_slash_second_call(after) ||
+                            (after[0] == '<' && passes_standard_test(after)) ||
+                            (after[0] == '/' && is_standard_call(after.substr(1)));
+            return standard ? std::optional(field) : std::nullopt;
+        }
         // Not a suffix with a sign ("<K1A/?").
         return passes_standard_test(before) && !holds_sign(after) ? std::optional(field)
                                                                   : std::nullopt;
@@ -269,8 +279,9 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         // "^K1AB/", "%K1AB/+" and "#K1AB/QRP/P" (a second '/' other than
         // in /R/P or /P/R) make free text.
         bool two_suffixes = rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest);
+        bool slash_after = rest == "/" || rest == "R/" || rest == "P/";  // "#K1AB//", "!K1AB/R/"
         if (rest.empty() || holds_sign(rest) ||
-            (rest.find('/') != std::string::npos && !two_suffixes))
+            (rest.find('/') != std::string::npos && !two_suffixes && !slash_after))
             return std::nullopt;
         std::optional<CallField> head = slash_call_field(word.substr(0, slash));
         if (head) {

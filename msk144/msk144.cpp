@@ -130,6 +130,17 @@ void sound_answer(const std::string& text, bool leading_blank, const char* rule,
     out.type_name = unpacked.type_name;
 }
 
+// msk144code's answer for a text of the short form's shape it cannot pack:
+// 144 symbols of 0 and "*** bad message ***".
+void bad_message(Msk144Encoding& out)
+{
+    out.rule = rule_short_form_broken;
+    out.refusal = "msk144code cannot pack a text of this shape (\"*** bad message ***\")";
+    out.symbols.assign(channel_symbol_count, '0');
+    out.sent_text = "*** bad message ***";
+    out.changed = true;
+}
+
 }  // namespace
 
 std::string msk144_empty_frame()
@@ -179,6 +190,12 @@ Msk144Encoding msk144_encode(const std::string& argument)
     // msk144code looks for the short form before it drops a "$DX" word.
     ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(packed_text);
+    // A text of the short form's shape it cannot pack is a bad message even
+    // where the packing would stop ("<K1A W9X> +333").
+    if (packed.outcome == PackOutcome::stopped && short_form == ShortForm::broken) {
+        bad_message(out);
+        return out;
+    }
     if (packed.outcome == PackOutcome::stopped) {
         out.rule = packed.rule;
         out.no_symbol_lines = true;
@@ -211,11 +228,7 @@ Msk144Encoding msk144_encode(const std::string& argument)
         return out;
     }
     if (short_form == ShortForm::broken) {
-        out.rule = rule_short_form_broken;
-        out.refusal = "msk144code cannot pack a text of this shape (\"*** bad message ***\")";
-        out.symbols.assign(channel_symbol_count, '0');
-        out.sent_text = "*** bad message ***";
-        out.changed = true;
+        bad_message(out);
         out.type = unpacked.type;
         out.type_name = unpacked.type_name;
         return out;

@@ -51,13 +51,14 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
 {
     // "CQ", a modifier, a bracket left open and one word more: msk144code
     // reads that word as the suffix of a compound call, or drops it after a
-    // call that starts with '/' (rule C19).
+    // compound call it hashes there (rule C19: "CQ DX <AB/2E0AB SA00").
     bool open_bracket_runs_on =
         words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
         !hashed_call(words[2]).closed &&
         ((words[2].find('/') == std::string::npos &&
           is_suffixed_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
-         (words[2][1] == '/' && is_hashed_after_cq_modifier(hashed_call(words[2]))));
+         (words[2].find('/') != std::string::npos &&
+          is_hashed_after_cq_modifier(hashed_call(words[2]))));
     bool slash_modifier = is_slash_modifier_before_hashed_call(words);
     if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on && !slash_modifier))
         return std::nullopt;

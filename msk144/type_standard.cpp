@@ -181,23 +181,24 @@ ModifierNumber list_directed_number(const std::string& three)
     return out;
 }
 
-// A /R or /P after the brackets of a hashed call is its suffix (rule C18,
-// then set in rule); of two, /R and /P, the last counts. msk144code looks
-// for it in the word's first 13 characters ("<ABCDEFGHI>/R/P" is /R,
-// "<ABCDEFGHIJ>/P" none). 0 for none.
+// A /R or /P that ends what follows the brackets of a hashed call is its
+// suffix (rule C18, then set in rule): "<K1ABC>/R/P" and "<K1ABC>/QRP/P"
+// are /P. msk144code looks for it in the word's first 13 characters
+// ("<ABCDEFGHI>/R/P" is /R, "<ABCDEFGHIJ>/P" none). 0 for none.
 char suffix_after_brackets(const std::string& word, const char*& rule)
 {
     if (!is_bracketed(word) || !hashed_call(word).closed)
         return 0;
-    auto suffix_form = [](const std::string& text) {
-        std::size_t close = text.find_last_of('>');
-        std::string after = close == std::string::npos ? std::string() : text.substr(close + 1);
-        return after == "/R" || after == "/P" || after == "/R/P" || after == "/P/R";
+    auto suffix_of = [](const std::string& text) -> char {
+        std::string after = text.substr(text.find_last_of('>') + 1);
+        bool suffix = after.size() >= 2 && after[after.size() - 2] == '/' &&
+                      (after.back() == 'R' || after.back() == 'P');
+        return suffix ? after.back() : '\0';
     };
-    bool seen = suffix_form(word.substr(0, 13));
-    if (seen || suffix_form(word))
+    char seen = suffix_of(word.substr(0, 13));
+    if (seen || suffix_of(word))
         rule = rule_suffix_after_brackets;
-    return seen ? word.substr(0, 13).back() : 0;
+    return seen;
 }
 
 // The word after the calls: a grid, RRR, 73, a report, or R and a report.
@@ -306,7 +307,7 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             // ("CQ DX <K1ABC/P> FN42"; "CQ DX <K1ABC> FN42" is free text).
             HashedCall hashed = hashed_call(words[2]);
             bool hashed_third = is_bracketed(words[2]) && hashed.closed;
-            if ((hashed_third && (words.size() < 4 || what[0] == '/' ||
+            if ((hashed_third && (words.size() < 4 || what[0] == '/' || words[2].back() != '>' ||
                                   !is_hashable_after_cq_modifier(hashed.call, true))) ||
                 is_slash_modifier_before_hashed_call(words))
                 return std::nullopt;

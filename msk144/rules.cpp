@@ -250,7 +250,7 @@ const Rule rules[] = {
      "A compound call and a power: type 0.6 with the prefix or suffix in a field of its own.",
      earlier},
     {rule_slash_modifier, RuleKind::compatible, "CQ /K1A W9X",
-     "CQ and a modifier of a '/' and three characters or more: the modifier is sent as a call "
+     "CQ and a modifier of a '/' and three to six characters: the modifier is sent as a call "
      "of its own in place of CQ (\"K1A W9X\"), hashed where it is no standard call.",
      earlier},
     {rule_cq_modifier_hashed, RuleKind::compatible, "CQ X1 K1ABC",

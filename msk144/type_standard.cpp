@@ -104,7 +104,9 @@ bool has_inner_slash(const std::string& word)
 // call's bit. (Measured; shorter modifiers and other characters go as any.)
 std::optional<CallField> slash_modifier_field(const std::string& what, KnownCalls& known)
 {
-    if (what.size() < 4 || what[0] != '/')
+    // Three to six characters after the '/'; a longer modifier goes as any
+    // ("CQ /ABCDEFG B0I" is <CQ_/ABCDEFG> B0I).
+    if (what.size() < 4 || what.size() > 7 || what[0] != '/')
         return std::nullopt;
     std::string call = what.substr(1);
     for (char c : call)

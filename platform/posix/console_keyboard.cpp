@@ -157,6 +157,19 @@ bool wait_readable(int fd, int timeout_ms)
     return poll(&p, 1, timeout_ms) > 0;
 }
 
+bool read_key_byte_before(std::chrono::steady_clock::time_point deadline, char* byte)
+{
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0)
+            return false;
+        if (wait_readable(console.keyboard_fd, static_cast<int>(left)))
+            return retry_interrupted([&] { return ::read(console.keyboard_fd, byte, 1); }) == 1;
+    }
+}
+
 namespace {
 
 // How long the end waits for answers still owed: a terminal that answers at
@@ -192,15 +205,8 @@ void collect_owed_answers()
     std::string bytes;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(owed_answer_ms);
     while (console.reports_owed > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-        if (left <= 0)
-            break;
-        if (!wait_readable(console.keyboard_fd, static_cast<int>(left)))
-            continue;
         char byte;
-        if (retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
+        if (!read_key_byte_before(deadline, &byte))
             break;
         bytes.push_back(byte);
         if (take_answer_off(bytes))

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/portable/cell_grid.h"
@@ -86,6 +87,9 @@ bool rewrite_row_for_new_size();
 // Waits until fd can be read; false on time-out, or when a signal came
 // (a SIGCONT: the caller catches up first).
 bool wait_readable(int fd, int timeout_ms);
+// One byte from the keyboard before the deadline (an answer the terminal
+// owes, or a key); false when none came by then or the keyboard is gone.
+bool read_key_byte_before(std::chrono::steady_clock::time_point deadline, char* byte);
 // At the end: keys read ahead but never used, back to the terminal.
 void hand_back_typed_ahead();
 // At the end, before that: cursor position answers still owed, waited for

@@ -97,15 +97,8 @@ void read_cursor_position()
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(position_answer_ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-        if (left <= 0)
-            break;
-        if (!wait_readable(console.keyboard_fd, static_cast<int>(left)))
-            continue;
         char byte;
-        if (retry_interrupted([&] { return ::read(console.keyboard_fd, &byte, 1); }) != 1)
+        if (!read_key_byte_before(deadline, &byte))
             break;
         answer.push_back(byte);
         std::size_t start = answer.rfind(control_sequence);

@@ -329,6 +329,11 @@ const Rule rules[] = {
      "In an EU VHF message another word than R between the calls and the exchange, and what "
      "follows the locator's sixth character, are dropped.",
      here_full},
+    {rule_report_5x9_first_three, RuleKind::compatible, "K1ABC W9XYZ 5798 +1",
+     "msk144code takes a roundup report for 5x9 by its first three characters: \"579/\", "
+     "\"5799\" and \"589/X\" are (\"579/ +1\" is 579 0001, \"5798 +1\" 599 0001), "
+     "\"5789\" and \"0579\" are not (free text).",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -99,3 +99,4 @@ inline constexpr const char* rule_contest_call_in_brackets = "C65-contest-call-i
 inline constexpr const char* rule_dxpedition_report_read = "C66-dxpedition-report-read";
 inline constexpr const char* rule_dxpedition_hash_from_any_call = "C67-dxpedition-hash-from-any-call";
 inline constexpr const char* rule_eu_vhf_rest_dropped = "C68-eu-vhf-rest-dropped";
+inline constexpr const char* rule_report_5x9_first_three = "C69-report-5x9-first-three";

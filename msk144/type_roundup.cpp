@@ -90,7 +90,9 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
     Packed packed;
     packed.known = calls.known;
     packed.rule = calls.first.rule ? calls.first.rule : calls.second.rule;
-    bool report_5x9 = report.size() == 3 && report[0] == '5' && report[1] >= '2' &&
+    // msk144code takes a report for 5x9 by its first three characters (rule
+    // C69: "579/", "5799" and "589/X" are, "5789" is not).
+    bool report_5x9 = report.size() >= 3 && report[0] == '5' && report[1] >= '2' &&
                       report[1] <= '9' && report[2] == '9';
     // After a report of 5x9 a '+' before a serial number is dropped; any
     // other sign in the report, or first in the exchange (after an R too),
@@ -100,6 +102,8 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
         exchange.erase(0, 1);
         packed.rule = rule_roundup_sign;
     }
+    if (report_5x9 && report.size() > 3)
+        packed.rule = rule_report_5x9_first_three;
     bool signed_exchange =
         exchange[0] == '+' || exchange[0] == '-' ||
         (exchange.size() > 1 && exchange[0] == 'R' && (exchange[1] == '+' || exchange[1] == '-'));

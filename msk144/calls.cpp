@@ -1,18 +1,9 @@
 #include "calls.h"
 
 #include "payload.h"
+#include "words.h"
 
 namespace {
-
-bool is_letter(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // The call aligned so that its digit is the third of six characters.
 std::string aligned(const std::string& call)

@@ -139,7 +139,7 @@ const KnownOption* known_option(const std::string& word)
     return nullptr;
 }
 
-bool is_letter(char c)
+bool is_ascii_letter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -147,9 +147,9 @@ bool is_letter(char c)
 // "--word" or "-" and a letter; "-12", "-", "--" and "-- x" are not.
 bool looks_like_option(const std::string& word)
 {
-    if (word.size() >= 2 && word[0] == '-' && is_letter(word[1]))
+    if (word.size() >= 2 && word[0] == '-' && is_ascii_letter(word[1]))
         return true;
-    return word.size() >= 3 && word[0] == '-' && word[1] == '-' && is_letter(word[2]);
+    return word.size() >= 3 && word[0] == '-' && word[1] == '-' && is_ascii_letter(word[2]);
 }
 
 // Where the reading stands: in the shell's words (the next one), or in the

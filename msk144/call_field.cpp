@@ -469,7 +469,7 @@ std::string call28_text(uint32_t c28, const KnownCalls& known)
             letters.insert(letters.begin(), " ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 27]);
             n /= 27;
         }
-        std::string modifier = trimmed(letters);
+        std::string modifier = without_outer_blanks(letters);
         return modifier.find(' ') == std::string::npos ? "CQ " + modifier : unreadable_call;
     }
     if (c28 < c28_standard_first)

@@ -64,7 +64,7 @@ std::string standard_call_text(uint32_t number)
     six[1] = second_place[number % 36];
     number /= 36;
     six[0] = first_place[number % 37];
-    return trimmed(six);
+    return without_outer_blanks(six);
 }
 
 uint32_t call_hash(const std::string& call, int bits)
@@ -86,7 +86,7 @@ std::string call58_text(uint64_t number)
         text.insert(text.begin(), call_alphabet[number % 38]);
         number /= 38;
     }
-    return trimmed(text);
+    return without_outer_blanks(text);
 }
 
 void remember_call(KnownCalls& known, const std::string& call)

@@ -69,7 +69,7 @@ Wide get_wide_field(const PayloadBits& bits, Field field)
     return value;
 }
 
-std::string trimmed(const std::string& text)
+std::string without_outer_blanks(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)

@@ -30,8 +30,8 @@ uint64_t get_field(const PayloadBits& bits, Field field);
 void put_wide_field(PayloadBits& bits, Field field, Wide value);
 Wide get_wide_field(const PayloadBits& bits, Field field);
 
-// Text without the blanks at either end.
-std::string trimmed(const std::string& text);
+// Text without the blanks at either end (a message holds no tabs).
+std::string without_outer_blanks(const std::string& text);
 
 // Alphabets of the payload's text fields.
 inline constexpr std::string_view free_text_alphabet = msk144_free_text_alphabet;

@@ -38,5 +38,5 @@ std::string unpack_free_text(const PayloadBits& bits, const KnownCalls&)
         value = wide_divide(value, 42, &digit);
         text[static_cast<std::size_t>(i)] = free_text_alphabet[digit];
     }
-    return trimmed(text);
+    return without_outer_blanks(text);
 }

@@ -141,9 +141,9 @@ bool header_message(const std::string& line, std::string* message)
     std::size_t word = comment == std::string::npos ? comment : line.find("Message", comment);
     if (word == std::string::npos)
         return false;
-    std::string rest = trimmed(line.substr(word + 7));
+    std::string rest = without_blanks_tabs_returns(line.substr(word + 7));
     if (!rest.empty() && (rest[0] == ':' || rest[0] == '='))
-        rest = trimmed(rest.substr(1));
+        rest = without_blanks_tabs_returns(rest.substr(1));
     *message = rest;
     return true;
 }
@@ -154,7 +154,7 @@ std::string read_operands(const std::string& operands, int number, std::vector<u
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = operands.find(',', start);
-        std::string operand = trimmed(operands.substr(start, comma - start));
+        std::string operand = without_blanks_tabs_returns(operands.substr(start, comma - start));
         unsigned value = 0;
         if (operand.empty())
             return at_line(number) + "a value is missing between commas";
@@ -176,7 +176,7 @@ void split_code(const std::string& code, std::string* word, std::string* rest)
     while (end < code.size() && !is_blank(code[end]))
         ++end;
     *word = code.substr(0, end);
-    *rest = trimmed(code.substr(end));
+    *rest = without_blanks_tabs_returns(code.substr(end));
 }
 
 // A program-memory table of retlw lines (the retlw format): a line of it
@@ -197,7 +197,8 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
     bool table = false;
     for (const Line& line : lines) {
         std::string word, rest;
-        split_code(trimmed(line.text.substr(0, line.text.find(';'))), &word, &rest);
+        split_code(without_blanks_tabs_returns(line.text.substr(0, line.text.find(';'))), &word,
+                   &rest);
         table = table || lower(word) == "retlw";
     }
     for (const Line& line : lines) {
@@ -205,7 +206,7 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
         if (!file->has_message)
             file->has_message =
                 header_message(line.text.substr(0, line.text.find('\r')), &file->message);
-        std::string code = trimmed(line.text.substr(0, line.text.find(';')));
+        std::string code = without_blanks_tabs_returns(line.text.substr(0, line.text.find(';')));
         if (code.empty())
             continue;
         if (code.find(ctrl_z) != std::string::npos) {
@@ -230,7 +231,7 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
                 ++next;
             if (is_data_directive(rest.substr(0, next))) {
                 word = rest.substr(0, next);
-                rest = trimmed(rest.substr(next));
+                rest = without_blanks_tabs_returns(rest.substr(next));
             }
         }
         if (!is_data_directive(word)) {

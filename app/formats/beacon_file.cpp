@@ -27,7 +27,7 @@ BeaconFile read_beacon_file(const std::string& bytes)
         return file;
     std::string first;
     for (const Line& line : lines)
-        if (!(first = trimmed(line.text)).empty())
+        if (!(first = without_blanks_tabs_returns(line.text)).empty())
             break;
     if (first.empty()) {
         file.fault = "the file holds no text";

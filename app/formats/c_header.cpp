@@ -136,7 +136,7 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
     const std::string header =
         "/* " + include_header_text.substr(include_header_text.find(';') + 1);
     for (const Line& line : lines) {
-        std::string text = trimmed(line.text);
+        std::string text = without_blanks_tabs_returns(line.text);
         if (text.compare(0, header.size(), header) == 0 && text.size() >= header.size() + 3 &&
             text.compare(text.size() - 3, 3, " */") == 0) {
             file->has_message = true;

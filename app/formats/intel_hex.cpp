@@ -162,7 +162,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
     uint32_t base = 0;
     bool ended = false;
     for (const Line& line : lines) {
-        std::string text = trimmed(line.text);
+        std::string text = without_blanks_tabs_returns(line.text);
         if (text.empty())
             continue;
         if (text[0] != ':') {

@@ -29,7 +29,8 @@ inline constexpr char ctrl_z = 0x1A;
 std::vector<Line> lines_of(const std::string& bytes, LineEnds ends = LineEnds::editor);
 
 bool is_blank(char c);  // blank, tab, or a CR inside an assembler's line
-std::string trimmed(const std::string& text);  // without blanks and tabs around
+// The text without is_blank characters around it.
+std::string without_blanks_tabs_returns(const std::string& text);
 std::string lower(std::string text);  // A-Z in lower case
 // A piece of the file as a fault may quote it: printable ASCII only, cut short.
 std::string quoted(const std::string& text);

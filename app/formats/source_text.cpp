@@ -29,7 +29,7 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::string trimmed(const std::string& text)
+std::string without_blanks_tabs_returns(const std::string& text)
 {
     std::size_t first = 0;
     while (first < text.size() && is_blank(text[first]))

@@ -9,7 +9,7 @@ namespace {
 CommandArguments kept_arguments;
 
 // The word without the blanks and tabs around it.
-std::string trimmed(const std::string& text)
+std::string without_blanks_and_tabs(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -36,7 +36,7 @@ bool is_switch(const std::string& word, const char* spelling)
 
 std::string windows_switch_of(const std::string& tail)
 {
-    std::string word = trimmed(tail);
+    std::string word = without_blanks_and_tabs(tail);
     for (const char* help : {"/?", "/h", "/help", "-?", "-h", "--help"})
         if (is_switch(word, help))
             return "/?";

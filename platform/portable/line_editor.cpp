@@ -59,3 +59,17 @@ LineRead read_piped_line(BlockSource source, void* context, bool from_utf8)
         }
     }
 }
+
+ReadOutcome finish_piped_line(const LineRead& read, std::string& line, std::string& reason,
+                              std::string (*failure_reason)(), void (*echo)(const std::string&),
+                              void (*new_line)())
+{
+    if (read.outcome == ReadOutcome::line) {
+        line = read.text;
+        echo(line);
+    } else if (read.outcome == ReadOutcome::failure) {
+        reason = failure_reason();
+    }
+    new_line();
+    return read.outcome;
+}

@@ -48,3 +48,10 @@ LineAction line_action(const LineSource& source, std::size_t length, char32_t ch
 // LF or the end of the data; what follows it is not read further. The end
 // of the data before any byte is end_of_data; a failed read, failure.
 LineRead read_piped_line(BlockSource source, void* context, bool from_utf8);
+
+// The end of the prompt for a piped line: the line is written on the
+// prompt's row as if typed (echo), and the row ends (new_line); a failed
+// read gives failure_reason() as the reason. Returns the read's outcome.
+ReadOutcome finish_piped_line(const LineRead& read, std::string& line, std::string& reason,
+                              std::string (*failure_reason)(), void (*echo)(const std::string&),
+                              void (*new_line)());

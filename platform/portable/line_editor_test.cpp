@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/portable/cell_grid.h"
 #include "platform/portable/console_colours.h"
@@ -112,6 +113,44 @@ TEST(PipedLine, KeepsAtMostTheLimitAndReadsInBlocks)
     // Backspace still works.
     EXPECT_EQ(line, std::string(line_input_limit - 2, 'k') + "Z");
     EXPECT_GT(pipe.largest_request, 1u);
+}
+
+// What the prompt's row receives at the end of a piped line's read.
+std::string echoed_row;
+
+void echo_on_row(const std::string& text)
+{
+    echoed_row += text;
+}
+
+void end_row()
+{
+    echoed_row += "\n";
+}
+
+TEST(PipedLine, EndsThePromptsRowWithTheLineOrTheReasonThereIsNone)
+{
+    struct Case {
+        ReadOutcome outcome;
+        std::string text, line, reason, row;
+    };
+    const std::vector<Case> cases = {
+        {ReadOutcome::line, "CQ K1ABC", "CQ K1ABC", "kept", "CQ K1ABC\n"},
+        {ReadOutcome::line, "", "", "kept", "\n"},
+        {ReadOutcome::end_of_data, "", "kept", "kept", "\n"},
+        {ReadOutcome::failure, "", "kept", "It is a directory", "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line = "kept", reason = "kept";
+        echoed_row.clear();
+        ReadOutcome outcome = finish_piped_line(
+            {c.text, c.outcome}, line, reason, [] { return std::string("It is a directory"); },
+            echo_on_row, end_row);
+        EXPECT_EQ(outcome, c.outcome) << c.row;
+        EXPECT_EQ(line, c.line) << c.row;
+        EXPECT_EQ(reason, c.reason) << c.row;
+        EXPECT_EQ(echoed_row, c.row);
+    }
 }
 
 TEST(AdoptCursor, TakesThePositionDropsAPendingScrollAndStaysInside)

@@ -92,16 +92,9 @@ ReadOutcome read_line_without_keyboard(std::string& line, std::string& reason)
     }
     flush_output();
     LineRead read = read_piped_line(read_standard_input, nullptr, true);
-    if (read.outcome != ReadOutcome::line) {
-        if (read.outcome == ReadOutcome::failure)
-            reason = sentence(cause_of(input_error));
-        con_new_line();
-        return read.outcome;
-    }
-    line = read.text;
-    con_write(line);
-    con_new_line();
-    return ReadOutcome::line;
+    return finish_piped_line(
+        read, line, reason, [] { return sentence(cause_of(input_error)); }, con_write,
+        con_new_line);
 }
 
 // Ctrl+C at the prompt: the program ends at once, nothing written, as an

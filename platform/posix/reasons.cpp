@@ -38,11 +38,3 @@ std::string directory_reason(int error)
         return "The directory cannot be written: " + cause_of(error);
     return sentence(cause_of(error));
 }
-
-std::string sentence(const std::string& text)
-{
-    std::string result = text;
-    if (!result.empty() && result[0] >= 'a' && result[0] <= 'z')
-        result[0] = static_cast<char>(result[0] - 'a' + 'A');
-    return result;
-}

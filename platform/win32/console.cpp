@@ -367,17 +367,13 @@ ReadOutcome read_line_without_keyboard(std::string& line, std::string& reason)
     LineRead read = read_piped_line(read_standard_input, nullptr, false);
     if (InterlockedExchange(&interrupt_role, interrupt_ignored) != interrupt_leaves)
         Sleep(INFINITE);  // a Ctrl+C came first: the control handler ends the program
-    if (read.outcome != ReadOutcome::line) {
-        if (read.outcome == ReadOutcome::failure)
-            reason = input_error == ERROR_INVALID_HANDLE ? "There is no standard input"
-                                                         : sentence_of_error(input_error);
-        con_new_line();
-        return read.outcome;
-    }
-    line = read.text;
-    con_write(line);
-    con_new_line();
-    return ReadOutcome::line;
+    return finish_piped_line(
+        read, line, reason,
+        [] {
+            return input_error == ERROR_INVALID_HANDLE ? std::string("There is no standard input")
+                                                       : sentence(cause_of(input_error));
+        },
+        con_write, con_new_line);
 }
 
 }  // namespace
@@ -511,7 +507,7 @@ bool con_output_complete(std::string& reason)
         return true;
     // A reader that has gone (| more, closed early) is nothing to tell.
     if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)
-        reason = sentence_of_error(error);
+        reason = sentence(cause_of(error));
     return false;
 }
 

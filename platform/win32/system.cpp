@@ -220,7 +220,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
 {
     forget_program_end();
     if (!program.empty() && !startable(program)) {
-        reason = program + " cannot be started: " + cause_of_error(ERROR_BAD_EXE_FORMAT);
+        reason = program + " cannot be started: " + cause_of(ERROR_BAD_EXE_FORMAT);
         return RunOutcome::not_started;
     }
     std::string interpreter = sys_environment("comspec");
@@ -253,8 +253,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         con_take_back();
         if (job)
             CloseHandle(job);
-        reason = "The command interpreter " + interpreter +
-                 " cannot be started: " + cause_of_error(error);
+        reason =
+            "The command interpreter " + interpreter + " cannot be started: " + cause_of(error);
         return RunOutcome::not_started;
     }
     if (job && !AssignProcessToJobObject(job, child.hProcess)) {
@@ -425,7 +425,7 @@ DirectoryHold sys_hold_directory(int wait_ms, std::string& reason)
         // Otherwise only another run's lock file, or one it is just letting
         // go of, makes this run wait.
         if (!lock_file_there) {
-            reason = "The directory cannot be locked: " + cause_of_error(error);
+            reason = "The directory cannot be locked: " + cause_of(error);
             return DirectoryHold::failed;
         }
         if (waited >= wait_ms)

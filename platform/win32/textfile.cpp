@@ -28,7 +28,7 @@ OsFile os_open_input(const std::string& name, std::string& reason, bool)
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     });
     if (handle == INVALID_HANDLE_VALUE) {
-        reason = name + " cannot be opened: " + cause_of_error(GetLastError());
+        reason = name + " cannot be opened: " + cause_of(GetLastError());
         return no_os_file;
     }
     // A regular disk file only: no device, pipe or directory.
@@ -162,11 +162,11 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
         }) &&
         done == bytes.size();
     if (!ok)
-        reason = name + " cannot be written: " + cause_of_error(GetLastError());
+        reason = name + " cannot be written: " + cause_of(GetLastError());
     // On the disk before it takes the name: after a power loss the name
     // holds the earlier file or the new one, never an empty one.
     if (ok && !quietly([&] { return FlushFileBuffers(file); })) {
-        reason = name + " cannot be written: " + cause_of_error(GetLastError());
+        reason = name + " cannot be written: " + cause_of(GetLastError());
         ok = false;
     }
     quietly([&] { return CloseHandle(file); });
@@ -177,7 +177,7 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
         error = GetLastError();
         reason = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
                      ? name + " is held open by another program"
-                     : name + " cannot be replaced: " + cause_of_error(error);
+                     : name + " cannot be replaced: " + cause_of(error);
         ok = false;
     }
     if (!ok)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/portable/sentence.h"
+
 // UTF-16 of ANSI text, precomposed.
 inline std::wstring widen(const std::string& text)
 {
@@ -49,7 +51,7 @@ template <class Call> auto quietly(Call call)
 }
 
 // The cause a Windows error code stands for, as a phrase: "the disk is full".
-inline std::string cause_of_error(DWORD error)
+inline std::string cause_of(DWORD error)
 {
     switch (error) {
     case ERROR_ACCESS_DENIED: return "access is denied";
@@ -71,19 +73,10 @@ inline std::string cause_of_error(DWORD error)
     }
 }
 
-// The cause as a sentence: "The disk is full".
-inline std::string sentence_of_error(DWORD error)
-{
-    std::string cause = cause_of_error(error);
-    if (!cause.empty() && cause[0] >= 'a' && cause[0] <= 'z')
-        cause[0] = static_cast<char>(cause[0] - 'a' + 'A');
-    return cause;
-}
-
 // A sentence for a failure to create or remove an entry of a directory.
 inline std::string directory_reason(DWORD error)
 {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
-        return "The directory cannot be written: " + cause_of_error(error);
-    return sentence_of_error(error);
+        return "The directory cannot be written: " + cause_of(error);
+    return sentence(cause_of(error));
 }

@@ -85,11 +85,7 @@ BuiltinEncoding encode_builtin(RunServices& io, const std::string& argument)
     // The bytes that the outside encoder would get.
     Msk144Encoding encoding = msk144_encode(io.argument_bytes(argument));
     BuiltinEncoding result;
-    result.listing.opened = true;
-    // Where the outside encoder would stop before its symbols, its listing
-    // would have no marker line: the same refusal follows.
-    result.listing.marker_found = !encoding.no_symbol_lines;
-    result.listing.symbols = encoding.symbols;
+    result.symbols = encoding.symbols;
     result.sent.known = true;
     result.sent.text = io.argument_text(encoding.sent_text);
     result.sent.changed = encoding.changed;
@@ -104,5 +100,5 @@ bool is_empty_answer(const Listing& listing, const SentMessage& sent)
 {
     // "<...>" alone: a nonstandard-call frame whose fields were never set.
     bool nothing = sent.known && (sent.text == "failed unpack" || sent.text == "<...>");
-    return nothing || listing.symbols == msk144_empty_frame();
+    return nothing || (holds_frame(listing) && listing.symbols == msk144_empty_frame());
 }

@@ -62,10 +62,9 @@ EncoderChoice choose_encoder(RunServices& io);
 
 // What the built-in encoder makes of the outside encoder's argument
 // (encoder_argument of the message), so that both give the same symbols for
-// the same message: its symbols in place of a listing's, for the same
-// checks, and what it will send.
+// the same message: its frame and what it will send.
 struct BuiltinEncoding {
-    Listing listing;
+    Msk144Symbols symbols;  // the frame it sends, when it does not refuse
     SentMessage sent;
     std::string refusal;  // not empty: it cannot send the message, and why
     // msk144code's answer for the text is not defined: this one is the sound

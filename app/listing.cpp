@@ -2,10 +2,20 @@
 
 #include "platform/textfile.h"
 
-int16_t symbol_value(char symbol)
+namespace {
+
+// One more character of the symbol lines: the frame's next symbol, while
+// there is room for it.
+void take_symbol(char symbol, Listing& listing)
 {
-    return (symbol >= '0' && symbol <= '9') ? static_cast<int16_t>(symbol - '0') : 0;
+    if (symbol != '0' && symbol != '1')
+        listing.binary = false;
+    else if (listing.symbols_found < static_cast<std::size_t>(msk144_symbol_count))
+        listing.symbols.set_symbol(static_cast<int>(listing.symbols_found), symbol == '1');
+    ++listing.symbols_found;
 }
+
+}  // namespace
 
 Listing read_listing(const LineSource& next_line)
 {
@@ -28,7 +38,8 @@ Listing read_listing(const LineSource& next_line)
             LineRead read = next_line();
             if (read.text.empty())
                 break;
-            listing.symbols += read.text;
+            for (char symbol : read.text)
+                take_symbol(symbol, listing);
         }
     }
     return listing;
@@ -48,24 +59,30 @@ Listing read_listing_file(RunServices& io, const std::string& file_name)
     return listing;
 }
 
+bool holds_frame(const Listing& listing)
+{
+    return listing.opened && listing.marker_found && listing.binary &&
+           listing.symbols_found == static_cast<std::size_t>(msk144_symbol_count);
+}
+
 ListingFault check_listing(const Listing& listing)
 {
     if (!listing.opened)
         return ListingFault::unreadable;
     if (!listing.marker_found)
         return ListingFault::no_marker;
-    if (listing.symbols.size() != static_cast<std::size_t>(symbol_count))
+    if (listing.symbols_found != static_cast<std::size_t>(msk144_symbol_count))
         return ListingFault::wrong_count;
-    if (listing.symbols.find_first_not_of("01") != std::string::npos)
+    if (!listing.binary)
         return ListingFault::not_binary;
-    if (listing.symbols.find('1') == std::string::npos)
+    if (listing.symbols == Msk144Symbols{})
         return ListingFault::all_zero;
     return ListingFault::none;
 }
 
 std::string describe_fault(ListingFault fault, const Listing& listing)
 {
-    std::string found = std::to_string(listing.symbols.size());
+    std::string found = std::to_string(listing.symbols_found);
     switch (fault) {
     case ListingFault::none: return {};
     case ListingFault::unreadable: return "The encoder's listing cannot be read: found 0 symbols";

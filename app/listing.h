@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/textfile.h"
+#include "msk144/msk144.h"
 #include "services.h"
 
 inline const std::string listing_marker = "hannel symbols";
-inline constexpr int16_t symbol_count = 144;
 
 // What of a listing is read and kept, so that a runaway encoder cannot
 // exhaust the memory: a listing of more than 1 MiB is refused unread; of
@@ -25,19 +25,23 @@ inline constexpr std::size_t kept_line_length = 512;
 struct Listing {
     bool opened = false;
     bool marker_found = false;
-    std::string symbols;  // one character per symbol, as the listing has it
+    // Every character of the symbol lines counts as a symbol; they make a
+    // frame when there are 144 of them, each 0 or 1.
+    std::size_t symbols_found = 0;
+    bool binary = true;  // each of them is 0 or 1
+    Msk144Symbols symbols;  // the frame, when they make one
     std::string reason;  // why it could not be opened
     std::vector<std::string> lines_before_marker;  // where the encoder tells what it sends
 };
-
-// A digit has its value, any other character 0.
-int16_t symbol_value(char symbol);
 
 // Where the reader takes its lines from: each call returns the next line,
 // or the end of the data.
 using LineSource = std::function<LineRead()>;
 
 Listing read_listing(const LineSource& next_line);
+
+// The listing's symbols make a frame: 144 of them, each 0 or 1.
+bool holds_frame(const Listing& listing);
 
 // Reads the listing file (at most listing_size_limit bytes), then closes it again.
 Listing read_listing_file(RunServices& io, const std::string& file_name);

@@ -66,7 +66,8 @@ TEST(Listing, SymbolLinesSplitAnywhereGiveTheSameSymbols)
         Listing l = read(lines);
         EXPECT_TRUE(l.opened);
         EXPECT_TRUE(l.marker_found);
-        EXPECT_EQ(l.symbols, s);
+        EXPECT_EQ(msk144_symbol_text(l.symbols), s);
+        EXPECT_TRUE(holds_frame(l));
         EXPECT_EQ(check_listing(l), ListingFault::none);
     }
 }
@@ -74,11 +75,14 @@ TEST(Listing, SymbolLinesSplitAnywhereGiveTheSameSymbols)
 TEST(Listing, NothingInASymbolLineIsSkipped)
 {
     Listing l = read({"channel symbols", "10 1x\t0 "});
-    EXPECT_EQ(l.symbols, "10 1x\t0 ");
-    EXPECT_EQ(symbol_value(' '), 0);
-    EXPECT_EQ(symbol_value('x'), 0);
-    EXPECT_EQ(symbol_value('7'), 7);
-    EXPECT_EQ(symbol_value('\xff'), 0);
+    EXPECT_EQ(l.symbols_found, 8u);
+    EXPECT_FALSE(l.binary);
+    EXPECT_FALSE(holds_frame(l));
+    // A blank among 144 characters is one of them, and no 0 or 1.
+    std::string s = symbols_of(143);
+    Listing blank = read({"Channel symbols", s.substr(0, 70) + " " + s.substr(70)});
+    EXPECT_EQ(blank.symbols_found, 144u);
+    EXPECT_EQ(check_listing(blank), ListingFault::not_binary);
 }
 
 TEST(Listing, MarkerIsCaseSensitiveAndASecondMarkerIsSymbols)
@@ -87,17 +91,20 @@ TEST(Listing, MarkerIsCaseSensitiveAndASecondMarkerIsSymbols)
     EXPECT_FALSE(capitals.marker_found);
 
     Listing twice = read({"Channel symbols", "Channel symbols"});
-    EXPECT_EQ(twice.symbols, "Channel symbols");
+    EXPECT_EQ(twice.symbols_found, 15u);
+    EXPECT_FALSE(twice.binary);
 }
 
 TEST_F(ListingFile, LineEndsAndCtrlZAreTheFilesRules)
 {
     std::string s = symbols_of(144);
     Listing crlf = read_file("x\r\nChannel symbols\r\n" + s.substr(0, 72) + "\r" + s.substr(72));
-    EXPECT_EQ(crlf.symbols, s);
+    EXPECT_EQ(msk144_symbol_text(crlf.symbols), s);
+    EXPECT_TRUE(holds_frame(crlf));
     Listing cut = read_file("Channel symbols\r\n0101\x1A"
                             "1111\r\n");
-    EXPECT_EQ(cut.symbols, "0101");
+    EXPECT_EQ(cut.symbols_found, 4u);
+    EXPECT_EQ(cut.symbols.bytes[0], 0x50);
 }
 
 TEST(Listing, FaultsAreFoundAndDescribed)
@@ -158,22 +165,19 @@ TEST(EncoderArgument, ControlBytesBecomeBlanks)
               "CQ DX   ");
 }
 
-// The built-in encoder's symbols go through the same checks as a listing's,
-// so that it is refused where the outside encoder's listing would be.
-TEST(BuiltinEncoder, IsCheckedAsAListingIs)
+// The built-in encoder refuses where the outside encoder's listing holds
+// no frame, and gives a frame where it does not.
+TEST(BuiltinEncoder, RefusesWhereAListingWouldHoldNoFrame)
 {
     BuiltinEncoding standard = encode_builtin(platform_services(), "CQ K1ABC FN42");
-    EXPECT_EQ(check_listing(standard.listing), ListingFault::none);
+    EXPECT_EQ(standard.refusal, "");
+    EXPECT_EQ(standard.symbols, msk144_encode("CQ K1ABC FN42").symbols);
+    EXPECT_EQ(msk144_read_frame(standard.symbols, "").distance, 0);
     EXPECT_EQ(standard.sent.text, "CQ K1ABC FN42");
-    // The outside encoder stops before its symbol lines: no marker.
-    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "K1A W9X 6I WI").listing),
-              ListingFault::no_marker);
-    // A message it cannot pack: 144 zeros.
-    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1ABC W9XYZ>").listing),
-              ListingFault::all_zero);
-    // A short form: 40 symbols.
-    EXPECT_EQ(check_listing(encode_builtin(platform_services(), "<K1A W9X> 73").listing),
-              ListingFault::wrong_count);
+    // The outside encoder stops before its symbol lines; it cannot pack the
+    // message (144 zeros); it sends a short form (40 symbols).
+    for (const char* message : {"K1A W9X 6I WI", "<K1ABC W9XYZ>", "<K1A W9X> 73"})
+        EXPECT_NE(encode_builtin(platform_services(), message).refusal, "") << message;
 }
 
 }  // namespace

@@ -76,13 +76,11 @@ std::string header_line(RunServices& io, const BeaconFile& file, const std::stri
 {
     BuiltinEncoding encoding = encode_builtin(io, argument);
     std::string line = "The header's message \"" + shown(io, file.message) + "\" ";
-    if (frame.sends_known && encoding.listing.symbols == frame.symbols)
+    if (frame.sends_known && encoding.refusal.empty() && encoding.symbols == frame.symbols)
         return line +
                (nearest ? "agrees with the nearest valid frame.\n" : "agrees with the symbols.\n");
     if (!encoding.refusal.empty())
         return line + "does not agree: it cannot be sent (" + shown(io, encoding.refusal) + ").\n";
-    if (check_listing(encoding.listing) != ListingFault::none)
-        return line + "does not agree: it gives no frame of 144 symbols.\n";
     return line + "does not agree: it would send \"" + shown(io, encoding.sent.text) + "\" (" +
            encoding.sent.type + ").\n";
 }
@@ -117,8 +115,9 @@ std::string frame_report(RunServices& io, const std::string& name, const BeaconF
                       (frame.distance == 1 ? " differs" : " differ") +
                       " from the nearest valid frame:\n";
             for (int symbol : frame.differing)
-                report += "  " + symbol_place(file, symbol) + ": " + file.symbols[symbol] +
-                          " here, " + frame.symbols[symbol] + " in the valid frame\n";
+                report += "  " + symbol_place(file, symbol) + ": " +
+                          (file.symbols.symbol(symbol) ? "1" : "0") + " here, " +
+                          (frame.symbols.symbol(symbol) ? "1" : "0") + " in the valid frame\n";
             report += sends_line(io, frame, true) + type_line(frame);
         } else if (frame.distance <= msk144_searched_distance) {
             report += "It is " + count_of(frame.distance, "symbol") +

@@ -16,16 +16,14 @@ class ReadBackFiles : public TestDirectory {
     std::string name(const char* file) const { return (dir / file).string(); }
     // The include file that a run writes for the message, with the built-in
     // encoder's symbols.
-    std::string symbols_of(const std::string& message) const
+    Msk144Symbols symbols_of(const std::string& message) const
     {
-        return encode_builtin(platform_services(), message).listing.symbols;
+        return encode_builtin(platform_services(), message).symbols;
     }
-    void put_include(const char* file, const std::string& message, const std::string& symbols) const
+    void put_include(const char* file, const std::string& message,
+                     const Msk144Symbols& symbols) const
     {
-        std::vector<int16_t> values;
-        for (char c : symbols)
-            values.push_back(symbol_value(c));
-        put(dir / file, include_bytes(include_lines(message, values)));
+        put(dir / file, include_bytes(include_lines(message, symbols)));
     }
 };
 
@@ -57,17 +55,17 @@ TEST_F(ReadBackFiles, NamesTheMessageAndTypeOfAValidFrame)
 
 TEST_F(ReadBackFiles, FindsEveryChangedSymbolAtItsPlace)
 {
-    std::string symbols = symbols_of("CQ K1ABC FN42");
+    Msk144Symbols symbols = symbols_of("CQ K1ABC FN42");
     for (int j = 0; j < 144; ++j) {
-        std::string changed = symbols;
-        changed[j] = changed[j] == '0' ? '1' : '0';
+        Msk144Symbols changed = symbols;
+        changed.set_symbol(j, !symbols.symbol(j));
         put_include("one.inc", "CQ K1ABC FN42", changed);
         ReadBack read = read_back(platform_services(), name("one.inc"));
         ASSERT_EQ(read.exit_code, 1);
         std::string place = "symbol " + std::to_string(j) + " = byte " + std::to_string(j / 8) +
                             ", bit " + std::to_string(7 - j % 8) + " (line " +
-                            std::to_string(3 + j / 32) + "): " + changed[j] + " here, " +
-                            symbols[j] + " in the valid frame\n";
+                            std::to_string(3 + j / 32) + "): " + (symbols.symbol(j) ? "0" : "1") +
+                            " here, " + (symbols.symbol(j) ? "1" : "0") + " in the valid frame\n";
         ASSERT_NE(read.report.find("1 symbol differs from the nearest valid frame:\n  " + place),
                   std::string::npos)
             << read.report;
@@ -108,17 +106,16 @@ TEST_F(ReadBackFiles, ShowsTheHeadersControlCharactersAsQuestionMarks)
 
 TEST_F(ReadBackFiles, TellsHowFarAFrameIsWhenTooManySymbolsDiffer)
 {
-    std::string symbols = symbols_of("CQ K1ABC FN42");
-    std::string three = symbols;
+    Msk144Symbols three = symbols_of("CQ K1ABC FN42");
     for (int j : {10, 70, 130})
-        three[j] = three[j] == '0' ? '1' : '0';
+        three.set_symbol(j, !three.symbol(j));
     put_include("three.inc", "CQ K1ABC FN42", three);
     ReadBack read = read_back(platform_services(), name("three.inc"));
     EXPECT_EQ(read.exit_code, 1);
     EXPECT_NE(read.report.find("It is 3 symbols from the nearest valid frame"), std::string::npos)
         << read.report;
     EXPECT_EQ(read.report.find("Sends:"), std::string::npos) << read.report;
-    put_include("zeros.inc", "CQ K1ABC FN42", std::string(144, '0'));
+    put_include("zeros.inc", "CQ K1ABC FN42", Msk144Symbols{});
     read = read_back(platform_services(), name("zeros.inc"));
     EXPECT_EQ(read.exit_code, 1);
     EXPECT_NE(read.report.find("more than 4 symbols from any valid frame"), std::string::npos)

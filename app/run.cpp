@@ -183,14 +183,6 @@ void echo_include(RunServices& io, const std::vector<std::string>& lines)
     }
 }
 
-std::vector<int16_t> values_of(const std::string& symbols)
-{
-    std::vector<int16_t> values;
-    for (char symbol : symbols)
-        values.push_back(symbol_value(symbol));
-    return values;
-}
-
 void show_encoder_running(RunServices& io)
 {
     line(io, "The encoder is running (Ctrl+C stops it)");
@@ -247,14 +239,14 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
 
 // What the run's encoder made of the message.
 struct Encoded {
-    Listing listing;  // the symbols, as a listing holds them
+    Msk144Symbols symbols;  // the frame
     SentMessage sent;  // what the encoder says it sends
     bool encoders_disagree = false;  // the built-in encoder's symbols differ
     bool outside_undefined = false;  // the built-in answer stands in for msk144code's
 };
 
 // Why 144 symbols are no MSK144 frame, or empty when they are one.
-std::string frame_fault(const std::string& symbols)
+std::string frame_fault(const Msk144Symbols& symbols)
 {
     Msk144Frame frame = msk144_read_frame(symbols, "");
     if (frame.distance == 0)
@@ -286,13 +278,14 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
                          "No include file written");
             return false;
         }
-        encoded->listing = builtin.listing;
+        encoded->symbols = builtin.symbols;
         encoded->sent = builtin.sent;
         return true;
     }
-    if (!run_outside_encoder(io, choice, argument, &encoded->listing))
+    Listing listing;
+    if (!run_outside_encoder(io, choice, argument, &listing))
         return false;
-    encoded->sent = read_message_line(encoded->listing.lines_before_marker);
+    encoded->sent = read_message_line(listing.lines_before_marker);
     std::string ended = io.last_program_end();
     std::string of_encoder =
         on_posix(io) ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
@@ -303,26 +296,28 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
         builtin.refusal.empty() ? "The built-in encoder sends it as \"" + builtin.sent.text +
                                       "\" (" + encoder_choice_variable + "=builtin)"
                                 : "The built-in encoder cannot send it either: " + builtin.refusal;
-    if (is_empty_answer(encoded->listing, encoded->sent)) {
+    if (is_empty_answer(listing, encoded->sent)) {
         show_failure(io, "msk144code could not pack this text: its frame would decode to nothing",
                      builtin_hint, kept);
         return false;
     }
-    ListingFault fault = check_listing(encoded->listing);
+    ListingFault fault = check_listing(listing);
     if (fault != ListingFault::none) {
-        show_failure(io, describe_fault(fault, encoded->listing), encoded->listing.reason, kept);
+        show_failure(io, describe_fault(fault, listing), listing.reason, kept);
         if (!choice.forced)
             show_note(io, builtin_hint);  // the cross-check, where the outside encoder gave nothing
         return false;
     }
-    std::string not_a_frame = choice.forced ? "" : frame_fault(encoded->listing.symbols);
+    std::string not_a_frame = choice.forced ? "" : frame_fault(listing.symbols);
     if (!not_a_frame.empty()) {
         show_failure(io, not_a_frame, "", kept);
         show_note(io, builtin_hint);
         return false;
     }
-    encoded->encoders_disagree =
-        !choice.forced && builtin.listing.symbols != encoded->listing.symbols;
+    // A built-in encoder that refuses what the outside one sends disagrees too.
+    encoded->encoders_disagree = !choice.forced && (!builtin.refusal.empty() ||
+                                                    builtin.symbols != listing.symbols);
+    encoded->symbols = listing.symbols;
     return true;
 }
 
@@ -417,7 +412,7 @@ int run(const Command& command, RunServices& io)
         show_row(io, dark_yellow, notice);
 
     std::vector<std::string> lines =
-        format_lines(command.format, message, values_of(encoded.listing.symbols));
+        format_lines(command.format, message, encoded.symbols);
     echo_include(io, lines);
     // Standard output that lost text is no success: the earlier include stays.
     if (!io.output_complete(reason)) {
@@ -431,7 +426,7 @@ int run(const Command& command, RunServices& io)
     // The sound carries the frame's symbols; the other formats, their lines.
     std::string bytes =
         command.format == SymbolFormat::wav
-            ? audio_wav_file(audio_modulate(encoded.listing.symbols, command.signal))
+            ? audio_wav_file(audio_modulate(encoded.symbols, command.signal))
             : include_bytes(lines);
     bool stored = io.store(file, bytes, reason);
 

@@ -35,17 +35,10 @@ std::string listing_for(const std::string& message, const std::string& decoded,
            "\n" + symbols.substr(72) + "\n";
 }
 
+// The built-in encoder's symbols for the message, as a listing prints them.
 std::string builtin_symbols(const std::string& message)
 {
-    return msk144_encode(message).symbols;
-}
-
-std::vector<int16_t> values_of(const std::string& symbols)
-{
-    std::vector<int16_t> values;
-    for (char c : symbols)
-        values.push_back(symbol_value(c));
-    return values;
+    return msk144_symbol_text(msk144_encode(message).symbols);
 }
 
 // A machine with msk144code on the PATH that sends the message as given.
@@ -70,7 +63,7 @@ TEST(Run, SendsTheMessageWithTheOutsideEncoderAndShowsTheIncludeFileAsWritten)
     ScriptedMachine machine = with_encoder(message, "1.  Standard msg");
     EXPECT_EQ(run(message_command("cq ka1abc fn42"), machine), exit_success);
 
-    std::vector<std::string> lines = include_lines(message, values_of(builtin_symbols(message)));
+    std::vector<std::string> lines = include_lines(message, msk144_encode(message).symbols);
     std::vector<std::string> screen = {"", "", banner, calls, "", ""};
     screen.insert(screen.end(), lines.begin(), lines.end());
     // A message from the command line is a script's: no key is waited for.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "msk144/msk144.h"
+
 inline constexpr int audio_sample_rate = 12000;
 inline constexpr double audio_symbol_rate = 2000.0;
 inline constexpr double audio_default_centre_hz = 1500.0;
@@ -31,10 +33,9 @@ struct AudioSignal {
 // Why a signal cannot be made, in plain words; empty when it can.
 std::string audio_signal_problem(const AudioSignal& signal);
 
-// The frame (144 channel symbols, '0' and '1') repeated without gaps from
-// the first sample on, for the signal's period: 16-bit samples at 12 kHz,
-// the phase 0 at the start.
-std::vector<int16_t> audio_modulate(const std::string& symbols, const AudioSignal& signal);
+// The frame repeated without gaps from the first sample on, for the
+// signal's period: 16-bit samples at 12 kHz, the phase 0 at the start.
+std::vector<int16_t> audio_modulate(const Msk144Symbols& symbols, const AudioSignal& signal);
 
 // A symbol pin as it switched: at time_s (seconds from the start, in order)
 // the pin went to level. Before the first change the pin is at its first
@@ -58,6 +59,7 @@ struct AudioFrameReport {
     std::string text;  // as msk144code's listing would show the message
     std::string type;  // "i3.n3"
     std::string type_name;
+    Msk144Symbols symbols;  // the frame that sends it
     double start_s = 0;  // the frame's first sample in the recording
     int frames_averaged = 1;  // frames added up for this decode
     double snr_db = 0;  // in 2,500 Hz: the median of the decoded frames', each from its own bits

@@ -16,7 +16,7 @@ namespace {
 
 const char* const message = "CQ K1ABC FN42";
 
-std::string symbols_of(const std::string& text)
+Msk144Symbols symbols_of(const std::string& text)
 {
     return msk144_encode(text).symbols;
 }
@@ -103,7 +103,7 @@ AudioReport read(const std::string& bytes)
 
 TEST(Modulator, EachSymbolTurnsThePhaseByAQuarterTowardsItsTone)
 {
-    const std::string symbols = symbols_of(message);
+    const Msk144Symbols symbols = symbols_of(message);
     AudioSignal signal;
     signal.period_s = 1;
     std::vector<int16_t> samples = audio_modulate(symbols, signal);
@@ -115,7 +115,7 @@ TEST(Modulator, EachSymbolTurnsThePhaseByAQuarterTowardsItsTone)
     for (std::size_t n = 0; n < samples.size(); ++n) {
         const std::size_t symbol = (n / 6) % 144;
         EXPECT_NEAR(samples[n], 20000 * std::cos(phase), 1.0) << "sample " << n;
-        phase += 2 * 3.14159265358979323846 * (symbols[symbol] == '1' ? 2000 : 1000) / 12000.0;
+        phase += 2 * 3.14159265358979323846 * (symbols.symbol(static_cast<int>(symbol)) ? 2000 : 1000) / 12000.0;
     }
 }
 
@@ -151,6 +151,7 @@ TEST_P(CleanSignal, DecodesWithItsCentreAndRate)
     ASSERT_EQ(report.messages.size(), 1u);
     EXPECT_EQ(report.messages[0].text, message);
     EXPECT_EQ(report.messages[0].type, "1.");
+    EXPECT_EQ(report.messages[0].symbols, symbols_of(message));
     EXPECT_TRUE(report.messages[0].wrong_symbols.empty());
     EXPECT_NEAR(report.messages[0].centre_hz, signal.centre_hz, 1);
     EXPECT_NEAR(report.rate_error_ppm, signal.rate_error_ppm, 2);
@@ -254,7 +255,7 @@ TEST(WavFile, IsSixteenBitMonoAtTwelveKilohertz)
 TEST(FrameCode, RunningParityRoundTripsAndKeepsTheSyncWords)
 {
     for (const char* text : {"CQ K1ABC FN42", "TNX 73 GL", "123456789ABCDEF012", "<K1ABC> W9XYZ"}) {
-        const std::string symbols = symbols_of(text);
+        const Msk144Symbols symbols = symbols_of(text);
         FrameBits bits = frame_bits_of_symbols(symbols);
         EXPECT_EQ(symbols_of_frame_bits(bits), symbols) << text;
         for (int w = 0; w < 3; ++w)

@@ -38,25 +38,24 @@ int count_of(const FrameBits& bits)
 
 }  // namespace
 
-FrameBits frame_bits_of_symbols(const std::string& symbols)
+FrameBits frame_bits_of_symbols(const Msk144Symbols& symbols)
 {
     FrameBits bits{};
     bool parity = false;
-    for (int k = 0; k < frame_bit_count && k < static_cast<int>(symbols.size()); ++k) {
-        parity ^= symbols[static_cast<std::size_t>(k)] == '1';
+    for (int k = 0; k < frame_bit_count; ++k) {
+        parity ^= symbols.symbol(k);
         if (parity)
             set_bit(bits, k);
     }
     return bits;
 }
 
-std::string symbols_of_frame_bits(const FrameBits& bits)
+Msk144Symbols symbols_of_frame_bits(const FrameBits& bits)
 {
-    std::string symbols(frame_bit_count, '0');
+    Msk144Symbols symbols;
     bool before = false;  // the running parity of a whole frame is even
     for (int k = 0; k < frame_bit_count; ++k) {
-        if (frame_bit(bits, k) != before)
-            symbols[static_cast<std::size_t>(k)] = '1';
+        symbols.set_symbol(k, frame_bit(bits, k) != before);
         before = frame_bit(bits, k);
     }
     return symbols;

@@ -8,10 +8,11 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-inline constexpr int frame_bit_count = 144;
-inline constexpr int frame_payload_bits = 77;
+#include "msk144/msk144.h"
+
+inline constexpr int frame_bit_count = msk144_symbol_count;
+inline constexpr int frame_payload_bits = msk144_payload_bit_count;
 
 using FrameBits = std::array<uint64_t, 3>;  // bit k at word k / 64, bit k % 64
 
@@ -28,9 +29,9 @@ inline bool frame_bit(const FrameBits& bits, int k)
     return (bits[k / 64] >> (k % 64)) & 1;
 }
 
-// The running parity of channel symbols given as '0' and '1', and back.
-FrameBits frame_bits_of_symbols(const std::string& symbols);
-std::string symbols_of_frame_bits(const FrameBits& bits);
+// The running parity of a frame's channel symbols, and back.
+FrameBits frame_bits_of_symbols(const Msk144Symbols& symbols);
+Msk144Symbols symbols_of_frame_bits(const FrameBits& bits);
 
 struct FrameDecode {
     FrameBits bits{};  // the nearest frame found

@@ -66,15 +66,15 @@ std::vector<int16_t> audio_modulate_levels(const std::vector<AudioLevelChange>& 
     return samples;
 }
 
-std::vector<int16_t> audio_modulate(const std::string& symbols, const AudioSignal& signal)
+std::vector<int16_t> audio_modulate(const Msk144Symbols& symbols, const AudioSignal& signal)
 {
-    if (symbols.empty() || !audio_signal_problem(signal).empty())
+    if (!audio_signal_problem(signal).empty())
         return {};
     const double rate = audio_symbol_rate * (1 + signal.rate_error_ppm * 1e-6);
     const long long symbol_count = static_cast<long long>(std::ceil(signal.period_s * rate));
     std::vector<AudioLevelChange> changes;
     changes.reserve(static_cast<std::size_t>(symbol_count));
     for (long long g = 0; g < symbol_count; ++g)
-        changes.push_back({g / rate, symbols[static_cast<std::size_t>(g) % symbols.size()] == '1'});
+        changes.push_back({g / rate, symbols.symbol(static_cast<int>(g % msk144_symbol_count))});
     return audio_modulate_levels(changes, signal.period_s, signal.centre_hz);
 }

@@ -19,7 +19,10 @@ int main(int argc, char** argv)
         AudioSignal signal;
         signal.centre_hz = std::stod(argv[4]);
         signal.rate_error_ppm = std::stod(argv[5]);
-        std::string wav = audio_wav_file(audio_modulate(msk144_encode(argv[3]).symbols, signal));
+        Msk144Encoding encoding = msk144_encode(argv[3]);
+        if (!encoding.refusal.empty())
+            return 1;
+        std::string wav = audio_wav_file(audio_modulate(encoding.symbols, signal));
         std::ofstream(argv[2], std::ios::binary).write(wav.data(), static_cast<std::streamsize>(wav.size()));
         return wav.empty();
     }

@@ -438,7 +438,7 @@ Decoded decode_soft(const float soft[frame_bit_count])
         total += std::fabs(soft[k]);
     if (d.hard_errors > most_hard_errors || total <= 0 || d.cost / total > largest_cost_share)
         return out;
-    std::string symbols = symbols_of_frame_bits(d.bits);
+    Msk144Symbols symbols = symbols_of_frame_bits(d.bits);
     out.message = msk144_read_frame(symbols, "");
     if (out.message.distance != 0 || !out.message.sends_known || out.message.type_name.empty() ||
         symbols == msk144_empty_frame())
@@ -467,7 +467,7 @@ Decoded decode_soft(const float soft[frame_bit_count])
 // symbol judged alone, by which way the phase turned across it.
 std::vector<int> wrong_symbols(const std::vector<Complex>& z, const Frame& frame, const FrameBits& bits)
 {
-    std::string sent = symbols_of_frame_bits(bits);
+    Msk144Symbols sent = symbols_of_frame_bits(bits);
     std::vector<int> wrong;
     Complex before = matched_at(z, boundary_time(frame.start, frame.rate_error, 0), frame.offset_hz);
     for (int k = 0; k < frame_bit_count; ++k) {
@@ -476,7 +476,7 @@ std::vector<int> wrong_symbols(const std::vector<Complex>& z, const Frame& frame
         // end outside the recording is not judged.
         bool one = (after * std::conj(before)).imag() > 0;
         bool judged = before != Complex(0) && after != Complex(0);
-        if (judged && one != (sent[static_cast<std::size_t>(k)] == '1'))
+        if (judged && one != sent.symbol(k))
             wrong.push_back(k);
         before = after;
     }
@@ -632,6 +632,7 @@ bool audio_read_recording(const std::string& wav_bytes, AudioReport* report, std
         r.text = strongest->decoded.message.text;
         r.type = strongest->decoded.message.type;
         r.type_name = strongest->decoded.message.type_name;
+        r.symbols = strongest->decoded.message.symbols;
         // (A frame may start a fraction of a sample before the recording.)
         r.start_s = std::max(0.0, strongest->frame.start / audio_sample_rate);
         r.frames_averaged = strongest->averaged;

@@ -10,7 +10,6 @@
 #include "check.h"
 #include "app/formats/beacon_file.h"
 #include "app/formats/formats.h"
-#include "app/listing.h"
 #include "msk144/msk144.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
@@ -18,23 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     std::string data(reinterpret_cast<const char*>(bytes), size);
     BeaconFile file = read_beacon_file(data);
     if (!file.fault.empty()) {
-        FUZZ_CHECK(file.symbols.empty() && file.byte_lines.empty());
+        FUZZ_CHECK(file.symbols == Msk144Symbols{} && file.byte_lines.empty());
         for (char c : file.fault)
             FUZZ_CHECK(c >= 0x20 && c < 0x7F);
         return 0;
     }
-    FUZZ_CHECK(file.symbols.size() == 144);
-    FUZZ_CHECK(file.symbols.find_first_not_of("01") == std::string::npos);
     FUZZ_CHECK(file.byte_lines.size() == static_cast<std::size_t>(frame_byte_count));
     for (int line : file.byte_lines)
         FUZZ_CHECK(line >= 1 && static_cast<std::size_t>(line) <= size);
     FUZZ_CHECK(file.kind == BeaconFileKind::include_file || !file.has_message);
 
     if (file.kind == BeaconFileKind::include_file) {
-        std::vector<int16_t> values;
-        for (char c : file.symbols)
-            values.push_back(symbol_value(c));
-        BeaconFile again = read_beacon_file(include_bytes(include_lines(file.message, values)));
+        BeaconFile again =
+            read_beacon_file(include_bytes(include_lines(file.message, file.symbols)));
         FUZZ_CHECK(again.fault.empty());
         FUZZ_CHECK(again.symbols == file.symbols);
         FUZZ_CHECK(again.has_message && again.message == file.message);
@@ -46,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     if (!frame.sends_known)
         return 0;
     FUZZ_CHECK(frame.differing.size() == static_cast<std::size_t>(frame.distance));
-    std::string mended = file.symbols;
+    Msk144Symbols mended = file.symbols;
     for (int j : frame.differing)
-        mended[static_cast<std::size_t>(j)] = mended[static_cast<std::size_t>(j)] == '0' ? '1' : '0';
+        mended.set_symbol(j, !mended.symbol(j));
     FUZZ_CHECK(mended == frame.symbols);
     Msk144Frame valid = msk144_read_frame(frame.symbols, file.message);
     FUZZ_CHECK(valid.distance == 0 && valid.text == frame.text && valid.type == frame.type);

@@ -1,13 +1,12 @@
-// The include file's text for any symbol values and message, from the
-// renderer that the run echoes and writes.
+// The include file's text for any frame and message, from the renderer
+// that the run echoes and writes.
 //
-// Input: byte 0 picks the case. Even: the run's own case, 144 values (the
-// next 144 bytes mod 10) and a 13-character message (the 13 bytes after
-// them), short input padded with zeros; the text is compared with the
-// format written down independently below. Odd: byte 1 is the number of
-// values (0-255), then the values, then the message of whatever length is
-// left; the text must still hold the header, the message and the values in
-// order, in nothing but the format's own characters.
+// Input: byte 0 picks the case; the next 18 bytes are the frame's, short
+// input padded with zeros. Even: the run's own case, a 13-character message
+// (the 13 bytes after the frame); the text is compared with the format
+// written down independently below. Odd: the message is whatever is left,
+// of any length; the text must still hold the header, the message and the
+// symbols in order, in nothing but the format's own characters.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@ std::string in_header(std::string message)
 }
 
 // 18 literals of 8 digits, four to a line, the last line holding two.
-std::string expected_file(const std::string& message, const std::vector<int16_t>& values)
+std::string expected_file(const std::string& message, const Msk144Symbols& symbols)
 {
     std::string file = header + in_header(message) + "\r\n\r\n";
     for (int line = 0; line < 5; ++line) {
@@ -40,7 +39,7 @@ std::string expected_file(const std::string& message, const std::vector<int16_t>
                 file += ", ";
             file += "b'";
             for (int bit = 0; bit < 8; ++bit)
-                file += static_cast<char>('0' + values[(line * 4 + literal) * 8 + bit]);
+                file += symbols.symbol((line * 4 + literal) * 8 + bit) ? '1' : '0';
             file += "'";
         }
         file += "\r\n";
@@ -64,39 +63,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
         return 0;
     auto byte_at = [&](std::size_t i) -> uint8_t { return i < size ? bytes[i] : 0; };
 
+    Msk144Symbols symbols;
+    for (std::size_t i = 0; i < symbols.bytes.size(); ++i)
+        symbols.bytes[i] = byte_at(1 + i);
+    const std::size_t message_start = 1 + symbols.bytes.size();
+
     if (bytes[0] % 2 == 0) {
-        std::vector<int16_t> values;
-        for (std::size_t i = 0; i < 144; ++i)
-            values.push_back(static_cast<int16_t>(byte_at(1 + i) % 10));
         std::string message;
         for (std::size_t i = 0; i < 13; ++i)
-            message.push_back(static_cast<char>(byte_at(145 + i)));
+            message.push_back(static_cast<char>(byte_at(message_start + i)));
 
-        std::string file = include_bytes(include_lines(message, values));
+        std::string file = include_bytes(include_lines(message, symbols));
         FUZZ_CHECK(file.size() == 352);
-        FUZZ_CHECK(file == expected_file(message, values));
+        FUZZ_CHECK(file == expected_file(message, symbols));
         // Eight lines, each ended by CR LF; after the header and the message
         // nothing but the format's own characters.
         std::string rest = file.substr(header.size() + message.size());
         FUZZ_CHECK(count_of(rest, "\r\n") == 8);
-        FUZZ_CHECK(rest.find_first_not_of(" deb',0123456789\r\n") == std::string::npos);
+        FUZZ_CHECK(rest.find_first_not_of(" deb',01\r\n") == std::string::npos);
         FUZZ_CHECK(rest.size() >= 4 && rest.compare(rest.size() - 4, 4, "\r\n\r\n") == 0);
         return 0;
     }
 
-    std::size_t count = byte_at(1);
-    std::vector<int16_t> values;
-    for (std::size_t i = 0; i < count; ++i)
-        values.push_back(static_cast<int16_t>(byte_at(2 + i) % 10));
     std::string message;
-    if (size > 2 + count)
-        message.assign(reinterpret_cast<const char*>(bytes) + 2 + count, size - 2 - count);
+    if (size > message_start)
+        message.assign(reinterpret_cast<const char*>(bytes) + message_start, size - message_start);
 
-    std::string file = include_bytes(include_lines(message, values));
+    std::string file = include_bytes(include_lines(message, symbols));
     FUZZ_CHECK(file.compare(0, header.size(), header) == 0);
     FUZZ_CHECK(file.compare(header.size(), message.size(), in_header(message)) == 0);
     std::string rest = file.substr(header.size() + message.size());
-    FUZZ_CHECK(rest.find_first_not_of(" deb',0123456789\r\n") == std::string::npos);
+    FUZZ_CHECK(rest.find_first_not_of(" deb',01\r\n") == std::string::npos);
     // Every "\r" stands before an "\n" and every "\n" after an "\r".
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == '\r')
@@ -109,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
         if (c >= '0' && c <= '9')
             digits.push_back(c);
     std::string written;
-    for (int16_t v : values)
-        written.push_back(static_cast<char>('0' + v));
+    for (int j = 0; j < msk144_symbol_count; ++j)
+        written.push_back(symbols.symbol(j) ? '1' : '0');
     FUZZ_CHECK(digits == written);
-    // A literal opens at every eighth value, a "de" at every 32nd.
-    FUZZ_CHECK(count_of(rest, "b'") == (count + 7) / 8);
-    FUZZ_CHECK(count_of(rest, "de") == (count + 31) / 32);
+    // A literal opens at every eighth symbol, a "de" at every 32nd.
+    FUZZ_CHECK(count_of(rest, "b'") == 18);
+    FUZZ_CHECK(count_of(rest, "de") == 5);
     FUZZ_CHECK(rest.size() >= 2 && rest.compare(rest.size() - 2, 2, "\r\n") == 0);
     return 0;
 }

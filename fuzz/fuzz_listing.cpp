@@ -72,12 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
 
     Expected expected = expected_of(std::string(reinterpret_cast<const char*>(bytes), size));
     FUZZ_CHECK(listing.marker_found == expected.marker_found);
-    FUZZ_CHECK(listing.symbols == expected.symbols);
+    FUZZ_CHECK(listing.symbols_found == expected.symbols.size());
+    bool binary = expected.symbols.find_first_not_of("01") == std::string::npos;
+    FUZZ_CHECK(listing.binary == binary);
+    bool frame = expected.symbols.size() == 144 && binary;
+    FUZZ_CHECK(holds_frame(listing) == frame);
+    if (frame)
+        FUZZ_CHECK(msk144_symbol_text(listing.symbols) == expected.symbols);
 
     ListingFault fault = check_listing(listing);
-    bool fit = listing.symbols.size() == 144 &&
-               listing.symbols.find_first_not_of("01") == std::string::npos &&
-               listing.symbols.find('1') != std::string::npos;
+    bool fit = frame && expected.symbols.find('1') != std::string::npos;
     FUZZ_CHECK((fault == ListingFault::none) == fit);
     if (!listing.marker_found)
         FUZZ_CHECK(fault == ListingFault::no_marker);
@@ -85,12 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     std::string said = describe_fault(fault, listing);
     FUZZ_CHECK(said.empty() == fit);
     if (!fit && listing.marker_found)
-        FUZZ_CHECK(said.find(std::to_string(listing.symbols.size())) != std::string::npos);
-
-    for (char symbol : listing.symbols) {
-        int16_t value = symbol_value(symbol);
-        FUZZ_CHECK(value >= 0 && value <= 9);
-        FUZZ_CHECK((symbol >= '0' && symbol <= '9') ? value == symbol - '0' : value == 0);
-    }
+        FUZZ_CHECK(said.find(std::to_string(expected.symbols.size())) != std::string::npos);
     return 0;
 }

@@ -1,7 +1,7 @@
-// The built-in encoder over arbitrary bytes: every argument gives 144
-// symbols of 0 and 1 with a known message type and never the frame of a
-// payload of 0, or a refusal with its reason (and then, if any, a result the
-// listing check refuses: 40 symbols, 144 zeros, no symbol lines at all); and
+// The built-in encoder over arbitrary bytes: every argument gives a valid
+// frame with a known message type and never the frame of a payload of 0, or
+// a refusal with its reason (and then, if any, a result the listing check
+// refuses: a short form, 144 zeros, no symbol lines at all); and
 // nothing after the bytes the encoder reads (msk144_message_limit, or up to
 // a NUL) makes a difference, unless the message starts with a "$DX" word,
 // which is dropped before the cut.
@@ -17,7 +17,7 @@ bool same(const Msk144Encoding& a, const Msk144Encoding& b)
 {
     return a.symbols == b.symbols && a.sent_text == b.sent_text && a.changed == b.changed &&
            a.type == b.type && a.type_name == b.type_name &&
-           a.no_symbol_lines == b.no_symbol_lines && a.refusal == b.refusal && a.rule == b.rule;
+           a.listed == b.listed && a.refusal == b.refusal && a.rule == b.rule;
 }
 
 }  // namespace
@@ -27,16 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     std::string argument(reinterpret_cast<const char*>(bytes), size);
     Msk144Encoding e = msk144_encode(argument);
 
-    bool binary = e.symbols.find_first_not_of("01") == std::string::npos;
     if (e.refusal.empty()) {
-        FUZZ_CHECK(e.symbols.size() == 144 && binary && e.symbols.find('1') != std::string::npos);
+        FUZZ_CHECK(e.listed == Msk144Listed::frame);
         FUZZ_CHECK(e.symbols != msk144_empty_frame());
+        FUZZ_CHECK(msk144_read_frame(e.symbols, argument).distance == 0);
         FUZZ_CHECK(!e.type.empty() && !e.type_name.empty());
     } else {
-        bool short_form = e.symbols.size() == 40 && binary;
-        bool unpackable = e.symbols == std::string(144, '0');
-        bool none = e.symbols.empty();
-        FUZZ_CHECK(short_form || unpackable || none);
+        bool unpackable = e.listed == Msk144Listed::frame && e.symbols == Msk144Symbols{};
+        FUZZ_CHECK(e.listed != Msk144Listed::frame || unpackable);
+        FUZZ_CHECK(e.listed == Msk144Listed::frame || e.symbols == Msk144Symbols{});
     }
     FUZZ_CHECK(e.sent_text.empty() || e.sent_text.back() != ' ');
 

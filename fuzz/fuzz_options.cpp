@@ -73,15 +73,14 @@ std::vector<unsigned> bytes_in(SymbolFormat format, const std::string& file)
 
 void check_formats(const uint8_t* symbol_bytes, const std::string& message)
 {
-    std::vector<int16_t> values;
+    Msk144Symbols symbols;
     std::vector<unsigned> want;
     for (int i = 0; i < 18; ++i) {
         want.push_back(symbol_bytes[i]);
-        for (int bit = 7; bit >= 0; --bit)
-            values.push_back(static_cast<int16_t>(symbol_bytes[i] >> bit & 1));
+        symbols.bytes[i] = symbol_bytes[i];
     }
     for (const FormatEntry& entry : symbol_formats) {
-        std::vector<std::string> lines = format_lines(entry.format, message, values);
+        std::vector<std::string> lines = format_lines(entry.format, message, symbols);
         std::string file = include_bytes(lines);
         std::vector<unsigned> got = bytes_in(entry.format, file);
         if (entry.format == SymbolFormat::xc8_eeprom) {

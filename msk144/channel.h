@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int payload_bit_count = 77;
-inline constexpr int channel_symbol_count = 144;
+#include "msk144.h"
+
+inline constexpr int payload_bit_count = msk144_payload_bit_count;
+inline constexpr int channel_symbol_count = msk144_symbol_count;
 
 // Payload bit i (0 = first bit of the payload as printed, 76 = last bit of i3).
 using PayloadBits = std::array<bool, payload_bit_count>;
@@ -20,7 +22,9 @@ extern const ChannelWords channel_constant;
 extern const ChannelWords channel_columns[payload_bit_count];
 
 // Symbol j of the channel words: the bit 63 - j % 64 of word j / 64. The
-// encoder and the frame reader address symbols so, and only so.
+// encoder and the frame reader address symbols so, and only so: the words
+// are a frame's bytes (Msk144Symbols) taken eight at a time, the first the
+// most significant.
 inline bool channel_symbol(const ChannelWords& words, int j)
 {
     return (words[j / 64] >> (63 - j % 64)) & 1;
@@ -31,8 +35,8 @@ inline void flip_channel_symbol(ChannelWords& words, int j)
     words[j / 64] ^= uint64_t{1} << (63 - j % 64);
 }
 
-// The symbols as '0' and '1' characters, symbol 0 first.
-std::string channel_text(const ChannelWords& words);
+Msk144Symbols frame_of_words(const ChannelWords& words);
+ChannelWords words_of_frame(const Msk144Symbols& frame);
 
-// The 144 channel symbols of a payload as '0' and '1' characters.
-std::string channel_symbols(const PayloadBits& bits);
+// The 144 channel symbols of a payload.
+Msk144Symbols channel_symbols(const PayloadBits& bits);

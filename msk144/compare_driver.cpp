@@ -26,6 +26,19 @@ int hex_value(char c)
     return -1;
 }
 
+// The symbols as the listing would hold them: a short form's 40 (their
+// count, not their values), none at all for a text the encoder withholds.
+std::string listed_symbols(const Msk144Encoding& e)
+{
+    switch (e.listed) {
+    case Msk144Listed::frame: return msk144_symbol_text(e.symbols);
+    case Msk144Listed::short_form: return std::string(msk144_short_form_symbol_count, '0');
+    case Msk144Listed::no_symbol_lines: return "(none)";
+    case Msk144Listed::withheld: return "";
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -38,7 +51,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "--empty-frame") {
-        std::cout << msk144_empty_frame() << '\n';
+        std::cout << msk144_symbol_text(msk144_empty_frame()) << '\n';
         return 0;
     }
     std::string line;
@@ -52,7 +65,7 @@ int main(int argc, char** argv)
             message.push_back(static_cast<char>(high * 16 + low));
         }
         Msk144Encoding e = msk144_encode(message);
-        std::cout << (e.no_symbol_lines ? "(none)" : e.symbols) << '\t' << (e.changed ? '*' : '-')
+        std::cout << listed_symbols(e) << '\t' << (e.changed ? '*' : '-')
                   << '\t' << e.type << '\t' << e.type_name << '\t'
                   << (e.rule.empty() ? "-" : e.rule) << '\t' << (e.refusal.empty() ? '-' : 'R')
                   << '\t';

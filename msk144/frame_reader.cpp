@@ -149,17 +149,10 @@ std::vector<int> nearest_change(const Syndromes& t, const Vector& syndrome)
 
 }  // namespace
 
-Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& calls_from)
+Msk144Frame msk144_read_frame(const Msk144Symbols& symbols, const std::string& calls_from)
 {
     Msk144Frame frame;
-    frame.distance = msk144_searched_distance + 1;
-    if (symbols.size() != static_cast<std::size_t>(channel_symbol_count) ||
-        symbols.find_first_not_of("01") != std::string::npos)
-        return frame;
-    Vector read{};
-    for (int j = 0; j < channel_symbol_count; ++j)
-        if (symbols[j] == '1')
-            flip_channel_symbol(read, j);
+    Vector read = words_of_frame(symbols);
 
     const Syndromes& t = syndromes();
     std::vector<int> change =
@@ -181,7 +174,7 @@ Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& cal
 
     Unpacked unpacked = unpack_message(bits, pack_message(normalized_text(calls_from)).known);
     frame.sends_known = true;
-    frame.symbols = channel_text(nearest);
+    frame.symbols = frame_of_words(nearest);
     frame.text = unpacked.text;
     frame.type = unpacked.type;
     frame.type_name = unpacked.type_name;

@@ -83,15 +83,13 @@ struct Messages {
 bool frame_of(const std::string& message, Msk144Encoding* encoding)
 {
     *encoding = msk144_encode(message);
-    return encoding->symbols.size() == 144 &&
-           encoding->symbols.find_first_not_of("01") == std::string::npos &&
-           encoding->symbols.find('1') != std::string::npos;
+    return encoding->listed == Msk144Listed::frame && encoding->symbols != Msk144Symbols{};
 }
 
-std::string changed(std::string symbols, const std::vector<int>& at)
+Msk144Symbols changed(Msk144Symbols symbols, const std::vector<int>& at)
 {
     for (int j : at)
-        symbols[j] = symbols[j] == '0' ? '1' : '0';
+        symbols.set_symbol(j, !symbols.symbol(j));
     return symbols;
 }
 
@@ -182,10 +180,11 @@ TEST(Msk144ReadFrame, MeasuresThreeAndFourChangesWithoutNamingThem)
 TEST(Msk144ReadFrame, TakesWhatIsNoFrameAsFartherThanTheSearch)
 {
     // 144 zeros: six symbols of the two sync words alone are 1 in every frame.
-    for (const std::string& symbols :
-         {std::string(144, '0'), std::string(143, '0'), std::string(144, '2'), std::string()}) {
+    Msk144Symbols ones;
+    ones.bytes.fill(0xFF);
+    for (const Msk144Symbols& symbols : {Msk144Symbols{}, ones}) {
         Msk144Frame frame = msk144_read_frame(symbols, "");
-        EXPECT_GT(frame.distance, msk144_searched_distance) << symbols;
+        EXPECT_GT(frame.distance, msk144_searched_distance) << msk144_symbol_text(symbols);
         EXPECT_FALSE(frame.sends_known);
     }
 }

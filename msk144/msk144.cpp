@@ -73,6 +73,7 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
 {
     if (!given.empty() && given[0] == '@') {
         out.rule = rule_at_sign_first;
+        out.listed = Msk144Listed::withheld;
         out.undefined = true;
         out.refusal = "a message that starts with '@' cannot be sent";
         out.changed = true;
@@ -82,7 +83,7 @@ bool answered_before_packing(const std::string& given, Msk144Encoding& out)
         // msk144code takes it for its own option and lists its examples
         // instead (this tool upper-cases messages, so it never passes one).
         out.rule = rule_option_word;
-        out.no_symbol_lines = true;
+        out.listed = Msk144Listed::no_symbol_lines;
         out.refusal = "msk144code takes a message that starts with \"-t\" for its own option";
         out.sent_text = "CQ K1ABC FN42";
         out.type = "1.";
@@ -107,11 +108,13 @@ void sound_answer(const std::string& text, bool leading_blank, const char* rule,
     for (char c : sent)
         sendable = sendable || (c != ' ' && !outside_free_text(c));
     if (!sendable) {
+        out.listed = Msk144Listed::withheld;
         out.refusal = "nothing of this text can be sent";
         out.changed = true;
         return;
     }
     if (sent.find_first_not_of(free_text_alphabet) != std::string::npos) {
+        out.listed = Msk144Listed::withheld;
         out.refusal = "no packing of this text is defined, and free text carries only A-Z, 0-9, "
                       "blank and + - . / ?";
         out.changed = true;
@@ -136,33 +139,26 @@ void bad_message(Msk144Encoding& out)
 {
     out.rule = rule_short_form_broken;
     out.refusal = "msk144code cannot pack a text of this shape (\"*** bad message ***\")";
-    out.symbols.assign(channel_symbol_count, '0');
+    out.symbols = Msk144Symbols{};
     out.sent_text = "*** bad message ***";
     out.changed = true;
 }
 
 }  // namespace
 
-std::string msk144_empty_frame()
+Msk144Symbols msk144_empty_frame()
 {
     return channel_symbols(PayloadBits{});
 }
 
-std::string msk144_channel_constant()
+Msk144Symbols msk144_channel_constant()
 {
     return msk144_empty_frame();
 }
 
-std::string msk144_channel_column(int bit)
+Msk144Symbols msk144_channel_column(int bit)
 {
-    static_assert(msk144_payload_bit_count == payload_bit_count);
-    PayloadBits bits{};
-    bits[bit] = true;
-    std::string column = channel_symbols(bits);
-    std::string constant = msk144_channel_constant();
-    for (int j = 0; j < channel_symbol_count; ++j)
-        column[j] = column[j] == constant[j] ? '0' : '1';
-    return column;
+    return frame_of_words(channel_columns[bit]);
 }
 
 Msk144Encoding msk144_encode(const std::string& argument)
@@ -198,7 +194,7 @@ Msk144Encoding msk144_encode(const std::string& argument)
     }
     if (packed.outcome == PackOutcome::stopped) {
         out.rule = packed.rule;
-        out.no_symbol_lines = true;
+        out.listed = Msk144Listed::no_symbol_lines;
         out.refusal = "msk144code stops on this text before it gives any symbols";
         return out;
     }
@@ -221,7 +217,7 @@ Msk144Encoding msk144_encode(const std::string& argument)
         out.rule = rule_short_form;
         out.refusal = "msk144code sends this text as a 40-symbol short form, not as a 144-symbol "
                       "frame";
-        out.symbols.assign(40, '0');
+        out.listed = Msk144Listed::short_form;
         out.sent_text = packed_text;
         out.changed = packed_text != text || leading_blank;
         out.type_name = "Sh msg";

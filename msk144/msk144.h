@@ -3,7 +3,9 @@
 // message type. Free of operating-system calls.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,18 +22,46 @@ inline constexpr std::size_t msk144_free_text_limit = 13;
 inline constexpr std::string_view msk144_free_text_alphabet =
     " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
 
+// A frame's 144 channel symbols, 8 to a byte, symbol 0 in the most
+// significant bit of byte 0: the bytes as a beacon stores them and as every
+// format carries them.
+inline constexpr int msk144_symbol_count = 144;
+inline constexpr int msk144_frame_byte_count = 18;
+
+struct Msk144Symbols {
+    std::array<uint8_t, msk144_frame_byte_count> bytes{};
+
+    bool symbol(int i) const { return (bytes[i / 8] >> (7 - i % 8)) & 1; }
+    void set_symbol(int i, bool bit)
+    {
+        uint8_t mask = static_cast<uint8_t>(0x80 >> (i % 8));
+        bytes[i / 8] = static_cast<uint8_t>(bit ? bytes[i / 8] | mask : bytes[i / 8] & ~mask);
+    }
+    bool operator==(const Msk144Symbols&) const = default;
+};
+
+// The symbols as msk144code's listing prints them: '0' and '1', symbol 0 first.
+std::string msk144_symbol_text(const Msk144Symbols& symbols);
+
+// What the encoder lists under "Channel symbols".
+enum class Msk144Listed {
+    frame,  // 144 symbols: Msk144Encoding::symbols
+    short_form,  // the 40 symbols of a short form, which is no frame
+    no_symbol_lines,  // msk144code stops before it lists any: no "Channel symbols" line
+    withheld,  // none: the text is refused, and whatever msk144code lists is not to be taken
+};
+inline constexpr int msk144_short_form_symbol_count = 40;
+
 struct Msk144Encoding {
-    // The channel symbols as msk144code's listing prints them under "Channel
-    // symbols": '0' and '1', 144 of them for a message it packs, 40 for a
-    // short form, 144 '0' for a message it cannot pack.
-    std::string symbols;
+    // The channel symbols as msk144code's listing prints them, when it lists
+    // a frame: 144 symbols 0 for a message it cannot pack. The values of a
+    // short form's symbols are not reproduced.
+    Msk144Listed listed = Msk144Listed::frame;
+    Msk144Symbols symbols;
     std::string sent_text;  // the listing's "Decoded" column, no trailing blanks
     bool changed = false;  // the listing's '*': the text sent is not the text given
     std::string type;  // "i3.n3" as the listing prints it, e.g. "0.0", "1."
     std::string type_name;  // "Free text", "Standard msg", ...
-    // msk144code stops with an error before it lists any symbols (its listing
-    // has no "Channel symbols" line); symbols is then empty.
-    bool no_symbol_lines = false;
     // Not empty when the message cannot be sent: why, in plain words.
     std::string refusal;
     // Not empty when the text is sent in another form than msk144code's
@@ -53,14 +83,14 @@ Msk144Encoding msk144_encode(const std::string& argument);
 
 // The 144 symbols of a payload of 0: a frame that decodes to nothing anyone
 // typed, which an encoder's listing must never be taken for.
-std::string msk144_empty_frame();
+Msk144Symbols msk144_empty_frame();
 
 // The channel map itself, for a receiver's decoder: a frame's 144 symbols
 // are the constant's, with the column of every set payload bit xor'd in
-// (bit 0 = the first payload bit, 76 = the last bit of i3). '0' and '1'.
+// (bit 0 = the first payload bit, 76 = the last bit of i3).
 inline constexpr int msk144_payload_bit_count = 77;
-std::string msk144_channel_constant();
-std::string msk144_channel_column(int bit);  // bit in [0, msk144_payload_bit_count)
+Msk144Symbols msk144_channel_constant();
+Msk144Symbols msk144_channel_column(int bit);  // bit in [0, msk144_payload_bit_count)
 
 // Reading 144 channel symbols back. The channel map is affine over GF(2),
 // so the symbols are a valid frame exactly when they are in its image, and
@@ -82,14 +112,13 @@ struct Msk144Frame {
     // shows it, "i3.n3" and the type's name. The name is empty for a payload
     // of a type that msk144code does not send.
     bool sends_known = false;
-    std::string symbols;
+    Msk144Symbols symbols;
     std::string text;
     std::string type;
     std::string type_name;
 };
 
-// symbols: 144 characters '0' and '1' (anything else gives a frame farther
-// than the search). A hashed call in the frame is named when calls_from (a
-// message as msk144_encode takes it) gives it as a hash too, as msk144code
-// names the calls it has seen; otherwise it shows as <...>.
-Msk144Frame msk144_read_frame(const std::string& symbols, const std::string& calls_from);
+// A hashed call in the frame is named when calls_from (a message as
+// msk144_encode takes it) gives it as a hash too, as msk144code names the
+// calls it has seen; otherwise it shows as <...>.
+Msk144Frame msk144_read_frame(const Msk144Symbols& symbols, const std::string& calls_from);

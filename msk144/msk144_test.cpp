@@ -74,7 +74,36 @@ TEST(Msk144Encode, GivesTheSymbolsMsk144codePrints)
          "011101011111001010001111000001111011000011111011101111000110001000100111"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(msk144_encode(c.message).symbols, c.symbols) << c.message;
+        EXPECT_EQ(msk144_symbol_text(msk144_encode(c.message).symbols), c.symbols) << c.message;
+}
+
+TEST(Msk144Symbols, SymbolZeroIsTheTopBitOfByteZeroAsTheChannelWordsHoldIt)
+{
+    Msk144Symbols frame;
+    frame.set_symbol(0, true);
+    frame.set_symbol(9, true);
+    frame.set_symbol(143, true);
+    EXPECT_EQ(frame.bytes[0], 0x80);
+    EXPECT_EQ(frame.bytes[1], 0x40);
+    EXPECT_EQ(frame.bytes[17], 0x01);
+    frame.set_symbol(9, false);
+    EXPECT_EQ(frame.bytes[1], 0x00);
+    EXPECT_TRUE(frame.symbol(143));
+    EXPECT_FALSE(frame.symbol(142));
+    // The encoder's channel words and its frames address every symbol alike.
+    Msk144Symbols sent = msk144_encode("CQ K1ABC FN42").symbols;
+    ChannelWords words = words_of_frame(sent);
+    for (int j = 0; j < channel_symbol_count; ++j)
+        ASSERT_EQ(channel_symbol(words, j), sent.symbol(j)) << j;
+    EXPECT_EQ(frame_of_words(words), sent);
+    // A column is what one payload bit changes of the constant.
+    PayloadBits one_bit{};
+    one_bit[5] = true;
+    Msk144Symbols column = msk144_channel_column(5);
+    Msk144Symbols constant = msk144_channel_constant();
+    for (int b = 0; b < msk144_frame_byte_count; ++b)
+        constant.bytes[b] ^= column.bytes[b];
+    EXPECT_EQ(constant, channel_symbols(one_bit));
 }
 
 // One row of the measured table (golden.tsv, built into golden_table.h).
@@ -106,11 +135,11 @@ std::vector<GoldenRow> golden_rows()
 
 std::string outcome_of(const Msk144Encoding& e)
 {
-    if (e.no_symbol_lines)
+    if (e.listed == Msk144Listed::no_symbol_lines)
         return "stops";
-    if (e.symbols.size() == 40)
+    if (e.listed == Msk144Listed::short_form)
         return "short-form";
-    if (!e.refusal.empty() && e.symbols == std::string(channel_symbol_count, '0'))
+    if (!e.refusal.empty() && e.listed == Msk144Listed::frame && e.symbols == Msk144Symbols{})
         return "bad-message";
     if (!e.refusal.empty())
         return "refused";
@@ -132,7 +161,7 @@ TEST(Msk144Encode, AnswersAsTheMeasuredTableSays)
         EXPECT_EQ(e.type, row.type) << row.message;
         EXPECT_EQ(e.type_name, row.type_name) << row.message;
         if (row.outcome == "sent") {
-            EXPECT_EQ(e.symbols.size(), 144u) << row.message;
+            EXPECT_EQ(e.listed, Msk144Listed::frame) << row.message;
         }
     }
 }

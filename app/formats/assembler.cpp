@@ -9,54 +9,28 @@ using namespace format_parts;
 
 namespace {
 
-constexpr int16_t symbols_per_line = 32;
-constexpr int16_t symbol_count = symbols_per_byte * frame_byte_count;
+constexpr int bytes_per_line = 4;
 
 }  // namespace
 
 // The de format: the include file.
 
-SymbolPiece symbol_piece(int16_t index, int16_t value)
-{
-    SymbolPiece piece;
-    if (index % symbols_per_line == 0)
-        piece.text += "    de  ";
-    if (index % symbols_per_byte == 0)
-        piece.text += "b'";
-    piece.text += std::to_string(value);
-    if (index % symbols_per_byte == symbols_per_byte - 1) {
-        if (index % symbols_per_line == symbols_per_line - 1 || index == symbol_count - 1) {
-            piece.text += "'";
-            piece.ends_line = true;
-        } else {
-            piece.text += "', ";
-        }
-    }
-    return piece;
-}
-
-std::vector<std::string> include_lines(const std::string& message,
-                                       const std::vector<int16_t>& values)
+std::vector<std::string> include_lines(const std::string& message, const Msk144Symbols& symbols)
 {
     std::vector<std::string> lines = {include_header_text + message, ""};
-    std::string line;
-    int16_t index = 0;
-    for (int16_t value : values) {
-        SymbolPiece piece = symbol_piece(index++, value);
-        line += piece.text;
-        if (piece.ends_line) {
-            lines.push_back(line);
-            line.clear();
-        }
+    for (int first = 0; first < frame_byte_count; first += bytes_per_line) {
+        std::string line = "    de  ";
+        for (int b = first; b < first + bytes_per_line && b < frame_byte_count; ++b)
+            line += (b > first ? ", b'" : "b'") + binary_digits(symbols.bytes[b]) + "'";
+        lines.push_back(line);
     }
-    lines.push_back(line);
+    lines.push_back("");
     return lines;
 }
 
 // The retlw format: a program-memory table.
 
-std::vector<std::string> retlw_lines(const std::string& message,
-                                     const std::vector<int16_t>& values)
+std::vector<std::string> retlw_lines(const std::string& message, const Msk144Symbols& symbols)
 {
     // The page that the computed jump reaches (high() gives the address
     // above it), and the part of a page that a baseline PIC's call reaches.
@@ -76,8 +50,8 @@ std::vector<std::string> retlw_lines(const std::string& message,
         symbols_label,
         "        addwf   PCL, f",
     };
-    for (const std::string& digits : byte_digits(values))
-        lines.push_back("        retlw   b'" + digits + "'");
+    for (uint8_t byte : symbols.bytes)
+        lines.push_back("        retlw   b'" + binary_digits(byte) + "'");
     lines.push_back("        if high(" + symbols_label + ") != high($ - 1)");
     lines.push_back("          error \"" + symbols_label + " crosses a " + page + "-word page\"");
     lines.push_back("        endif");
@@ -256,7 +230,5 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
                                 std::to_string(frame_byte_count);
         return;
     }
-    for (unsigned byte : bytes)
-        for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
-            file->symbols.push_back(byte >> bit & 1 ? '1' : '0');
+    take_frame(bytes, file);
 }

@@ -19,6 +19,12 @@ bool holds_nul(const std::vector<Line>& lines, BeaconFile* file)
 
 }  // namespace
 
+void format_parts::take_frame(const std::vector<unsigned>& bytes, BeaconFile* file)
+{
+    for (int b = 0; b < frame_byte_count; ++b)
+        file->symbols.bytes[b] = static_cast<uint8_t>(bytes[b]);
+}
+
 BeaconFile read_beacon_file(const std::string& bytes)
 {
     BeaconFile file;
@@ -51,7 +57,7 @@ BeaconFile read_beacon_file(const std::string& bytes)
         read_include(source, &file);
     }
     if (!file.fault.empty()) {
-        file.symbols.clear();
+        file.symbols = Msk144Symbols{};
         file.byte_lines.clear();
     }
     return file;

@@ -11,20 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "msk144/msk144.h"
 #include "targets.h"
 
 // No beacon's include or HEX file comes near this; a larger file is refused
 // before it is read further.
 inline constexpr std::size_t beacon_file_limit = 1024 * 1024;
 
-inline constexpr int frame_byte_count = 18;
+inline constexpr int frame_byte_count = msk144_frame_byte_count;
 
 enum class BeaconFileKind { include_file, intel_hex, c_source };
 
 struct BeaconFile {
     BeaconFileKind kind = BeaconFileKind::include_file;
     std::string fault;  // why no frame can be taken from the file; empty when one can
-    std::string symbols;  // 144 '0' and '1', 8 a byte, the first in bit 7
+    Msk144Symbols symbols;  // the frame, when there is no fault
     std::vector<int> byte_lines;  // the line (from 1) that each byte stands on
     bool has_message = false;  // an include file's header names its message
     std::string message;  // that message, as the header has it

@@ -11,21 +11,17 @@
 namespace {
 
 // Symbols with every byte different, so that a byte out of place shows.
-std::string some_symbols()
+Msk144Symbols some_symbols()
 {
-    std::string symbols;
+    Msk144Symbols symbols;
     for (int k = 0; k < 18; ++k)
-        for (int bit = 7; bit >= 0; --bit)
-            symbols += (k * 37 + 11) >> bit & 1 ? '1' : '0';
+        symbols.bytes[k] = static_cast<uint8_t>(k * 37 + 11);
     return symbols;
 }
 
-std::string tool_file(const std::string& message, const std::string& symbols)
+std::string tool_file(const std::string& message, const Msk144Symbols& symbols)
 {
-    std::vector<int16_t> values;
-    for (char c : symbols)
-        values.push_back(symbol_value(c));
-    return include_bytes(include_lines(message, values));
+    return include_bytes(include_lines(message, symbols));
 }
 
 std::string replaced_all(std::string text, const std::string& from, const std::string& to)
@@ -58,7 +54,7 @@ std::string in_format(const char* format, unsigned value)
 
 TEST(BeaconFile, ReadsTheToolsOwnIncludeFileWithItsMessage)
 {
-    std::string symbols = some_symbols();
+    Msk144Symbols symbols = some_symbols();
     BeaconFile file = read_beacon_file(tool_file("CQ K1ABC FN42", symbols));
     ASSERT_EQ(file.fault, "");
     EXPECT_EQ(file.kind, BeaconFileKind::include_file);
@@ -82,7 +78,7 @@ TEST(BeaconFile, ReadsTheToolsOwnIncludeFileWithItsMessage)
 
 TEST(BeaconFile, TakesWhatAPersonDoesToAnIncludeFile)
 {
-    std::string symbols = some_symbols();
+    Msk144Symbols symbols = some_symbols();
     std::string original = tool_file("CQ K1ABC FN42", symbols);
     struct Change {
         const char* what;
@@ -121,10 +117,8 @@ TEST(BeaconFile, TakesWhatAPersonDoesToAnIncludeFile)
 
 TEST(BeaconFile, ReadsTheProgramMemoryTableOfTheRetlwFormat)
 {
-    std::vector<int16_t> values;
-    for (char c : some_symbols())
-        values.push_back(symbol_value(c));
-    std::string table = include_bytes(format_lines(SymbolFormat::retlw, "CQ K1ABC FN42", values));
+    std::string table =
+        include_bytes(format_lines(SymbolFormat::retlw, "CQ K1ABC FN42", some_symbols()));
     BeaconFile file = read_beacon_file(table);
     EXPECT_EQ(file.fault, "");
     EXPECT_EQ(file.symbols, some_symbols());
@@ -136,9 +130,7 @@ TEST(BeaconFile, ReadsTheProgramMemoryTableOfTheRetlwFormat)
 
 TEST(BeaconFile, ReadsTheCFormatsThatTheToolWrites)
 {
-    std::vector<int16_t> values;
-    for (char c : some_symbols())
-        values.push_back(symbol_value(c));
+    const Msk144Symbols values = some_symbols();
     for (SymbolFormat format : {SymbolFormat::c, SymbolFormat::xc8_eeprom}) {
         SCOPED_TRACE(static_cast<int>(format));
         std::string source = include_bytes(format_lines(format, "CQ K1ABC FN42", values));
@@ -202,7 +194,7 @@ TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
     for (const Bad& bad : bads) {
         BeaconFile file = read_beacon_file(bad.bytes);
         EXPECT_NE(file.fault.find(bad.said), std::string::npos) << file.fault;
-        EXPECT_EQ(file.symbols, "");
+        EXPECT_EQ(file.symbols, Msk144Symbols{});
     }
     // Cut anywhere before its last value ends, the file holds no frame.
     std::size_t last_value = original.rfind('\'');
@@ -224,12 +216,12 @@ std::string record(unsigned type, unsigned address, const std::vector<unsigned>&
 }
 
 // The EEPROM words of the symbols as gpasm writes them: 8 words a record.
-std::string eeprom_records(const std::string& symbols, unsigned first = 0x4200)
+std::string eeprom_records(const Msk144Symbols& symbols, unsigned first = 0x4200)
 {
     std::string records;
     std::vector<unsigned> data;
     for (int k = 0; k < 18; ++k) {
-        data.push_back(static_cast<unsigned>(std::stoul(symbols.substr(8 * k, 8), nullptr, 2)));
+        data.push_back(symbols.bytes[k]);
         data.push_back(0);
         if (data.size() == 16 || k == 17) {
             records += record(0, first + 2 * (k / 8) * 8, data);
@@ -244,7 +236,7 @@ const std::string end_record = record(1, 0, {});
 
 TEST(BeaconFile, ReadsTheDataEepromOfAHexFile)
 {
-    std::string symbols = some_symbols();
+    Msk144Symbols symbols = some_symbols();
     struct Form {
         const char* what;
         std::string bytes;
@@ -276,14 +268,14 @@ TEST(BeaconFile, ReadsTheDataEepromOfAHexFile)
 
 // The EEPROM bytes as gpasm writes them for a PIC18: one byte an address,
 // from the data EEPROM's start, 16 a record, after an address record.
-std::string pic18_records(const std::string& symbols)
+std::string pic18_records(const Msk144Symbols& symbols)
 {
     const Target& pic18 = pic18_target;
     std::string records = record(4, 0, {pic18.eeprom_hex_address >> 24 & 0xFF,
                                         pic18.eeprom_hex_address >> 16 & 0xFF});
     std::vector<unsigned> data;
     for (int k = 0; k < 18; ++k) {
-        data.push_back(static_cast<unsigned>(std::stoul(symbols.substr(8 * k, 8), nullptr, 2)));
+        data.push_back(symbols.bytes[k]);
         if (data.size() == 16 || k == 17) {
             records += record(0, (pic18.eeprom_hex_address & 0xFFFF) + 16 * (k / 16), data);
             data.clear();
@@ -294,7 +286,7 @@ std::string pic18_records(const std::string& symbols)
 
 TEST(BeaconFile, ReadsThePic18DataEepromOfAHexFile)
 {
-    std::string symbols = some_symbols();
+    Msk144Symbols symbols = some_symbols();
     std::string code = record(4, 0, {0, 0}) + record(0, 0, {0x00, 0xEF, 0x00, 0xF0});
     BeaconFile file = read_beacon_file(code + pic18_records(symbols) + end_record);
     EXPECT_EQ(file.fault, "");
@@ -313,7 +305,7 @@ TEST(BeaconFile, ReadsThePic18DataEepromOfAHexFile)
 
 TEST(BeaconFile, RefusesHexFilesWithoutTheWholeFrame)
 {
-    std::string symbols = some_symbols();
+    Msk144Symbols symbols = some_symbols();
     std::string whole = code_record + eeprom_records(symbols) + end_record;
     std::string bad_checksum = whole;
     bad_checksum[code_record.size() + 12] ^= 1;
@@ -339,7 +331,7 @@ TEST(BeaconFile, RefusesHexFilesWithoutTheWholeFrame)
         BeaconFile file = read_beacon_file(bad.bytes);
         EXPECT_NE(file.fault, "") << bad.bytes;
         EXPECT_NE(file.fault.find(bad.said), std::string::npos) << file.fault;
-        EXPECT_EQ(file.symbols, "");
+        EXPECT_EQ(file.symbols, Msk144Symbols{});
     }
     // The same byte given twice alike is no conflict, and an EEPROM word's
     // high byte does not count.

@@ -8,12 +8,9 @@ namespace {
 
 constexpr std::size_t eeprom_data_row = 8;  // bytes that one __EEPROM_DATA takes
 
-std::string hex_byte(const std::string& digits)
+std::string hex_byte(uint8_t value)
 {
     static const char hex[] = "0123456789ABCDEF";
-    unsigned value = 0;
-    for (char digit : digits)
-        value = value << 1 | (digit == '1' ? 1u : 0u);
     return std::string("0x") + hex[value >> 4] + hex[value & 15];
 }
 
@@ -35,9 +32,8 @@ std::string c_header(const std::string& message)
 
 }  // namespace
 
-std::vector<std::string> c_lines(const std::string& message, const std::vector<int16_t>& values)
+std::vector<std::string> c_lines(const std::string& message, const Msk144Symbols& symbols)
 {
-    std::vector<std::string> bytes = byte_digits(values);
     std::vector<std::string> lines = {
         c_header(message),
         "/* Symbol n is bit 7 - n % 8 of " + symbols_label + "[n / 8]. */",
@@ -48,16 +44,16 @@ std::vector<std::string> c_lines(const std::string& message, const std::vector<i
         "static const unsigned char " + symbols_label + "[" +
             std::to_string(frame_byte_count) + "] = {",
     };
-    for (const std::string& digits : bytes)
-        lines.push_back("    " + hex_byte(digits) + ", /* " + digits + " */");
+    for (uint8_t byte : symbols.bytes)
+        lines.push_back("    " + hex_byte(byte) + ", /* " + binary_digits(byte) + " */");
     lines.insert(lines.end(), {"};", "", "#endif", ""});
     return lines;
 }
 
 std::vector<std::string> xc8_eeprom_lines(const std::string& message,
-                                          const std::vector<int16_t>& values)
+                                          const Msk144Symbols& symbols)
 {
-    std::vector<std::string> bytes = byte_digits(values);
+    std::vector<uint8_t> bytes(symbols.bytes.begin(), symbols.bytes.end());
     std::vector<std::string> lines = {
         c_header(message),
         "/* XC8 places these bytes in the data EEPROM from address 0: the 18 bytes */",
@@ -65,12 +61,12 @@ std::vector<std::string> xc8_eeprom_lines(const std::string& message,
         "/* row of eight. Include this file once, outside any function. */",
     };
     while (bytes.size() % eeprom_data_row != 0)
-        bytes.push_back("11111111");
+        bytes.push_back(0xFF);
     for (std::size_t row = 0; row < bytes.size(); row += eeprom_data_row) {
         std::string binary = "/*";
         std::string data = "__EEPROM_DATA(";
         for (std::size_t i = row; i < row + eeprom_data_row; ++i) {
-            binary += " " + bytes[i];
+            binary += " " + binary_digits(bytes[i]);
             data += hex_byte(bytes[i]) + (i + 1 < row + eeprom_data_row ? ", " : ");");
         }
         lines.insert(lines.end(), {"", binary + " */", data});
@@ -240,7 +236,5 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
         file->byte_lines.clear();
         return;
     }
-    for (unsigned byte : bytes)
-        for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
-            file->symbols.push_back(byte >> bit & 1 ? '1' : '0');
+    take_frame(bytes, file);
 }

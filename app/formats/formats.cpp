@@ -31,20 +31,16 @@ const FormatEntry& format_entry(SymbolFormat format)
     return symbol_formats[0];
 }
 
-std::vector<std::string> format_parts::byte_digits(const std::vector<int16_t>& values)
+std::string format_parts::binary_digits(uint8_t byte)
 {
-    std::vector<std::string> bytes;
-    for (std::size_t i = 0; i + symbols_per_byte <= values.size(); i += symbols_per_byte) {
-        std::string digits;
-        for (std::size_t bit = 0; bit < symbols_per_byte; ++bit)
-            digits += std::to_string(values[i + bit]);
-        bytes.push_back(digits);
-    }
-    return bytes;
+    std::string digits;
+    for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
+        digits.push_back(byte >> bit & 1 ? '1' : '0');
+    return digits;
 }
 
 std::vector<std::string> format_lines(SymbolFormat format, const std::string& message,
-                                      const std::vector<int16_t>& values)
+                                      const Msk144Symbols& symbols)
 {
-    return format_entry(format).lines(message, values);
+    return format_entry(format).lines(message, symbols);
 }

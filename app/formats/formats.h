@@ -12,40 +12,30 @@
 #include <string>
 #include <vector>
 
+#include "msk144/msk144.h"
+
 inline const std::string include_header_text =
     " ;MSK144 symbols stored 8 per byte, MSB first.   Message   ";
 
 // The label of the retlw table and the name of the C array.
 inline const std::string symbols_label = "msk144_symbols";
 
-// A format's lines for a message and its symbol values, in the shape that
+// A format's lines for a message and its frame, in the shape that
 // include_lines has: the file's final line end closes the last one.
 using FormatWriter = std::vector<std::string> (*)(const std::string& message,
-                                                  const std::vector<int16_t>& values);
+                                                  const Msk144Symbols& symbols);
 
-// The de format. The text that the symbol at index adds to its data line,
-// and whether it ends that line.
-struct SymbolPiece {
-    std::string text;
-    bool ends_line = false;
-};
-
-SymbolPiece symbol_piece(int16_t index, int16_t value);
-
-// The file's lines: the header with the message, an empty line, the data
-// lines, and last the line that the file's final line end closes: empty after
-// a finished data line, else the data line that a short sequence left open.
-std::vector<std::string> include_lines(const std::string& message,
-                                       const std::vector<int16_t>& values);
+// The de format. The file's lines: the header with the message, an empty
+// line, the data lines, and last an empty line, which the file's final line
+// end closes.
+std::vector<std::string> include_lines(const std::string& message, const Msk144Symbols& symbols);
 
 // The other formats carry the same bytes for other toolchains and for PICs
-// without data EEPROM; they need the 144 symbols of 0 and 1 that
-// check_listing lets through.
-std::vector<std::string> retlw_lines(const std::string& message,
-                                     const std::vector<int16_t>& values);
-std::vector<std::string> c_lines(const std::string& message, const std::vector<int16_t>& values);
+// without data EEPROM.
+std::vector<std::string> retlw_lines(const std::string& message, const Msk144Symbols& symbols);
+std::vector<std::string> c_lines(const std::string& message, const Msk144Symbols& symbols);
 std::vector<std::string> xc8_eeprom_lines(const std::string& message,
-                                          const std::vector<int16_t>& values);
+                                          const Msk144Symbols& symbols);
 
 enum class SymbolFormat { de, retlw, c, xc8_eeprom, wav };
 
@@ -78,7 +68,7 @@ const FormatEntry& format_entry(SymbolFormat format);
 
 // A format's lines (the writer of its entry).
 std::vector<std::string> format_lines(SymbolFormat format, const std::string& message,
-                                      const std::vector<int16_t>& values);
+                                      const Msk144Symbols& symbols);
 
 // The file's bytes: every line ended by CR LF. A CR or LF inside a line (the
 // message's) becomes a blank, so that nothing of the message can end the

@@ -118,20 +118,20 @@ void read_program_table(const std::map<uint32_t, ProgramByte>& memory, BeaconFil
             unsigned value = 0;
             if (byte_address % 2 != 0 || !word(start, &value) || value != kind.computed_jump)
                 continue;
-            std::string symbols;
+            Msk144Symbols symbols;
             std::vector<int> lines;
             for (uint32_t k = 1; k <= frame_byte_count; ++k) {
                 if (!word(start + k, &value) || (value & kind.retlw_mask) != kind.retlw)
                     break;
-                for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
-                    symbols.push_back(value >> bit & 1 ? '1' : '0');
+                // A retlw's literal is its word's low byte.
+                symbols.bytes[lines.size()] = static_cast<uint8_t>(value & 0xFF);
                 lines.push_back(memory.at(2 * (start + k)).line);
             }
             if (lines.size() != static_cast<std::size_t>(frame_byte_count))
                 continue;
             if (++found > 1) {
                 file->fault = "more than one retlw table in program memory";
-                file->symbols.clear();
+                file->symbols = Msk144Symbols{};
                 return;
             }
             file->symbols = symbols;
@@ -239,6 +239,5 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
     file->target = &found->target;
     file->byte_lines = found->line;
     for (int k = 0; k < frame_byte_count; ++k)
-        for (int bit = symbols_per_byte - 1; bit >= 0; --bit)
-            file->symbols.push_back(found->value[k] >> bit & 1 ? '1' : '0');
+        file->symbols.bytes[k] = static_cast<uint8_t>(found->value[k]);
 }

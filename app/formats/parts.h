@@ -11,8 +11,8 @@ namespace format_parts {
 
 inline constexpr int symbols_per_byte = 8;
 
-// The symbols' bytes, each as its eight digits, the first symbol first.
-std::vector<std::string> byte_digits(const std::vector<int16_t>& values);
+// A byte of symbols as its eight binary digits, the first symbol first.
+std::string binary_digits(uint8_t byte);
 
 // A line of a file read back, and its number from 1.
 struct Line {
@@ -43,5 +43,8 @@ bool number_in(const std::string& digits, int radix, unsigned* value);
 void read_include(const std::vector<Line>& lines, BeaconFile* file);
 void read_hex(const std::vector<Line>& lines, BeaconFile* file);
 void read_c_source(const std::vector<Line>& lines, BeaconFile* file);
+
+// The frame of the 18 bytes a reader found, each at most 0xFF, into file.
+void take_frame(const std::vector<unsigned>& bytes, BeaconFile* file);
 
 }  // namespace format_parts

@@ -313,14 +313,23 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
             word.compare(0, call.size(), call) == 0 ? rule_suffix_of_four : rule_prefix_of_four;
     if (odd_prefix && outside_free_text(word[0]))
         field.rule = rule_odd_prefix;
-    // Two suffixes, /R and /P in any order, after a call of four or more: the
-    // last one counts (rule C13); so does one after a lone '/' ("K1ABC//P").
+    // A suffix dropped, and the word ends in /R or /P: that /R or /P counts,
+    // whatever the suffix before it (rule C13: "K1ABC/R/P", "K1ABC//R/P" and
+    // "K1ABC/X/P" are K1ABC/P).
+    bool suffix_dropped = call != word && word.compare(0, call.size() + 1, call + "/") == 0;
+    char last_suffix = suffix_dropped ? rover_or_portable(word) : 0;
+    if (last_suffix)
+        field.rule = rule_two_suffixes;
+    // Where no compound part is dropped (beside a hashed call), two suffixes
+    // /R and /P in any order after a call of four or more: the last one
+    // counts; so does one after a lone '/' ("K1ABC//P").
     std::size_t n = word.size();
-    if (n > 7 && word.compare(n - 3, 2, "//") == 0 && (word.back() == 'R' || word.back() == 'P')) {
+    if (!last_suffix && n > 7 && word.compare(n - 3, 2, "//") == 0 &&
+        (word.back() == 'R' || word.back() == 'P')) {
         call = word.substr(0, n - 3) + word.substr(n - 2);
         field.rule = rule_two_suffixes;
     }
-    if (n > 7 && word[n - 4] == '/' && word[n - 2] == '/' &&
+    if (!last_suffix && n > 7 && word[n - 4] == '/' && word[n - 2] == '/' &&
         (word[n - 3] == 'R' || word[n - 3] == 'P') && (word.back() == 'R' || word.back() == 'P')) {
         call = word.substr(0, n - 4) + word.substr(n - 2);
         field.rule = rule_two_suffixes;
@@ -345,6 +354,8 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         field.suffix = suffix;
         call.resize(call.size() - 2);
     }
+    if (last_suffix)
+        field.suffix = last_suffix;
     // A character outside the alphabet second, after a letter, counts -1
     // (rule C48: "K'1AB" is JZ1AB).
     if (!field.rule && call.size() > 2 && is_letter(call[0]) && outside_free_text(call[1]))

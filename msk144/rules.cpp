@@ -185,7 +185,11 @@ const Rule rules[] = {
      "\"-1\"), else telemetry of the digits.",
      here},
     {rule_two_suffixes, RuleKind::compatible, "8R1A/R/P FY5A",
-     "A call with two suffixes of /R and /P: the last one counts.", here},
+     "A call with two suffixes of /R and /P: the last one counts; so does a /R or /P that "
+     "ends a call whose suffix is dropped (the part after its first '/' shorter than the "
+     "call: \"K1ABC//R/P\", \"K1ABC/X/P\" and \"K1ABC///P\" are K1ABC/P; \"K1AB//R/P\" and "
+     "\"K1ABC/XYZ/P\" make no call).",
+     here},
     {rule_unnamed_hash, RuleKind::compatible, "AB1CD <...> R",
      "The call \"<...>\" (what a listing prints for a hash it cannot name) beside a "
      "nonstandard call is the hash 0; cut before its '>' it is hashed as it stands.",

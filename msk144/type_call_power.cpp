@@ -136,6 +136,11 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
                               (is_bracketed(before) && passes_standard_test(before))) &&
                              after.size() <= (before.size() == 3 ? 2u : 3u);
     bool slash_first_base = !after.empty() && after[0] == '/';  // "B//K1A 5" is B/<...>
+    // A suffix of four after a call of five stops msk144code, a '/' in it or
+    // not (rule C17: "K1ABC/QRPP 5", "K1ABC/XY/P 5").
+    if (before.size() == 5 && after.size() == 4 && passes_standard_test(before) &&
+        !holds_sign(after))
+        return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
     if (after.find('/') != std::string::npos && !slash_second && !suffix_after_call &&
         !slash_first_base)
         return std::nullopt;
@@ -160,10 +165,6 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
     if (before.size() == 4 && word.size() <= 10 && !holds_sign(word) && after.size() >= 4 &&
         (is_standard_call(after) || odd_first_base || open_bracket_after || slash_second))
         return packing_outcome(PackOutcome::stopped, rule_prefix_of_four);
-    // A suffix of four after a call of five stops msk144code (rule C17).
-    if (before.size() == 5 && after.size() == 4 && passes_standard_test(before) &&
-        !holds_sign(after))
-        return packing_outcome(PackOutcome::stopped, rule_suffix_of_four);
     Packed packed;
     uint32_t c28 = 0;
     uint32_t field = 0;

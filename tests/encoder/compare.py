@@ -720,7 +720,7 @@ def main():
     EMPTY_FRAME[0] = subprocess.run([args.driver, "--empty-frame"], capture_output=True, check=True,
                                     text=True).stdout.strip()
     if args.message:
-        messages = [m.encode("latin-1") for m in args.message]
+        messages = [os.fsencode(m) for m in args.message]
     else:
         make = {"random": make_messages, "boundary": boundary_messages,
                 "traffic": traffic_messages}[args.generator]

@@ -195,10 +195,11 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         if (after.empty())
             return before.size() == 6 && passes_standard_test(before) ? std::optional(field)
                                                                       : std::nullopt;
-        // The call may start with another bracket ("<AB/<K1A").
+        // The call may start with another bracket ("<AB/<K1A") or another
+        // character outside the alphabet ("<AB/'K1AB").
         if (before.size() <= after.size()) {
             bool standard = is_standard_call(after) || is_slash_second_call(after) ||
-                            (after[0] == '<' && passes_standard_test(after)) ||
+                            (outside_free_text(after[0]) && passes_standard_test(after)) ||
                             (after[0] == '/' && is_standard_call(after.substr(1)));
             return standard ? std::optional(field) : std::nullopt;
         }
@@ -280,6 +281,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         // in /R/P or /P/R) make free text.
         bool two_suffixes = rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest);
         bool slash_after = rest == "/" || rest == "R/" || rest == "P/";  // "#K1AB//", "!K1AB/R/"
+        // The suffix is shorter than the call before it, and of four
+        // characters at most ("]K1A/ABCD" and "]K1ABC/ABCDE" make free text).
+        if (rest.size() >= slash || rest.size() > 4)
+            return std::nullopt;
         if (rest.empty() || holds_sign(rest) ||
             (rest.find('/') != std::string::npos && !two_suffixes && !slash_after))
             return std::nullopt;

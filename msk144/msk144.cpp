@@ -33,8 +33,9 @@ ShortForm short_form_of(const std::string& text)
     std::string second = text.substr(blank + 1, close - blank - 1);
     std::string rest = after < text.size() ? text.substr(after) : std::string();
     // msk144code takes the form when the text in the brackets has at least 7
-    // characters, whatever they are ("<K1A #BCD> 73").
-    bool calls = close >= 8 && !first.empty() && !second.empty();
+    // characters, whatever they are ("<K1A #BCD> 73"), and the '>' is among
+    // the first 32 ("<ABC ABCDEFGHIJKLMNOPQRSTUVWXYZ0> 73" is a bad message).
+    bool calls = close >= 8 && close < 32 && !first.empty() && !second.empty();
     // Besides RRR and 73 it takes a few reports, with an R before them or
     // not (measured over -50 .. +50).
     static const char* const endings[] = {

@@ -148,7 +148,8 @@ const Rule rules[] = {
      "sends a 40-symbol short form. Refused.",
      earlier},
     {rule_short_form_broken, RuleKind::compatible, "<K1A W9X> -05",
-     "Two calls in one pair of brackets and anything else: \"*** bad message ***\", 144 "
+     "Two calls in one pair of brackets and anything else, or their '>' beyond the 32nd "
+     "character (\"<ABC ABCDEFGHIJKLMNOPQRSTUVWXYZ0> 73\"): \"*** bad message ***\", 144 "
      "symbols of 0. Refused.",
      earlier},
     {rule_report_beyond_field, RuleKind::compatible, "K1A W9X +333",

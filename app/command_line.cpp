@@ -321,7 +321,9 @@ void read_run(Cursor* at, Command* command)
         text.erase(0, text.find_first_not_of(' ') == std::string::npos
                           ? text.size()
                           : text.find_first_not_of(' '));
-    command->message = message_of(text);
+    // The shell's words are the system's bytes: a file name stays as it is,
+    // and only the message becomes text of the code page.
+    command->message = split(*at) ? sys_message_text(message_of(text)) : message_of(text);
 }
 
 }  // namespace

@@ -215,6 +215,33 @@ TEST(CommandLine, OnPosixAValueIsOneArgumentAsTheShellSplitIt)
     EXPECT_EQ(read_command(shell_words({"--output", ""})).fault, "--output needs a file name");
 }
 
+#ifndef _WIN32
+// The shell's words are the system's bytes: a file name goes on as the
+// user wrote it, whatever its characters, and only the message becomes
+// code-page text (a character it lacks, one of its undefined bytes).
+TEST(CommandLine, OnPosixFileNamesAreTheShellsBytesAndOnlyTheMessageIsCodePageText)
+{
+    const char* const names[] = {"\u03A9_beacon.h", "\u041F/\u65E5\u672C.inc", "\U0001F4E1.inc",
+                                 "\xFF.inc", "caf\xC3\xA9.inc"};
+    for (const char* name : names) {
+        Command run = read_command(shell_words({"--output", name, "caf\xC3\xA9", "\u03A9"}));
+        EXPECT_EQ(run.fault, "") << name;
+        EXPECT_EQ(run.output, name);
+        EXPECT_EQ(run.message, "caf\xE9 \x8D");
+        Command read = read_command(shell_words({"--read", name}));
+        EXPECT_EQ(read.action, CommandAction::read_back);
+        EXPECT_EQ(read.read_file, name);
+    }
+    // A refusal shows what was typed in its characters, a control as '?'.
+    Command refused = read_command(shell_words({"--output", "\u03A9*\u009B", "CQ"}));
+    EXPECT_EQ(refused.action, CommandAction::refuse);
+    EXPECT_EQ(refused.text.find("sympacker: --output \u03A9*?: a file name cannot hold"), 0u)
+        << refused.text;
+    EXPECT_NE(refused.text.find("sympacker -- --output \u03A9*? CQ\n"), std::string::npos)
+        << refused.text;
+}
+#endif
+
 TEST(CommandLine, TheFileIsTheFormatsOwnUnlessOneIsNamed)
 {
     for (bool posix : {true, false}) {

@@ -13,19 +13,12 @@
 
 namespace {
 
-// Text from the file or the command line as the console may show it: a
-// control character (and what the code page leaves undefined, which would
-// reach a terminal as a C1 control) shows as '?'.
+// Text from the file as the terminal may show it: a control character (and
+// what the code page leaves undefined, which would reach a terminal as a C1
+// control) shows as '?'.
 std::string shown(RunServices& io, const std::string& text)
 {
-    std::string safe;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        bool control = byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D ||
-                       byte == 0x8F || byte == 0x90 || byte == 0x9D;
-        safe.push_back(control ? '?' : c);
-    }
-    return io.argument_bytes(safe);
+    return io.shown_text(io.argument_bytes(text));
 }
 
 std::string count_of(int count, const char* one)
@@ -104,7 +97,7 @@ std::string kind_of(const BeaconFile& file)
 std::string frame_report(RunServices& io, const std::string& name, const BeaconFile& file,
                          const std::string& argument, const Msk144Frame& frame)
 {
-    std::string report = shown(io, name) + kind_of(file);
+    std::string report = io.shown_text(name) + kind_of(file);
     if (frame.distance == 0) {
         report +=
             " holds a valid MSK144 frame.\n" + sends_line(io, frame, false) + type_line(frame);
@@ -160,7 +153,7 @@ std::string signed_fixed(double value, int decimals)
 std::string recording_report(RunServices& io, const std::string& file_name,
                              const AudioReport& report)
 {
-    std::string text = shown(io, file_name) + ": a recording of " + fixed(report.duration_s, 1) +
+    std::string text = io.shown_text(file_name) + ": a recording of " + fixed(report.duration_s, 1) +
                        " s at " + std::to_string(report.source_sample_rate) +
                        " samples a second.\n";
     text += "Frames found: " + std::to_string(report.frames_found) +
@@ -202,7 +195,7 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
     std::string bytes;
     std::string reason;
     // A recording is known by its content, whatever its name.
-    const std::string too_large = shown(io, file_name) + " is larger than " +
+    const std::string too_large = io.shown_text(file_name) + " is larger than " +
                                   std::to_string(beacon_file_limit / 1024) +
                                   " KiB: no beacon's include or HEX file\n";
     switch (io.load(file_name, recording_limit, bytes, reason)) {
@@ -218,7 +211,7 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
         AudioReport report;
         std::string why;
         if (!audio_read_recording(bytes, &report, &why)) {
-            result.refusal = shown(io, file_name) + " cannot be read as a recording: " + why + "\n";
+            result.refusal = io.shown_text(file_name) + " cannot be read as a recording: " + why + "\n";
             return result;
         }
         result.report = recording_report(io, file_name, report);
@@ -231,7 +224,7 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
     }
     BeaconFile file = read_beacon_file(bytes);
     if (!file.fault.empty()) {
-        result.refusal = "No frame of 144 symbols in " + shown(io, file_name) + kind_of(file) +
+        result.refusal = "No frame of 144 symbols in " + io.shown_text(file_name) + kind_of(file) +
                          ": " + file.fault + "\n";
         return result;
     }

@@ -124,7 +124,7 @@ void show_no_listing(RunServices& io, const std::string& reason)
 // name there, the program that was found on POSIX.
 std::string encoder_name(RunServices& io, const std::string& found)
 {
-    return on_posix(io) ? "The encoder " + found : encoder_file_name;
+    return on_posix(io) ? "The encoder " + io.shown_text(found) : encoder_file_name;
 }
 
 void show_encoder_missing(RunServices& io)
@@ -375,9 +375,10 @@ int run(const Command& command, RunServices& io)
     // The include file must not be one of the listing's names, which the
     // encoder fills and the clean-up deletes.
     std::string file = output_file(command);
+    const std::string shown_file = io.shown_text(file);
     std::string reason;
     if (!io.apart(file, {listing_file_name}, reason)) {
-        show_failure(io, file + " cannot be written", reason,
+        show_failure(io, shown_file + " cannot be written", reason,
                      "Nothing was changed; remove the link, then try again");
         return failed(io);
     }
@@ -394,7 +395,7 @@ int run(const Command& command, RunServices& io)
     // The encoder ran in this directory: the names are checked again.
     if (choice.kind == EncoderKind::outside && !encoded.outside_undefined &&
         !io.apart(file, {listing_file_name}, reason)) {
-        show_failure(io, file + " cannot be written", reason,
+        show_failure(io, shown_file + " cannot be written", reason,
                      "No include file written; remove the link, then try again");
         std::string ignored;
         remove_listing(io, ignored);
@@ -418,7 +419,7 @@ int run(const Command& command, RunServices& io)
     if (!io.output_complete(reason)) {
         if (!reason.empty())
             show_failure(io, "Standard output cannot be written", reason,
-                         file + " was not written; an earlier one is unchanged");
+                         shown_file + " was not written; an earlier one is unchanged");
         if (choice.kind == EncoderKind::outside)
             remove_listing(io, reason);
         return exit_failure;
@@ -436,7 +437,7 @@ int run(const Command& command, RunServices& io)
     if (stored) {
         io.write("Symbols stored in ");
         colour(io, light_cyan);
-        io.write(file);
+        io.write(shown_file);
         // The default format's row stays as it always was.
         if (command.format != SymbolFormat::de) {
             colour(io, dark_cyan);
@@ -448,7 +449,7 @@ int run(const Command& command, RunServices& io)
         // A store that fails leaves the directory as it was.
         bool earlier = !io.find_file(file).empty();
         show_failure(io,
-                     file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
+                     shown_file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
                      reason, "");
     }
     if (choice.kind == EncoderKind::outside) {

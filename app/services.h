@@ -44,6 +44,7 @@ struct RunServices {
     virtual void release_directory() = 0;
     virtual std::string argument_bytes(const std::string& argument) = 0;
     virtual std::string argument_text(const std::string& bytes) = 0;
+    virtual std::string shown_text(const std::string& name) = 0;
 
     // The files.
     virtual std::string find_file(const std::string& name) = 0;

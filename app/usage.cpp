@@ -2,6 +2,7 @@
 
 #include "formats/formats.h"
 #include "formats/targets.h"
+#include "platform/system.h"
 #include "version.h"
 
 namespace {
@@ -136,13 +137,9 @@ std::string usage_answer(UsageAnswer answer)
 
 std::string usage_refusal(const std::string& why, const std::string& tail)
 {
-    // What was typed goes to the terminal: its control characters as '?'.
-    std::string text = "sympacker: " + why + "\n" + usage_line +
-                       "Nothing was written. To send it as the message, put -- first: "
-                       "sympacker -- " +
-                       tail + "\n";
-    for (char& c : text)
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F)
-            c = '?';
-    return text;
+    // What was typed goes to the terminal as the system shows a name: its
+    // control characters as '?'.
+    return "sympacker: " + sys_shown_text(why) + "\n" + usage_line +
+           "Nothing was written. To send it as the message, put -- first: sympacker -- " +
+           sys_shown_text(tail) + "\n";
 }

@@ -1,5 +1,8 @@
-// Process, environment and file-system services. Names are 8-bit text in the
-// ANSI code page and are matched without regard to letter case. An
+// Process, environment and file-system services. Names (of files and
+// programs, from the command line and the environment) are as the system
+// holds them: on POSIX the bytes themselves, passed on unchanged; on Windows
+// 8-bit text in the ANSI code page. They are matched without regard to
+// letter case. A reason that names one shows it as sys_shown_text does. An
 // operation that fails returns empty text or that it failed and, where it
 // takes a reason, why in the user's words.
 #pragma once
@@ -14,8 +17,8 @@
 void sys_start(int argc, char** argv);
 
 // The command line after the program's name. On POSIX the shell has split
-// it: words holds the arguments, each as 8-bit text, and tail them joined by
-// single blanks. On Windows the program gets one text and splits it itself:
+// it: words holds the arguments, each as the bytes it gave (a file name
+// stays the user's), and tail them joined by single blanks. On Windows the program gets one text and splits it itself:
 // tail is the command tail as typed, words is empty. Empty when there is
 // nothing after the name.
 struct CommandArguments {
@@ -30,8 +33,22 @@ const CommandArguments& sys_command_arguments();
 enum class SystemFamily { windows, posix };
 SystemFamily sys_family();
 
-// The value of an environment variable; empty when it is not set.
+// The value of an environment variable, as the system holds it; empty when
+// it is not set.
 std::string sys_environment(const std::string& name);
+
+// The command line's words as the message's text in the code page: on
+// POSIX each UTF-8 character becomes one byte, a character the code page
+// lacks one of the bytes it leaves undefined and a malformed byte '?'; on
+// Windows they are that text already.
+std::string sys_message_text(const std::string& words);
+
+// A name or word as the system holds it, as text to show on the console
+// and the standard streams: on POSIX its UTF-8 characters, on Windows its
+// code-page text; either way a control character, and on POSIX a byte that
+// forms no character, shows as '?', so that nothing reaches a terminal as
+// a command.
+std::string sys_shown_text(const std::string& name);
 
 // Looks for a program the tool depends on, given its Windows file name
 // ("NAME.EXE"): on Windows a plain file of that name in the current

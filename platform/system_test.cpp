@@ -116,9 +116,10 @@ TEST_F(SystemServices, CommandArgumentsAreTheShellsWordsAndTheirTailJoinedByBlan
     sys_start(6, argv);
     const CommandArguments& arguments = sys_command_arguments();
     EXPECT_TRUE(arguments.split_by_shell);
+    // The bytes as the shell gave them: a word may be a file's name.
     EXPECT_EQ(arguments.words,
-              (std::vector<std::string>{"cq", "", "\"dx\"", "caf\xE9", "my file.h"}));
-    EXPECT_EQ(arguments.tail, "cq  \"dx\" caf\xE9 my file.h");
+              (std::vector<std::string>{"cq", "", "\"dx\"", "caf\xC3\xA9", "my file.h"}));
+    EXPECT_EQ(arguments.tail, "cq  \"dx\" caf\xC3\xA9 my file.h");
     char* alone[] = {program, nullptr};
     sys_start(1, alone);
     EXPECT_TRUE(sys_command_arguments().words.empty());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/system.h"
 #include "tests/support/test_directory.h"
 
 #ifndef _WIN32
@@ -195,6 +196,54 @@ TEST_F(TextFiles, ADirectoryIsNeitherReadNorReplaced)
 }
 
 #ifndef _WIN32
+// A name is the user's bytes, in a directory of such a name too: stored,
+// read, found and removed under exactly those bytes; a reason shows it as
+// its characters, or '?' for a byte that is no character.
+TEST_F(TextFiles, NamesAreTheBytesAsGivenAndShownAsTheirCharacters)
+{
+    struct Case {
+        const char* directory;  // made first, when not empty
+        const char* file;
+        const char* shown;  // the file as a reason names it
+    };
+    const Case cases[] = {
+        {"", "\u03A9beacon.inc", "\u03A9beacon.inc"},
+        {"\u041C\u0430\u044F\u043A", "\u0444\u0430\u0439\u043B.h", nullptr},
+        {"\u65E5\u672C", "\u4FE1\u6807.inc", nullptr},
+        {"", "\U0001F4E1\u2603.inc", "\U0001F4E1\u2603.inc"},
+        {"", "\xFF.inc", "?.inc"},
+        {"\xC3(", "\xE9t\xE9.inc", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string relative = *c.directory ? std::string(c.directory) + "/" + c.file : c.file;
+        if (*c.directory)
+            ASSERT_EQ(::mkdir(name(c.directory).c_str(), 0755), 0);
+        std::string path = name(relative.c_str());
+        EXPECT_TRUE(file_store(path, "CQ\r\n", reason)) << reason;
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(get(relative.c_str()), "CQ\r\n");
+        EXPECT_EQ(file_find(path), c.file);
+        TextInput in = open(relative.c_str());
+        ASSERT_NE(in, no_text_input) << reason;
+        EXPECT_EQ(file_read_line(in).text, "CQ");
+        EXPECT_TRUE(file_remove(path, reason)) << reason;
+        EXPECT_NE(::lstat(path.c_str(), &info), 0);
+        if (c.shown) {
+            EXPECT_EQ(open(relative.c_str()), no_text_input);
+            EXPECT_EQ(reason, sys_shown_text(path) + " cannot be opened: it does not exist");
+            EXPECT_NE(reason.find(c.shown), std::string::npos) << reason;
+        }
+    }
+    // A directory that is not there is named as such, in its characters.
+    EXPECT_FALSE(file_store("\u03A9\u03A9/x.inc", "", reason));
+    EXPECT_EQ(reason, "The directory \u03A9\u03A9 does not exist");
+    EXPECT_FALSE(file_store("\x9B" "2J/x.inc", "", reason));
+    EXPECT_EQ(reason, "The directory ?2J does not exist");
+}
+
 // Names under which something else than a regular file stands.
 TEST_F(TextFiles, NothingIsOpenedThatCouldBlockOrLeadElsewhere)
 {

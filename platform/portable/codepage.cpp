@@ -132,6 +132,64 @@ std::string utf8_to_cp1252(const std::string& text, unsigned char missing)
     return out;
 }
 
+namespace {
+
+bool control_character(char32_t c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+}  // namespace
+
+std::string utf8_shown(const std::string& bytes)
+{
+    std::string out;
+    Utf8Decoder decoder;
+    for (unsigned char byte : bytes) {
+        char32_t got[2];
+        int count = utf8_feed(decoder, byte, got);
+        for (int i = 0; i < count; ++i)
+            append_utf8(out, control_character(got[i]) ? U'?' : got[i]);
+    }
+    if (decoder.remaining > 0)
+        out.push_back('?');
+    return out;
+}
+
+std::string cp1252_shown(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (control_character(cp1252_to_unicode(static_cast<unsigned char>(c))))
+            c = '?';
+    return out;
+}
+
+std::u32string console_characters(const std::string& text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[at]);
+        Utf8Decoder decoder;
+        char32_t got[2];
+        int count = 0;
+        std::size_t end = at;
+        while (count == 0 && end < text.size())
+            count = utf8_feed(decoder, static_cast<unsigned char>(text[end++]), got);
+        // A bad sequence decodes as '?', which no sequence of two bytes or
+        // more stands for.
+        if (count == 1 && (lead < 0x80 || got[0] != U'?')) {
+            out.push_back(got[0]);
+            at = end;
+        } else {
+            out.push_back(cp1252_to_unicode(lead));
+            ++at;
+        }
+    }
+    return out;
+}
+
 char32_t cell_glyph(char32_t c)
 {
     if (c < 0x20)

@@ -28,6 +28,22 @@ std::string utf8_to_cp1252(const std::string& text, unsigned char missing = '?')
 
 void append_utf8(std::string& out, char32_t character);
 
+// Bytes that the system holds as UTF-8 (a file name, a command-line word, an
+// environment value on POSIX) as text that is safe to show on a terminal:
+// each character as it is, a control character (0x00-0x1F, 0x7F and the C1
+// controls) and a byte that forms no character as '?'.
+std::string utf8_shown(const std::string& bytes);
+
+// Windows-1252 text as safe to show: its control codes and the five bytes
+// the code page leaves undefined (C1 controls on a terminal) as '?'.
+std::string cp1252_shown(const std::string& text);
+
+// The characters of text written to a POSIX console: code-page text in
+// which the system's names and reasons stand as UTF-8 (utf8_shown). A
+// well-formed UTF-8 sequence of two to four bytes is its character; every
+// other byte is a Windows-1252 one.
+std::u32string console_characters(const std::string& text);
+
 // What one cell shows for a character: control codes (0x00-0x1F, 0x7F) get
 // the glyphs of code page 437, as the console's fonts draw them; the C1
 // controls get '?', so that a terminal never acts on them.

@@ -131,7 +131,8 @@ long long monotonic_ms()
 std::string reason_not_started(const std::string& program, int error)
 {
     if (error == EAGAIN)
-        return program + " cannot be started: the limit on running processes is reached";
+        return utf8_shown(program) +
+               " cannot be started: the limit on running processes is reached";
     if (error == ENOENT && access(program.c_str(), F_OK) == 0) {
         // The file is there: what is missing is the interpreter its #! names.
         std::string interpreter;
@@ -149,10 +150,10 @@ std::string reason_not_started(const std::string& program, int error)
             }
         }
         if (!interpreter.empty())
-            return program + " cannot be started: its interpreter " + interpreter +
-                   " does not exist";
+            return utf8_shown(program) + " cannot be started: its interpreter " +
+                   utf8_shown(interpreter) + " does not exist";
     }
-    return program + " cannot be started: " + cause_of(error);
+    return utf8_shown(program) + " cannot be started: " + cause_of(error);
 }
 
 // The output file of the child, removed should this program end by a
@@ -307,7 +308,7 @@ RunOutcome check_output(int output, const std::string& program_path, const Child
     if (limits.output_limit > 0) {
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
-            reason = reason_output_limit(program_path, limits.output_limit);
+            reason = reason_output_limit(utf8_shown(program_path), limits.output_limit);
             // Kept for the user to read, at the size that was allowed.
             (void)ftruncate(output, limits.output_limit);
             return RunOutcome::output_too_large;
@@ -331,20 +332,20 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
                             std::string& reason)
 {
     forget_program_end();
-    std::string program_path = cp1252_to_utf8(program);
+    std::string program_path = program;
     if (program_path.empty() || !executable_file(program_path)) {
         reason = program_path.empty() ? "No program was named"
-                                      : program_path + " is not an executable file";
+                                      : utf8_shown(program_path) + " is not an executable file";
         return RunOutcome::not_started;
     }
     int input = retry_interrupted([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
     if (input < 0) {
-        reason = program_path + " cannot be started: /dev/null cannot be opened: " +
+        reason = utf8_shown(program_path) + " cannot be started: /dev/null cannot be opened: " +
                  cause_of(errno);
         return RunOutcome::not_started;
     }
     // Whatever stood under the output file's name is gone by now.
-    std::string output_path = cp1252_to_utf8(output_file);
+    const std::string& output_path = output_file;
     int output = create_output(output_path);
     if (output < 0) {
         reason = directory_reason(errno);
@@ -425,7 +426,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     con_take_back();
 
     if (outcome == RunOutcome::timed_out)
-        reason = reason_time_limit(program_path, limits.time_limit_ms);
+        reason = reason_time_limit(utf8_shown(program_path), limits.time_limit_ms);
     if (outcome == RunOutcome::not_started)
         reason = reason_not_started(program_path, start_error);
     // Nothing of a program that never ran or did not finish is left.

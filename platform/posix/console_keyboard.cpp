@@ -86,8 +86,8 @@ ReadOutcome read_line_without_keyboard(std::string& line, std::string& reason)
     if (console.out_fd == STDOUT_FILENO && !isatty(STDOUT_FILENO) && isatty(STDIN_FILENO) &&
         isatty(STDERR_FILENO) && !console.row_text.empty()) {
         std::string prompt;
-        for (unsigned char byte : console.row_text)
-            append_utf8(prompt, cell_glyph(cp1252_to_unicode(byte)));
+        for (char32_t c : console_characters(console.row_text))
+            append_utf8(prompt, cell_glyph(c));
         write_all(STDERR_FILENO, prompt.data(), prompt.size());
     }
     flush_output();

@@ -160,10 +160,9 @@ void carry_out(std::string& out, const std::vector<GridStep>& steps, const std::
 
 std::u32string cells_of(const std::string& text)
 {
-    std::u32string cells;
-    cells.reserve(text.size());
-    for (unsigned char byte : text)
-        cells.push_back(cell_glyph(cp1252_to_unicode(byte)));
+    std::u32string cells = console_characters(text);
+    for (char32_t& cell : cells)
+        cell = cell_glyph(cell);
     return cells;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/portable/codepage.h"
 #include "platform/portable/console_handover.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/interruption.h"
@@ -65,7 +66,7 @@ std::string lock_holder(int fd)
                     std::string program = name;
                     if (!program.empty() && program.back() == '\n')
                         program.pop_back();
-                    holder += " (" + program + ")";
+                    holder += " (" + utf8_shown(program) + ")";
                 }
                 std::fclose(comm);
             }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/portable/codepage.h"
 #include "platform/posix/names.h"
 #include "platform/posix/reasons.h"
 #include "platform/posix/retry.h"
@@ -85,7 +86,8 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
             }
             if (links == 0) {
                 // A directory of the name as given, not one a link led to.
-                reason = errno == ENOENT ? "The directory " + path_so_far(place, part) +
+                reason = errno == ENOENT ? "The directory " +
+                                               utf8_shown(path_so_far(place, part)) +
                                                " does not exist"
                                          : shown + " cannot be reached: " + cause_of(errno);
                 return false;
@@ -139,7 +141,7 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
         int next = open_directory_at(place.directory, part.c_str());
         if (next < 0) {
             if (links == 0 && errno == ENOTDIR)
-                reason = path_so_far(place, part) + " is not a directory";
+                reason = utf8_shown(path_so_far(place, part)) + " is not a directory";
             else if (links == 0)
                 reason = shown + " cannot be reached: " + cause_of(errno);
             else
@@ -161,7 +163,7 @@ std::string place_reason(const Place& place, int error)
     std::string reason = directory_reason(error);
     const std::string current = "The directory ";
     if (!place.directory_shown.empty() && reason.rfind(current, 0) == 0)
-        reason.insert(current.size(), place.directory_shown + " ");
+        reason.insert(current.size(), utf8_shown(place.directory_shown) + " ");
     return reason;
 }
 

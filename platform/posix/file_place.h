@@ -16,7 +16,7 @@
 // descriptor of the directory it stands in, never by a path resolved again.
 struct Place {
     int directory = -1;  // owned
-    std::string directory_shown;  // that directory as a path, for reasons
+    std::string directory_shown;  // that directory as a path, for reasons (utf8_shown)
     std::string base;
     bool exists = false;
     struct stat info {};  // the file itself, not followed
@@ -32,7 +32,7 @@ struct Place {
     }
 };
 
-// Follows path to the file it names. A link that the kernel's rule for
+// Follows path to the file it names; shown is its name in reasons. A link that the kernel's rule for
 // shared directories would refuse is refused here too, whatever the
 // system's setting; a link to nothing is refused, so that no file is
 // created where a link points.

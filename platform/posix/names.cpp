@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/portable/codepage.h"
 #include "platform/posix/names.h"
 
 char ascii_lower(char c)
@@ -124,9 +123,8 @@ std::string find_entry_case_blind(const std::string& path, EntryKind kind)
 
 std::string resolve_path(const std::string& name)
 {
-    std::string path = cp1252_to_utf8(name);
-    std::string existing = find_entry_case_blind(path, EntryKind::any);
-    return existing.empty() ? path : existing;
+    std::string existing = find_entry_case_blind(name, EntryKind::any);
+    return existing.empty() ? name : existing;
 }
 
 bool link_refused_in(const struct stat& directory, const struct stat& link)

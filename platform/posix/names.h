@@ -48,13 +48,13 @@ bool visit_entries_at(int from, const char* path, Visit&& visit)
 
 // The entry of a directory that matches name without regard to letter case,
 // as a path to open; empty when none. A plain file is a regular file whose
-// name does not start with a dot. Names are UTF-8, as the file system holds
+// name does not start with a dot. Names are bytes, as the file system holds
 // them.
 enum class EntryKind { any, plain_file, plain_executable };
 std::string find_entry_case_blind(const std::string& path, EntryKind kind);
 
-// The path by which to open or create a file named in the ANSI code page:
-// an existing entry of that name in any letter case, else the name itself.
+// The path by which to open or create the file name: an existing entry of
+// that name in any letter case, else the name itself.
 std::string resolve_path(const std::string& name);
 
 struct stat;

@@ -60,7 +60,7 @@ std::string reason_not_to_run(const std::string& shown, const std::string& entry
 std::string sys_find_program(const std::string& file_name, std::string& reason)
 {
     reason.clear();
-    std::string with_extension = cp1252_to_utf8(file_name);
+    const std::string& with_extension = file_name;
     std::string stem = command_word_of(with_extension);
     struct stat current {};
     stat(".", &current);
@@ -70,9 +70,9 @@ std::string sys_find_program(const std::string& file_name, std::string& reason)
         // A directory of that name does not count.
         if (entry.empty() || (stat(entry.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
             continue;
-        std::string shown = "./" + entry;
-        reason = utf8_to_cp1252(reason_not_to_run(shown, entry, current, true));
-        return reason.empty() ? utf8_to_cp1252(shown) : std::string();
+        std::string path = "./" + entry;
+        reason = reason_not_to_run(utf8_shown(path), entry, current, true);
+        return reason.empty() ? path : std::string();
     }
     const char* path = std::getenv("PATH");
     std::string command = ascii_lower(stem);
@@ -89,8 +89,8 @@ std::string sys_find_program(const std::string& file_name, std::string& reason)
                 // safe from them: a sticky directory, and the file theirs to
                 // change no more than the directory.
                 if (stat(directory.c_str(), &where) == 0 && (where.st_mode & S_IWOTH))
-                    reason = utf8_to_cp1252(reason_not_to_run(candidate, candidate, where, false));
-                return reason.empty() ? utf8_to_cp1252(candidate) : std::string();
+                    reason = reason_not_to_run(utf8_shown(candidate), candidate, where, false);
+                return reason.empty() ? candidate : std::string();
             }
         }
         if (colon == std::string::npos)

@@ -75,7 +75,7 @@ void sys_start(int argc, char** argv)
     CommandArguments arguments;
     arguments.split_by_shell = true;
     for (int i = 1; i < argc; ++i) {
-        arguments.words.push_back(utf8_to_cp1252(argv[i], cp1252_no_character));
+        arguments.words.push_back(argv[i]);
         arguments.tail += (i > 1 ? " " : "") + arguments.words.back();
     }
     command_arguments_keep(std::move(arguments));
@@ -88,18 +88,27 @@ SystemFamily sys_family()
 
 std::string sys_environment(const std::string& name)
 {
-    std::string wanted = cp1252_to_utf8(name);
-    if (wanted.empty() || wanted.find('=') != std::string::npos)
+    if (name.empty() || name.find('=') != std::string::npos)
         return {};
-    if (const char* value = std::getenv(wanted.c_str()))
-        return utf8_to_cp1252(value);
+    if (const char* value = std::getenv(name.c_str()))
+        return value;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
         if (equals &&
-            same_name_case_blind(std::string(static_cast<const char*>(*entry), equals), wanted))
-            return utf8_to_cp1252(equals + 1);
+            same_name_case_blind(std::string(static_cast<const char*>(*entry), equals), name))
+            return equals + 1;
     }
     return {};
+}
+
+std::string sys_message_text(const std::string& words)
+{
+    return utf8_to_cp1252(words, cp1252_no_character);
+}
+
+std::string sys_shown_text(const std::string& name)
+{
+    return utf8_shown(name);
 }
 
 std::string sys_argument_bytes(const std::string& argument)
@@ -114,21 +123,20 @@ std::string sys_argument_text(const std::string& bytes)
 
 std::string file_find(const std::string& name)
 {
-    std::string entry = find_entry_case_blind(cp1252_to_utf8(name), EntryKind::plain_file);
+    std::string entry = find_entry_case_blind(name, EntryKind::plain_file);
     std::size_t slash = entry.rfind('/');
-    return utf8_to_cp1252(slash == std::string::npos ? entry : entry.substr(slash + 1));
+    return slash == std::string::npos ? entry : entry.substr(slash + 1);
 }
 
 bool file_remove(const std::string& name, std::string& reason)
 {
-    std::string path = cp1252_to_utf8(name);
     for (;;) {
-        std::string entry = find_entry_case_blind(path, EntryKind::any);
+        std::string entry = find_entry_case_blind(name, EntryKind::any);
         if (entry.empty())
             return true;
         struct stat info {};
         if (lstat(entry.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            reason = entry + " is a directory";
+            reason = utf8_shown(entry) + " is a directory";
             return false;
         }
         if (unlink(entry.c_str()) != 0 && errno != ENOENT) {
@@ -142,7 +150,7 @@ bool file_remove(const std::string& name, std::string& reason)
             if ((error == EPERM || error == EACCES) && stat(directory.c_str(), &where) == 0 &&
                 (where.st_mode & S_ISVTX) && info.st_uid != geteuid() &&
                 access(directory.c_str(), W_OK) == 0)
-                reason = entry + " belongs to " + owner_phrase(info) +
+                reason = utf8_shown(entry) + " belongs to " + owner_phrase(info) +
                          ", and in this directory only its owner may delete it";
             else
                 reason = directory_reason(error);

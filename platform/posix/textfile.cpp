@@ -63,7 +63,7 @@ int open_regular(const std::string& path)
 
 OsFile os_open_input(const std::string& name, std::string& reason, bool follow_links)
 {
-    std::string shown = cp1252_to_utf8(name);
+    std::string shown = utf8_shown(name);
     int fd = -1;
     if (follow_links) {
         Place place;
@@ -155,7 +155,7 @@ bool examine(const std::string& shown, Place& place, int& held, std::string& rea
 
 bool file_store(const std::string& name, const std::string& bytes, std::string& reason)
 {
-    std::string shown = cp1252_to_utf8(name);
+    std::string shown = utf8_shown(name);
     Place place;
     int held = -1;
     if (!find_place(shown, resolve_path(name), place, reason) ||
@@ -229,7 +229,7 @@ bool file_store(const std::string& name, const std::string& bytes, std::string& 
 bool file_apart(const std::string& name, const std::vector<std::string>& others,
                 std::string& reason)
 {
-    std::string shown = cp1252_to_utf8(name);
+    std::string shown = utf8_shown(name);
     Place place;
     std::string unfollowed;  // file_store gives that reason
     find_place(shown, resolve_path(name), place, unfollowed);
@@ -237,13 +237,13 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
     if (stat(".", &current) != 0)
         return true;
     for (const std::string& other : others) {
-        std::string other_name = cp1252_to_utf8(other);
+        const std::string& other_name = other;
         // A link on the way that passes through the other's name here.
         for (std::size_t i = 1; i < place.steps.size(); ++i) {
             const auto& [directory, entry] = place.steps[i];
             if (directory.st_dev == current.st_dev && directory.st_ino == current.st_ino &&
                 same_name_case_blind(entry, other_name)) {
-                reason = shown + " leads to " + other_name + ": it is not replaced";
+                reason = shown + " leads to " + utf8_shown(other_name) + ": it is not replaced";
                 return false;
             }
         }
@@ -259,7 +259,7 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
             return same;
         });
         if (same) {
-            reason = shown + " is the same file as " + other_name + ": it is not replaced";
+            reason = shown + " is the same file as " + utf8_shown(other_name) + ": it is not replaced";
             return false;
         }
     }
@@ -278,13 +278,12 @@ void file_remove_stale_temporaries(const std::string& name)
             return false;
         });
     };
-    std::string path = cp1252_to_utf8(name);
-    if (path.find('/') == std::string::npos)
-        remove_in(AT_FDCWD, path);  // a store here before the name was a link
+    if (name.find('/') == std::string::npos)
+        remove_in(AT_FDCWD, name);  // a store here before the name was a link
     // Where the file really lives, through links and directories: beside it
     // are the temporary files a store there left.
     Place place;
     std::string ignored;
-    if (find_place(path, resolve_path(name), place, ignored))
+    if (find_place(name, resolve_path(name), place, ignored))
         remove_in(place.directory, place.base);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/win32.h"
+#include "platform/portable/codepage.h"
 #include "platform/portable/command_tail.h"
 #include "platform/portable/console_handover.h"
 #include "platform/console.h"
@@ -323,6 +324,16 @@ std::string sys_argument_bytes(const std::string& argument)
 std::string sys_argument_text(const std::string& bytes)
 {
     return bytes;
+}
+
+std::string sys_message_text(const std::string& words)
+{
+    return words;
+}
+
+std::string sys_shown_text(const std::string& name)
+{
+    return cp1252_shown(name);
 }
 
 std::string file_find(const std::string& name)

@@ -137,6 +137,7 @@ struct ScriptedMachine : RunServices {
     void release_directory() override {}
     std::string argument_bytes(const std::string& argument) override { return argument; }
     std::string argument_text(const std::string& bytes) override { return bytes; }
+    std::string shown_text(const std::string& name) override { return sys_shown_text(name); }
 
     std::string find_file(const std::string& name) override
     {

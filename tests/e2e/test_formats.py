@@ -337,11 +337,66 @@ class Output(E2ECase):
                 self.assertIsNone(case.encoder_args())
                 self.assertEqual(case.files(), [encoder.name])
 
+    # Names as the user wrote them, in directories of such names too, and
+    # how the rows and reasons show them: in their characters, a byte that
+    # is no UTF-8 character as '?'.
+    NAMES = [
+        ("\u03a9beacon.inc".encode(), "\u03a9beacon.inc"),  # Greek
+        ("\u043c\u0430\u044f\u043a/\u0444\u0430\u0439\u043b.inc".encode(),
+         "\u043c\u0430\u044f\u043a/\u0444\u0430\u0439\u043b.inc"),  # Cyrillic
+        ("\u65e5\u672c/\u4fe1\u6807.inc".encode(), "\u65e5\u672c/\u4fe1\u6807.inc"),  # CJK
+        ("\U0001f4e1\u2603.inc".encode(), "\U0001f4e1\u2603.inc"),  # an emoji, a snowman
+        (b"\xff.inc", "?.inc"),  # no UTF-8
+        ("\u03a9\u03b1/".encode() + b"\xe9t\xe9.inc", "\u03a9\u03b1/?t?.inc"),
+    ]
+
+    def test_a_name_is_written_and_read_under_the_users_own_bytes(self):
+        require_posix(self)
+        want = self.reference("de")
+        for name, shown in self.NAMES:
+            with self.subTest(name=name):
+                case = self.builtin_case()
+                directory, _, base = name.rpartition(b"/")
+                if directory:
+                    os.mkdir(bytes(case.work) + b"/" + directory)
+                self.assertEqual(case.run_plain([b"--output", name, self.RAW]), 0, case.stdout)
+                self.assertIn(f"Symbols stored in {shown}\n", case.stdout.decode())
+                where = bytes(case.work) + (b"/" + directory if directory else b"")
+                self.assertEqual(sorted(os.listdir(where)), [base])
+                with open(bytes(case.work) + b"/" + name, "rb") as written:
+                    self.assertEqual(written.read(), want)
+                self.assertEqual(case.run_plain([b"--read", name]), 0, case.stderr)
+                self.assertTrue(case.stdout.decode().startswith(
+                    shown + " (include file) holds a valid MSK144 frame.\n"), case.stdout)
+                # Missing, it is reported as missing, by its name.
+                missing = (directory + b"/" if directory else b"") + b"old-" + base
+                self.assertEqual(case.run_plain([b"--read", missing]), 1, case.stdout)
+                self.assertEqual(case.stderr.decode(), shown.rpartition("/")[0] +
+                                 ("/" if directory else "") + "old-" + shown.rpartition("/")[2] +
+                                 " cannot be opened: it does not exist\n")
+
+    def test_the_screen_shows_a_name_in_its_characters(self):
+        require_posix(self)
+        cases = [("\u03a9\u65e5.inc", 0, [STORED + "\u03a9\u65e5.inc"]),
+                 ("\u03a9\u03bc/\u00fc.inc", 1, ["\u03a9\u03bc/\u00fc.inc was not written",
+                                              "The directory \u03a9\u03bc does not exist"])]
+        for name, code, rows in cases:
+            with self.subTest(name):
+                case = self.builtin_case()
+                term = self.terminal(case)
+                term.start(args=["--output", name, self.RAW])
+                screen = self.assert_clean_end(term, code)
+                for text in rows:
+                    self.assertIsNotNone(screen.find(text), screen.dump())
+
     def test_a_directory_on_the_way_that_is_missing_is_named(self):
         require_posix(self)
         cases = [("nodir/x.h", "The directory nodir does not exist"),
                  ("a/b/x.h", "The directory a does not exist"),
-                 ("plain/x.h", "plain is not a directory")]
+                 ("plain/x.h", "plain is not a directory"),
+                 ("\u03a9\u03bc/x.h", "The directory \u03a9\u03bc does not exist"),
+                 ("\u65e5\u672c/b/x.h", "The directory \u65e5\u672c does not exist"),
+                 (os.fsdecode(b"\xff\xfe/x.h"), "The directory ?? does not exist")]
         for name, said in cases:
             with self.subTest(name):
                 case = self.builtin_case()

@@ -287,8 +287,9 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
         return false;
     encoded->sent = read_message_line(listing.lines_before_marker);
     std::string ended = io.last_program_end();
-    std::string of_encoder =
-        on_posix(io) ? " of " + choice.outside + (ended.empty() ? "" : " (" + ended + ")") : "";
+    std::string of_encoder = on_posix(io) ? " of " + io.shown_text(choice.outside) +
+                                                (ended.empty() ? "" : " (" + ended + ")")
+                                          : "";
     std::string kept =
         "No include file written; the listing" + of_encoder + " is kept in " + listing_file_name;
     // What the built-in encoder would do instead, for a listing that is refused.

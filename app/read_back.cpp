@@ -153,9 +153,9 @@ std::string signed_fixed(double value, int decimals)
 std::string recording_report(RunServices& io, const std::string& file_name,
                              const AudioReport& report)
 {
-    std::string text = io.shown_text(file_name) + ": a recording of " + fixed(report.duration_s, 1) +
-                       " s at " + std::to_string(report.source_sample_rate) +
-                       " samples a second.\n";
+    std::string text = io.shown_text(file_name) + ": a recording of " +
+                       fixed(report.duration_s, 1) + " s at " +
+                       std::to_string(report.source_sample_rate) + " samples a second.\n";
     text += "Frames found: " + std::to_string(report.frames_found) +
             "; decoded: " + std::to_string(report.frames_decoded) + ".\n";
     if (report.messages.empty())
@@ -211,7 +211,8 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
         AudioReport report;
         std::string why;
         if (!audio_read_recording(bytes, &report, &why)) {
-            result.refusal = io.shown_text(file_name) + " cannot be read as a recording: " + why + "\n";
+            result.refusal =
+                io.shown_text(file_name) + " cannot be read as a recording: " + why + "\n";
             return result;
         }
         result.report = recording_report(io, file_name, report);

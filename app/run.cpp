@@ -449,9 +449,9 @@ int run(const Command& command, RunServices& io)
     } else {
         // A store that fails leaves the directory as it was.
         bool earlier = !io.find_file(file).empty();
-        show_failure(io,
-                     shown_file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
-                     reason, "");
+        show_failure(
+            io, shown_file + " was not written" + (earlier ? "; the earlier one is unchanged" : ""),
+            reason, "");
     }
     if (choice.kind == EncoderKind::outside) {
         std::string ignored;

@@ -18,9 +18,9 @@ void sys_start(int argc, char** argv);
 
 // The command line after the program's name. On POSIX the shell has split
 // it: words holds the arguments, each as the bytes it gave (a file name
-// stays the user's), and tail them joined by single blanks. On Windows the program gets one text and splits it itself:
-// tail is the command tail as typed, words is empty. Empty when there is
-// nothing after the name.
+// stays the user's), and tail them joined by single blanks. On Windows the
+// program gets one text and splits it itself: tail is the command tail as
+// typed, words is empty. Empty when there is nothing after the name.
 struct CommandArguments {
     bool split_by_shell = false;
     std::vector<std::string> words;

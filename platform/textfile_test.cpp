@@ -217,8 +217,9 @@ TEST_F(TextFiles, NamesAreTheBytesAsGivenAndShownAsTheirCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string relative = *c.directory ? std::string(c.directory) + "/" + c.file : c.file;
-        if (*c.directory)
+        if (*c.directory) {
             ASSERT_EQ(::mkdir(name(c.directory).c_str(), 0755), 0);
+        }
         std::string path = name(relative.c_str());
         EXPECT_TRUE(file_store(path, "CQ\r\n", reason)) << reason;
         struct stat info {};
@@ -240,7 +241,7 @@ TEST_F(TextFiles, NamesAreTheBytesAsGivenAndShownAsTheirCharacters)
     // A directory that is not there is named as such, in its characters.
     EXPECT_FALSE(file_store("\u03A9\u03A9/x.inc", "", reason));
     EXPECT_EQ(reason, "The directory \u03A9\u03A9 does not exist");
-    EXPECT_FALSE(file_store("\x9B" "2J/x.inc", "", reason));
+    EXPECT_FALSE(file_store(std::string("\x9B") + "2J/x.inc", "", reason));
     EXPECT_EQ(reason, "The directory ?2J does not exist");
 }
 

@@ -340,8 +340,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     }
     int input = retry_interrupted([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
     if (input < 0) {
-        reason = utf8_shown(program_path) + " cannot be started: /dev/null cannot be opened: " +
-                 cause_of(errno);
+        reason = utf8_shown(program_path) +
+                 " cannot be started: /dev/null cannot be opened: " + cause_of(errno);
         return RunOutcome::not_started;
     }
     // Whatever stood under the output file's name is gone by now.

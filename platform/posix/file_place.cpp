@@ -86,8 +86,7 @@ bool find_place(const std::string& shown, const std::string& path, Place& place,
             }
             if (links == 0) {
                 // A directory of the name as given, not one a link led to.
-                reason = errno == ENOENT ? "The directory " +
-                                               utf8_shown(path_so_far(place, part)) +
+                reason = errno == ENOENT ? "The directory " + utf8_shown(path_so_far(place, part)) +
                                                " does not exist"
                                          : shown + " cannot be reached: " + cause_of(errno);
                 return false;

@@ -32,10 +32,10 @@ struct Place {
     }
 };
 
-// Follows path to the file it names; shown is its name in reasons. A link that the kernel's rule for
-// shared directories would refuse is refused here too, whatever the
-// system's setting; a link to nothing is refused, so that no file is
-// created where a link points.
+// Follows path to the file it names (shown is its name in reasons). A link
+// that the kernel's rule for shared directories would refuse is refused here
+// too, whatever the system's setting; a link to nothing is refused, so that
+// no file is created where a link points.
 bool find_place(const std::string& shown, const std::string& path, Place& place,
                 std::string& reason);
 

@@ -259,7 +259,8 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
             return same;
         });
         if (same) {
-            reason = shown + " is the same file as " + utf8_shown(other_name) + ": it is not replaced";
+            reason =
+                shown + " is the same file as " + utf8_shown(other_name) + ": it is not replaced";
             return false;
         }
     }

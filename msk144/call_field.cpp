@@ -130,6 +130,14 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
     return is_suffixed_after_cq_modifier(call, closed);
 }
 
+bool is_bracket_hashable_after_cq_modifier(const std::string& word)
+{
+    HashedCall hashed = hashed_call(word);
+    if (hashed.closed)
+        return is_hashable_after_cq_modifier(bracket_inner(word), true);
+    return is_hashable_after_cq_modifier(hashed.call, false);
+}
+
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)
 {
     auto [split, before, after] = split_compound(call);
@@ -158,7 +166,7 @@ bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words)
         return false;
     HashedCall hashed = hashed_call(words[2]);
     if (hashed.closed)
-        return is_hashable_after_cq_modifier(hashed.call, true);
+        return is_bracket_hashable_after_cq_modifier(words[2]);
     return (is_standard_call(hashed.call) && is_digit(hashed.call[1])) ||
            is_hashable_after_cq_modifier(hashed.call, false);
 }

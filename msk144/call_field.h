@@ -43,6 +43,10 @@ std::optional<uint32_t> standard_field_c28(const std::string& call);
 // digit second and a short suffix; cut before its '>' (closed false), also a
 // standard call after a shorter prefix.
 bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
+// The same for a word in brackets. A closed one msk144code judges without its
+// first and last character, so what follows its '>' counts ("<K1ABC/P>/R"
+// passes as K1ABC/P>/, "<W9B/AM>/P" fails as W9B/AM>/).
+bool is_bracket_hashable_after_cq_modifier(const std::string& word);
 // Of those, the standard calls with a suffix alone.
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed);
 

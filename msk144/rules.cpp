@@ -78,7 +78,10 @@ const Rule rules[] = {
      "CQ, a modifier, a call in brackets and a grid or report: a standard message with the "
      "hashed call, where the call is one msk144code hashes after CQ and a modifier (a "
      "standard call with its digit second and a suffix, or a prefix of one or two "
-     "characters); with any other call in the brackets, free text (\"CQ DX <K1ABC> FN42\").",
+     "characters); with any other call in the brackets, free text (\"CQ DX <K1ABC> FN42\"). "
+     "msk144code judges the word without its first and last character, so what follows the "
+     "'>' counts (rule C43); a /R or /P there sets the call's bit (rule C18: \"CQ DX "
+     "<K1ABC/P>/R FN42\" is type 1 with the /R, \"CQ DX <K1ABC/P>/X FN42\" without).",
      here_full},
     {rule_cq_modifier_bracket, RuleKind::compatible, "CQ DX <K1AB/PQR>",
      "CQ, a modifier and a compound call in brackets that msk144code hashes there (a "
@@ -86,7 +89,10 @@ const Rule rules[] = {
      "than it; cut before its '>', one character more, or a standard call after a shorter "
      "prefix): the nonstandard-call form, \"CQ_\" and the modifier as the plain call, "
      "printed \"CP/DX <K1AB/PQR>\"; any other call in the brackets makes free text (\"CQ DX "
-     "<K1A/PQR>\", \"CQ DX <AB/K1ABC>\").",
+     "<K1A/PQR>\", \"CQ DX <AB/K1ABC>\"). A closed bracket is judged by the word without "
+     "its first and last character, what follows the '>' too: \"<K1ABC/P>/X\" passes as "
+     "K1ABC/P>/, \"<W9B/AM>/P\" does not (free text), though the call hashed is the one "
+     "between the brackets.",
      here_full},
     {rule_cq_third_word_dropped, RuleKind::compatible, "CQ FADWD FN42",
      "CQ, a nonstandard call and a third word: the nonstandard-call form of CQ and the call, "
@@ -238,7 +244,8 @@ const Rule rules[] = {
      "digit second, or another that msk144code hashes after a modifier (rule C43), and one "
      "word more or none: the nonstandard-call form of CQ and a modifier, the word dropped "
      "(\"CP//K1A <K1A>\"; \"CQ /K1A <AB/PA3XYZ JO22\" is \"CP//K1A <AB/PA3XYZ>\"); so too "
-     "a closed bracket around such a call (\"CQ /K1A <K1ABC/P> FN42\").",
+     "a closed bracket around such a call (\"CQ /K1A <K1ABC/P> FN42\"), where RRR, RR73 or "
+     "73 as the word is kept (\"CQ /K1A <K1ABC/P> 73\" is \"CP//K1A <K1ABC/P> 73\").",
      here},
     {rule_report_to_separator, RuleKind::compatible, "DE BW0G -9/5Y",
      "A report is read as a number up to a '/', ',' or ';' (\"-09\").", earlier},
@@ -338,6 +345,12 @@ const Rule rules[] = {
      "msk144code takes a roundup report for 5x9 by its first three characters: \"579/\", "
      "\"5799\" and \"589/X\" are (\"579/ +1\" is 579 0001, \"5798 +1\" 599 0001), "
      "\"5789\" and \"0579\" are not (free text).",
+     here_full},
+    {rule_cq_modifier_bracket_word_dropped, RuleKind::compatible, "CQ DX <K1ABC/P> RS99",
+     "CQ, a modifier, a compound call in closed brackets that msk144code hashes there (rule "
+     "C43) and one word more that no standard message takes there (not a grid, report, RRR, "
+     "RR73 or 73: \"RS99\", \"O3\", \"IH6+\", a call): the nonstandard-call form of CQ "
+     "and the modifier, the word dropped (\"CP/DX <K1ABC/P>\").",
      here_full},
 };
 

@@ -100,3 +100,4 @@ inline constexpr const char* rule_dxpedition_report_read = "C66-dxpedition-repor
 inline constexpr const char* rule_dxpedition_hash_from_any_call = "C67-dxpedition-hash-from-any-call";
 inline constexpr const char* rule_eu_vhf_rest_dropped = "C68-eu-vhf-rest-dropped";
 inline constexpr const char* rule_report_5x9_first_three = "C69-report-5x9-first-three";
+inline constexpr const char* rule_cq_modifier_bracket_word_dropped = "C80-cq-modifier-bracket-word-dropped";

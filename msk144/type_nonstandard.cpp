@@ -18,13 +18,6 @@ uint64_t nonstandard_call_number(const std::string& call)
     return n < 0 ? 0 : static_cast<uint64_t>(n);
 }
 
-// The compound calls in brackets that msk144code hashes after CQ and a
-// modifier.
-bool is_hashed_after_cq_modifier(const HashedCall& hashed)
-{
-    return is_hashable_after_cq_modifier(hashed.call, hashed.closed);
-}
-
 // A call with a prefix or suffix that a standard message would drop, or a
 // /R or /P after a standard call.
 bool is_compound_call(const std::string& word)
@@ -58,9 +51,17 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         ((words[2].find('/') == std::string::npos &&
           is_suffixed_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
          (words[2].find('/') != std::string::npos &&
-          is_hashed_after_cq_modifier(hashed_call(words[2]))));
+          is_bracket_hashable_after_cq_modifier(words[2])));
     bool slash_modifier = is_slash_modifier_before_hashed_call(words);
-    if (words.size() < 2 || (words.size() > 3 && !open_bracket_runs_on && !slash_modifier))
+    // "CQ", a modifier and a compound call in brackets that msk144code hashes
+    // there, and a word that no standard message took: the word is dropped
+    // (rule C80: "CQ DX <K1ABC/P> RS99").
+    bool hashed_after_modifier = (words.size() == 3 || words.size() == 4) && words[0] == "CQ" &&
+                                 is_bracketed(words[2]) &&
+                                 (words.size() == 3 || hashed_call(words[2]).closed) &&
+                                 is_bracket_hashable_after_cq_modifier(words[2]);
+    if (words.size() < 2 ||
+        (words.size() > 3 && !open_bracket_runs_on && !slash_modifier && !hashed_after_modifier))
         return std::nullopt;
     Packed packed;
     uint32_t r2 = words.size() == 3 ? sign_off_field(words[2]) : 0;
@@ -69,9 +70,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
     std::string plain;
     std::string bracketed;  // the word of the hashed call
     bool hashed_second = false;
-    if (open_bracket_runs_on || slash_modifier ||
-        (cq && words.size() == 3 && is_bracketed(words[2]) &&
-         is_hashed_after_cq_modifier(hashed_call(words[2])))) {
+    if (open_bracket_runs_on || slash_modifier || hashed_after_modifier) {
         // CQ and a modifier before a compound call in brackets: msk144code
         // sends "CQ_" and the modifier as the plain call (the '_' counts as
         // -1), the hashed call after it.
@@ -80,8 +79,12 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         bracketed = words[2];
         hashed = hashed_call(bracketed);
         hashed_second = true;
-        r2 = 0;
-        packed.rule = rule_cq_modifier_bracket;
+        // After a modifier that starts with '/', RRR, RR73 or 73 is kept
+        // ("CQ /K1A <K1ABC/P> 73" is "CP//K1A <K1ABC/P> 73"); another word
+        // is dropped.
+        r2 = slash_modifier && words.size() == 4 ? sign_off_field(words[3]) : 0;
+        packed.rule = words.size() == 4 ? rule_cq_modifier_bracket_word_dropped
+                                        : rule_cq_modifier_bracket;
         if (open_bracket_runs_on)
             packed.rule = rule_open_bracket_runs_on;
         if (slash_modifier)

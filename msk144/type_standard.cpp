@@ -309,8 +309,8 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             // ("CQ DX <K1ABC/P> FN42"; "CQ DX <K1ABC> FN42" is free text).
             HashedCall hashed = hashed_call(words[2]);
             bool hashed_third = is_bracketed(words[2]) && hashed.closed;
-            if ((hashed_third && (words.size() < 4 || what[0] == '/' || words[2].back() != '>' ||
-                                  !is_hashable_after_cq_modifier(hashed.call, true))) ||
+            if ((hashed_third && (words.size() < 4 || what[0] == '/' ||
+                                  !is_bracket_hashable_after_cq_modifier(words[2]))) ||
                 is_slash_modifier_before_hashed_call(words))
                 return std::nullopt;
             if (hashed_third)

@@ -163,7 +163,10 @@ const Rule rules[] = {
     {rule_field_day_class, RuleKind::compatible, "K1A W9X 6I WI",
      "A field-day class after H: msk144code stops. Refused.", earlier},
     {rule_section_after_two_digits, RuleKind::compatible, "K1A W9X 55 AK",
-     "A field-day section after a number of 10 to 99: msk144code stops. Refused.", earlier},
+     "A field-day section after a number whose digits but the last make a count of 1 to 32 "
+     "(10 to 329, leading zeros aside: \"010\", \"329\"), beside any two calls a field "
+     "day takes, in brackets too (\"<K1A/7> <K1ABC/R> 27 NL\"): msk144code stops. Refused.",
+     here_full},
     {rule_prefix_of_four, RuleKind::compatible, "ABCD/L6UP 0",
      "A prefix of four characters or more, no longer than the call after it, in a word of 11 "
      "at most: dropped in a standard message (\"VP2E/NV1A G4A\" is NV1A G4A, \"ABCDE/K1ABC "

@@ -23,6 +23,17 @@ std::optional<Packed> field_day_exchange(const ContestCalls& calls, bool r,
     std::size_t digits = 0;
     while (digits < exchange.size() && is_digit(exchange[digits]))
         ++digits;
+    // A number whose digits but the last make a count of 1 to 32 (10 to
+    // 329, leading zeros aside) msk144code reads as a count and a class of
+    // that last digit, and stops (rule C7: "K1A W9X 329 AK", "<K1A/7> <K1A/7>
+    // 28 AK"); 330 on, or a count of 0 ("09"), is no field day.
+    if (section && digits == exchange.size() && digits >= 2) {
+        int count = 0;
+        for (std::size_t i = 0; i + 1 < digits && count <= 32; ++i)
+            count = count * 10 + (exchange[i] - '0');
+        if (count >= 1 && count <= 32)
+            return packing_outcome(PackOutcome::stopped, rule_section_after_two_digits);
+    }
     if (!section || digits < 1 || exchange.size() != digits + 1 || !is_letter(exchange.back()))
         return std::nullopt;
     // The count as a number: leading zeros do not count (rule C63: "032H"

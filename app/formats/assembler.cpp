@@ -123,7 +123,7 @@ bool header_message(const std::string& line, std::string* message)
 }
 
 // The bytes of one data line's operands, or a fault.
-std::string read_operands(const std::string& operands, int number, std::vector<unsigned>* bytes)
+std::string read_operands(const std::string& operands, int number, std::vector<uint8_t>* bytes)
 {
     std::size_t start = 0;
     for (;;) {
@@ -136,7 +136,7 @@ std::string read_operands(const std::string& operands, int number, std::vector<u
             return at_line(number) + quoted(operand) + " is not a byte value";
         if (value > 0xFF)
             return at_line(number) + quoted(operand) + " does not fit in a byte";
-        bytes->push_back(value);
+        bytes->push_back(static_cast<uint8_t>(value));
         if (comma == std::string::npos)
             return {};
         start = comma + 1;
@@ -167,7 +167,7 @@ bool is_table_frame(const std::string& word, const std::string& rest)
 
 void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file)
 {
-    std::vector<unsigned> bytes;
+    std::vector<uint8_t> bytes;
     bool table = false;
     for (const Line& line : lines) {
         std::string word, rest;

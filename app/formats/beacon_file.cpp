@@ -1,5 +1,7 @@
 #include "beacon_file.h"
 
+#include <algorithm>
+
 #include "parts.h"
 
 using namespace format_parts;
@@ -19,10 +21,9 @@ bool holds_nul(const std::vector<Line>& lines, BeaconFile* file)
 
 }  // namespace
 
-void format_parts::take_frame(const std::vector<unsigned>& bytes, BeaconFile* file)
+void format_parts::take_frame(const std::vector<uint8_t>& bytes, BeaconFile* file)
 {
-    for (int b = 0; b < frame_byte_count; ++b)
-        file->symbols.bytes[b] = static_cast<uint8_t>(bytes[b]);
+    std::copy_n(bytes.begin(), frame_byte_count, file->symbols.bytes.begin());
 }
 
 BeaconFile read_beacon_file(const std::string& bytes)

@@ -66,7 +66,8 @@ std::vector<std::string> xc8_eeprom_lines(const std::string& message,
         std::string binary = "/*";
         std::string data = "__EEPROM_DATA(";
         for (std::size_t i = row; i < row + eeprom_data_row; ++i) {
-            binary += " " + binary_digits(bytes[i]);
+            binary += ' ';
+            binary += binary_digits(bytes[i]);
             data += hex_byte(bytes[i]) + (i + 1 < row + eeprom_data_row ? ", " : ");");
         }
         lines.insert(lines.end(), {"", binary + " */", data});
@@ -209,7 +210,7 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
         file->fault = "no " + symbols_label + " array and no __EEPROM_DATA line";
         return;
     }
-    std::vector<unsigned> bytes;
+    std::vector<uint8_t> bytes;
     for (const Value& value : values) {
         unsigned byte = 0;
         if (value.line == 0) {
@@ -228,7 +229,7 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
             }
             continue;
         }
-        bytes.push_back(byte);
+        bytes.push_back(static_cast<uint8_t>(byte));
         file->byte_lines.push_back(value.line);
     }
     if (bytes.size() != static_cast<std::size_t>(frame_byte_count)) {

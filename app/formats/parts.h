@@ -44,7 +44,7 @@ void read_include(const std::vector<Line>& lines, BeaconFile* file);
 void read_hex(const std::vector<Line>& lines, BeaconFile* file);
 void read_c_source(const std::vector<Line>& lines, BeaconFile* file);
 
-// The frame of the 18 bytes a reader found, each at most 0xFF, into file.
-void take_frame(const std::vector<unsigned>& bytes, BeaconFile* file);
+// The frame of the 18 bytes a reader found, into file.
+void take_frame(const std::vector<uint8_t>& bytes, BeaconFile* file);
 
 }  // namespace format_parts

@@ -174,7 +174,9 @@ TEST(Receiver, FindsTheMessageInNoiseAtZeroDecibels)
     ASSERT_FALSE(report.messages.empty());
     EXPECT_EQ(report.messages[0].text, "TNX 73 GL");
     EXPECT_NEAR(report.messages[0].snr_db, 0, 3);
+    // Symbols came in wrong, and the frame decoded is the one sent.
     EXPECT_FALSE(report.messages[0].wrong_symbols.empty());
+    EXPECT_EQ(report.messages[0].symbols, symbols_of("TNX 73 GL"));
 }
 
 TEST(Receiver, FindsNothingInNoiseAlone)

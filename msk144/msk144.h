@@ -31,6 +31,7 @@ inline constexpr int msk144_frame_byte_count = 18;
 struct Msk144Symbols {
     std::array<uint8_t, msk144_frame_byte_count> bytes{};
 
+    // Symbol i, from 0 to msk144_symbol_count - 1.
     bool symbol(int i) const { return (bytes[i / 8] >> (7 - i % 8)) & 1; }
     void set_symbol(int i, bool bit)
     {
@@ -53,9 +54,9 @@ enum class Msk144Listed {
 inline constexpr int msk144_short_form_symbol_count = 40;
 
 struct Msk144Encoding {
-    // The channel symbols as msk144code's listing prints them, when it lists
-    // a frame: 144 symbols 0 for a message it cannot pack. The values of a
-    // short form's symbols are not reproduced.
+    // What msk144code's listing holds under "Channel symbols", and the
+    // frame when it holds one: 144 symbols 0 for a message it cannot pack.
+    // The values of a short form's symbols are not reproduced.
     Msk144Listed listed = Msk144Listed::frame;
     Msk144Symbols symbols;
     std::string sent_text;  // the listing's "Decoded" column, no trailing blanks

@@ -1,6 +1,7 @@
 // The code-page conversions: Windows-1252 to UTF-8 and back must give every
 // byte string back; UTF-8 of any kind, however broken, becomes at most one
-// byte per input byte, and well-formed UTF-8 one byte per character.
+// byte per input byte, and well-formed UTF-8 one byte per character; a name
+// of any bytes is shown without a control character.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,9 +93,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     FUZZ_CHECK(fed == back);
 
     // Every glyph a cell can show is a printable character.
-    for (unsigned char c : input) {
-        char32_t glyph = cell_glyph(cp1252_to_unicode(c));
-        FUZZ_CHECK(glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph <= 0x9F));
+    auto printable = [](char32_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F); };
+    for (unsigned char c : input)
+        FUZZ_CHECK(printable(cell_glyph(cp1252_to_unicode(c))));
+
+    // Any bytes as a name to show: well-formed UTF-8 with no control
+    // character, one character for each character or bad byte, and the same
+    // characters on the console; printable well-formed UTF-8 stays as it is.
+    std::string shown = utf8_shown(input);
+    std::vector<char32_t> shown_characters;
+    FUZZ_CHECK(decode_strict(shown, shown_characters));
+    FUZZ_CHECK(shown_characters.size() == back.size());
+    bool all_printable = true;
+    for (char32_t c : shown_characters)
+        FUZZ_CHECK(printable(c));
+    FUZZ_CHECK(console_characters(shown) ==
+               std::u32string(shown_characters.begin(), shown_characters.end()));
+    std::vector<char32_t> strict;
+    if (decode_strict(input, strict)) {
+        for (char32_t c : strict)
+            all_printable = all_printable && printable(c);
+        FUZZ_CHECK(!all_printable || shown == input);
     }
+    // Code-page text with no byte that could lead a UTF-8 sequence is shown
+    // byte for byte on the console.
+    std::u32string console = console_characters(input);
+    FUZZ_CHECK(console.size() <= input.size());
+    bool no_lead = true;
+    for (unsigned char c : input)
+        no_lead = no_lead && c < 0xC2;
+    if (no_lead)
+        for (std::size_t i = 0; i < input.size(); ++i)
+            FUZZ_CHECK(console[i] == cp1252_to_unicode(static_cast<unsigned char>(input[i])));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "check.h"
 #include "app/formats/formats.h"
 #include "app/command_line.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -36,8 +37,20 @@ void check_tail(const std::string& tail)
         if (command.action != CommandAction::run || !command.fault.empty())
             continue;
         FUZZ_CHECK(tail.size() >= command.message.size());
-        FUZZ_CHECK(tail.compare(tail.size() - command.message.size(), command.message.size(),
-                                command.message) == 0);
+        if (arguments == &windows) {
+            FUZZ_CHECK(tail.compare(tail.size() - command.message.size(),
+                                    command.message.size(), command.message) == 0);
+        } else {
+            // The shell's words are the system's bytes, of which the message
+            // is the code page's text: one byte for each character.
+            bool found = false;
+            std::size_t least = command.message.size();
+            for (std::size_t length = least; !found && length <= tail.size() &&
+                                             length <= 4 * least;
+                 ++length)
+                found = sys_message_text(tail.substr(tail.size() - length)) == command.message;
+            FUZZ_CHECK(found);
+        }
         for (char c : command.output)
             FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '?' && c != '*' &&
                        c != '"');

@@ -103,6 +103,8 @@ TEST_F(SystemServices, EnvironmentExactNameFirstThenCaseBlind)
     setenv("sympacker_test_var", "lower", 1);
     EXPECT_EQ(sys_environment("sympacker_test_var"), "lower");
     EXPECT_EQ(sys_environment("SYMPACKER_UNSET_VAR"), "");
+    setenv("SYMPACKER_TEST_VAR", "/tmp/\u03A9/\xFF", 1);  // a value is its bytes, a path too
+    EXPECT_EQ(sys_environment("SYMPACKER_TEST_VAR"), "/tmp/\u03A9/\xFF");
     EXPECT_EQ(sys_environment(""), "");
     unsetenv("SYMPACKER_TEST_VAR");
     unsetenv("sympacker_test_var");
@@ -151,6 +153,28 @@ TEST_F(SystemServices, ProgramIsFoundInTheDirectoryInAnyCaseThenOnThePath)
     make_program("MSK144code", "");
     EXPECT_EQ(sys_find_program("MSK144CODE.EXE", reason), "./MSK144code");
     EXPECT_EQ(reason, "");
+    setenv("PATH", saved_path.c_str(), 1);
+}
+
+// The search path's directories are the system's bytes, and so is the
+// program found there when it runs: in Greek, in CJK, in no UTF-8 at all.
+TEST_F(SystemServices, ProgramOnAPathOfAnyBytesIsFoundAndRunThere)
+{
+    std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+    for (const char* name : {"\u03A9bin", "\u65E5\u672C", "b\xFFn\xE9"}) {
+        SCOPED_TRACE(name);
+        std::string bin = (dir / name).string();
+        fs::create_directory(bin);
+        make_program(bin + "/msk144code", "printf '%s|' \"$0\" \"$1\"\n");
+        setenv("PATH", bin.c_str(), 1);
+        std::string reason;
+        std::string found = sys_find_program("MSK144CODE.EXE", reason);
+        EXPECT_EQ(found, bin + "/msk144code");
+        EXPECT_EQ(reason, "");
+        EXPECT_EQ(sys_run_and_wait(found, "CQ", "OUT.TXT", {}, reason), RunOutcome::ran) << reason;
+        EXPECT_EQ(get("OUT.TXT"), bin + "/msk144code|CQ|");
+        fs::remove("OUT.TXT");
+    }
     setenv("PATH", saved_path.c_str(), 1);
 }
 

@@ -374,6 +374,10 @@ class Output(E2ECase):
                 self.assertEqual(case.stderr.decode(), shown.rpartition("/")[0] +
                                  ("/" if directory else "") + "old-" + shown.rpartition("/")[2] +
                                  " cannot be opened: it does not exist\n")
+        # A control character in a name, C0 or C1, never reaches the terminal.
+        case = self.builtin_case()
+        self.assertEqual(case.run_plain([b"--read", b"\x1b[2J\xc2\x9b1m.inc"]), 1, case.stdout)
+        self.assertEqual(case.stderr, b"?[2J?1m.inc cannot be opened: it does not exist\n")
 
     def test_the_screen_shows_a_name_in_its_characters(self):
         require_posix(self)

@@ -35,7 +35,8 @@ bool take_format(const std::string& value, Command* command)
 
 // Why a name cannot be the file to write; empty when it can. Wildcards and
 // '?', which stands where the code page had no character for one typed, are
-// refused, and so is the encoder's listing, which the run deletes.
+// refused, and so are the encoder's listing and error output, which the run
+// deletes.
 std::string output_name_fault(const std::string& name)
 {
     for (char c : name) {
@@ -48,6 +49,8 @@ std::string output_name_fault(const std::string& name)
         return "it names a directory, not a file";
     if (upper_case(base) == listing_file_name)
         return "that is the encoder's listing, which the run deletes";
+    if (upper_case(base) == error_output_file_name)
+        return "that is the encoder's error output, which the run deletes";
     return {};
 }
 

@@ -288,6 +288,8 @@ TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
                                     "which the run deletes"},
         {"--output sub/MSK144TEMP.TXT", "--output sub/MSK144TEMP.TXT: that is the encoder's "
                                         "listing, which the run deletes"},
+        {"--output Msk144Temp.Err", "--output Msk144Temp.Err: that is the encoder's error "
+                                    "output, which the run deletes"},
         {"--output a?b", "--output a?b: a file name cannot hold control characters, '?', '*' "
                          "or '\"'"},
         {"--output *.inc", "--output *.inc: a file name cannot hold control characters, '?', "

@@ -27,7 +27,8 @@ RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::
     limits.notice_after_ms = encoder_notice_after_ms;
     limits.notice = notice;
     limits.output_limit = listing_size_limit;
-    return io.run_and_wait(encoder, argument, listing_file_name, limits, reason);
+    return io.run_and_wait(encoder, argument, listing_file_name, error_output_file_name, limits,
+                           reason);
 }
 
 bool listing_present(RunServices& io)
@@ -37,7 +38,68 @@ bool listing_present(RunServices& io)
 
 bool remove_listing(RunServices& io, std::string& reason)
 {
-    return io.remove_file(listing_file_name, reason);
+    for (const std::string& name : encoder_output_names)
+        if (!io.remove_file(name, reason))
+            return false;
+    return true;
+}
+
+bool error_output_present(RunServices& io)
+{
+    return !io.find_file(error_output_file_name).empty();
+}
+
+namespace {
+
+bool starts_with(const std::string& text, const char* start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
+// msk144code (wsjtx 2.6.1, Debian 12) writes on standard error only when
+// its Fortran runtime stops it: "At line 87 of file .../genmsk_128_90.f90",
+// then "Fortran runtime error: Bad value during integer read", a blank
+// line and a backtrace of a dozen lines. The runtime notes floating-point
+// exceptions at a STOP on a line of their own ("Note: The following
+// floating-point exceptions are signalling: ...").
+bool says_what_went_wrong(const std::string& line)
+{
+    if (line.find_first_not_of(" \t") == std::string::npos)
+        return false;
+    if (starts_with(line, "Note: "))
+        return false;
+    return !(starts_with(line, "At line ") && line.find(" of file ") != std::string::npos);
+}
+
+}  // namespace
+
+std::string encoder_complaint(RunServices& io)
+{
+    std::string ignored;
+    TextInput file = io.open_input(error_output_file_name, ignored, listing_size_limit);
+    if (file == no_text_input)
+        return {};
+    std::string said;
+    for (;;) {
+        LineRead read = io.read_line_of(file);
+        if (read.outcome != ReadOutcome::line)
+            break;
+        if (says_what_went_wrong(read.text)) {
+            said = read.text;
+            break;
+        }
+    }
+    io.close(file);
+    // Its control characters as blanks, then shown as the system's text.
+    for (char& c : said)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    std::size_t begin = said.find_first_not_of(' ');
+    std::size_t end = said.find_last_not_of(' ');
+    said = begin == std::string::npos ? "" : said.substr(begin, end - begin + 1);
+    if (said.size() > error_line_limit)
+        said = said.substr(0, error_line_limit - 3) + "...";
+    return io.shown_text(said);
 }
 
 EncoderChoice choose_encoder(RunServices& io)

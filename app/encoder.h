@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "listing.h"
 #include "services.h"
@@ -11,6 +12,12 @@
 
 inline const std::string encoder_file_name = "MSK144CODE.EXE";
 inline const std::string listing_file_name = "MSK144TEMP.TXT";
+// What the encoder writes on standard error, beside its listing: kept with
+// a listing that is refused, deleted with one that is used.
+inline const std::string error_output_file_name = "MSK144TEMP.ERR";
+// The files of the encoder's run, which the run deletes.
+inline const std::vector<std::string> encoder_output_names = {listing_file_name,
+                                                              error_output_file_name};
 
 // What starts the encoder, or empty text when it is not there; reason says
 // why one that is there is not run.
@@ -30,16 +37,28 @@ inline constexpr int default_encoder_timeout_s = 60;
 inline constexpr int encoder_notice_after_ms = 500;
 
 // Runs the encoder with its argument (encoder_argument of the message); its
-// listing goes into the listing file,
-// which must not exist (remove_listing), and may have at most
-// listing_size_limit bytes. notice shows that it is still running.
+// listing goes into the listing file and its error output into the error
+// output file, which must not exist (remove_listing), and each may have at
+// most listing_size_limit bytes. notice shows that it is still running.
 RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::string& argument,
                         int timeout_s, const std::function<void()>& notice, std::string& reason);
 
 bool listing_present(RunServices& io);
 
-// Removes whatever stands under the listing's name; true when nothing is left.
+// Removes whatever stands under the names of the encoder's listing and its
+// error output; true when nothing is left.
 bool remove_listing(RunServices& io, std::string& reason);
+
+// Whether the encoder wrote anything on standard error on its last run.
+bool error_output_present(RunServices& io);
+
+// What the encoder's error output says went wrong: its first line that is
+// neither blank nor the Fortran runtime's framing of the message (the
+// "At line N of file F" before it, a "Note:" on floating-point exceptions),
+// its control characters as blanks, cut to error_line_limit bytes and shown
+// as the system's text; empty when there is none.
+inline constexpr std::size_t error_line_limit = 160;
+std::string encoder_complaint(RunServices& io);
 
 // Which encoder a run uses. The outside one where it is found; the built-in
 // one where it is not; SYMPACKER_ENCODER ("builtin" or "outside") forces one

@@ -27,10 +27,10 @@ struct PlatformServices final : RunServices {
         return sys_find_program(file_name, refusal);
     }
     RunOutcome run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, const ChildLimits& limits,
-                            std::string& reason) override
+                            const std::string& output_file, const std::string& error_file,
+                            const ChildLimits& limits, std::string& reason) override
     {
-        return sys_run_and_wait(program, argument, output_file, limits, reason);
+        return sys_run_and_wait(program, argument, output_file, error_file, limits, reason);
     }
     std::string last_program_end() override { return sys_last_program_end(); }
     void end_interrupted() override { sys_end_interrupted(); }

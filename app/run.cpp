@@ -188,6 +188,25 @@ void show_encoder_running(RunServices& io)
     line(io, "The encoder is running (Ctrl+C stops it)");
 }
 
+// The reason for a failure after the encoder ran, with what the encoder
+// said went wrong on standard error, which never reaches the screen itself.
+std::string with_encoder_complaint(RunServices& io, const std::string& reason)
+{
+    std::string said = encoder_complaint(io);
+    if (said.empty())
+        return reason;
+    std::string quoted = "The encoder said \"" + said + "\"";
+    return reason.empty() ? quoted : reason + ". " + quoted;
+}
+
+// The last row of a refused listing: where it is kept, and the encoder's
+// whole error output beside it.
+std::string listing_kept(RunServices& io, const std::string& listing)
+{
+    return "No include file written; " + listing + " is kept in " + listing_file_name +
+           (error_output_present(io) ? ", its error output in " + error_output_file_name : "");
+}
+
 // Runs the outside encoder and reads its listing; false, having said why,
 // when there is no listing to read.
 bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std::string& argument,
@@ -218,8 +237,7 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
         show_failure(io,
                      "The encoder's listing is larger than " +
                          std::to_string(listing_size_limit / 1024 / 1024) + " MiB",
-                     reason,
-                     "No include file written; the listing is kept in " + listing_file_name);
+                     with_encoder_complaint(io, reason), listing_kept(io, "the listing"));
         return false;
     case RunOutcome::not_started:
         show_failure(io, encoder_name(io, choice.outside) + " cannot be started", reason, "");
@@ -227,7 +245,7 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
     case RunOutcome::output_not_created: show_no_listing(io, reason); return false;
     }
     if (!listing_present(io)) {
-        show_no_listing(io, "");
+        show_no_listing(io, with_encoder_complaint(io, ""));
         return false;
     }
     io.new_line();
@@ -290,8 +308,7 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
     std::string of_encoder = on_posix(io) ? " of " + io.shown_text(choice.outside) +
                                                 (ended.empty() ? "" : " (" + ended + ")")
                                           : "";
-    std::string kept =
-        "No include file written; the listing" + of_encoder + " is kept in " + listing_file_name;
+    std::string kept = listing_kept(io, "the listing" + of_encoder);
     // What the built-in encoder would do instead, for a listing that is refused.
     std::string builtin_hint =
         builtin.refusal.empty() ? "The built-in encoder sends it as \"" + builtin.sent.text +
@@ -299,19 +316,20 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
                                 : "The built-in encoder cannot send it either: " + builtin.refusal;
     if (is_empty_answer(listing, encoded->sent)) {
         show_failure(io, "msk144code could not pack this text: its frame would decode to nothing",
-                     builtin_hint, kept);
+                     with_encoder_complaint(io, builtin_hint), kept);
         return false;
     }
     ListingFault fault = check_listing(listing);
     if (fault != ListingFault::none) {
-        show_failure(io, describe_fault(fault, listing), listing.reason, kept);
+        show_failure(io, describe_fault(fault, listing), with_encoder_complaint(io, listing.reason),
+                     kept);
         if (!choice.forced)
             show_note(io, builtin_hint);  // the cross-check, where the outside encoder gave nothing
         return false;
     }
     std::string not_a_frame = choice.forced ? "" : frame_fault(listing.symbols);
     if (!not_a_frame.empty()) {
-        show_failure(io, not_a_frame, "", kept);
+        show_failure(io, not_a_frame, with_encoder_complaint(io, ""), kept);
         show_note(io, builtin_hint);
         return false;
     }
@@ -378,7 +396,7 @@ int run(const Command& command, RunServices& io)
     std::string file = output_file(command);
     const std::string shown_file = io.shown_text(file);
     std::string reason;
-    if (!io.apart(file, {listing_file_name}, reason)) {
+    if (!io.apart(file, encoder_output_names, reason)) {
         show_failure(io, shown_file + " cannot be written", reason,
                      "Nothing was changed; remove the link, then try again");
         return failed(io);
@@ -395,7 +413,7 @@ int run(const Command& command, RunServices& io)
         return failed(io);
     // The encoder ran in this directory: the names are checked again.
     if (choice.kind == EncoderKind::outside && !encoded.outside_undefined &&
-        !io.apart(file, {listing_file_name}, reason)) {
+        !io.apart(file, encoder_output_names, reason)) {
         show_failure(io, shown_file + " cannot be written", reason,
                      "No include file written; remove the link, then try again");
         std::string ignored;

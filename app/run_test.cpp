@@ -168,13 +168,44 @@ TEST_P(Screens, TellTheUserWhatHappenedAndWhy)
         EXPECT_EQ(machine.texts()[machine.texts().size() - 2], "Interrupted");
     }
     // Only an include file may be left behind, and only a listing that is
-    // refused stays for the user to see.
+    // refused stays for the user to see, with the encoder's error output.
     for (const auto& [name, bytes] : machine.files)
-        EXPECT_TRUE(name == output_file(command) || name == listing_file_name) << name;
+        EXPECT_TRUE(name == output_file(command) || name == listing_file_name ||
+                    (name == error_output_file_name && machine.files.count(listing_file_name)))
+            << name;
 }
 
 const int red = con_light_red, grey = con_light_grey, yellow = con_dark_yellow,
           cyan = con_dark_cyan;
+
+// An encoder's runtime that stops it, as gfortran's does.
+const std::string runtime_stop = "At line 12 of file encode.f90\n"
+                                 "Fortran runtime error: End of file\n"
+                                 "\n"
+                                 "Error termination. Backtrace:\n"
+                                 "#0  0x7f0e442218c2 in ???\n"
+                                 "#1  0x7f0e442223b9 in ???\n";
+
+TEST(Run, TheEncodersErrorOutputNeverReachesTheScreenAndIsKeptOnlyWithARefusedListing)
+{
+    for (bool refused : {true, false}) {
+        ScriptedMachine machine = with_encoder("CQ K1ABC FN42", "1.  Standard msg");
+        if (refused)
+            machine.listing = machine.listing.substr(0, machine.listing.find("Channel symbols"));
+        machine.error_output = runtime_stop;
+        EXPECT_EQ(run(message_command("CQ K1ABC FN42"), machine),
+                  refused ? exit_failure : exit_success);
+        for (const std::string& row : machine.texts())
+            for (const char* said : {"At line", "Backtrace", "#0", "#1", "???"})
+                EXPECT_EQ(row.find(said), std::string::npos) << row;
+        EXPECT_EQ(machine.files.count(listing_file_name), refused ? 1u : 0u);
+        if (refused) {
+            EXPECT_EQ(machine.files[error_output_file_name], runtime_stop);
+        } else {
+            EXPECT_EQ(machine.files.count(error_output_file_name), 0u);
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Screens,
@@ -312,6 +343,34 @@ INSTANTIATE_TEST_SUITE_P(
              {"The built-in encoder sends it as \"CQ K1ABC FN42\" (SYMPACKER_ENCODER=builtin)",
               grey}},
             false},
+        ScreenCase{"an_encoder_that_stops_with_a_backtrace",
+                   [](ScriptedMachine& m, Command&) {
+                       m.listing = m.listing.substr(0, m.listing.find("Channel symbols"));
+                       m.error_output = runtime_stop;
+                   },
+                   exit_failure,
+                   {{"The encoder's listing has no channel symbols: found 0 symbols", red},
+                    {"The encoder said \"Fortran runtime error: End of file\"", grey},
+                    {"No include file written; the listing of /usr/bin/msk144code (exit status "
+                     "0) is kept in MSK144TEMP.TXT, its error output in MSK144TEMP.ERR",
+                     grey}},
+                   false},
+        ScreenCase{"a_listing_too_large_and_what_the_encoder_said",
+                   [](ScriptedMachine& m, Command&) {
+                       m.listing.clear();
+                       m.encoder_outcome = RunOutcome::output_too_large;
+                       m.encoder_reason = "/usr/bin/msk144code wrote more than 1048576 bytes";
+                       m.error_output = runtime_stop;
+                   },
+                   exit_failure,
+                   {{"The encoder's listing is larger than 1 MiB", red},
+                    {"/usr/bin/msk144code wrote more than 1048576 bytes. The encoder said "
+                     "\"Fortran runtime error: End of file\"",
+                     grey},
+                    {"No include file written; the listing is kept in MSK144TEMP.TXT, its error "
+                     "output in MSK144TEMP.ERR",
+                     grey}},
+                   false},
         ScreenCase{"a_listing_cut_short",
                    [](ScriptedMachine& m, Command&) {
                        m.listing = m.listing.substr(0, m.listing.size() - 40);

@@ -34,8 +34,8 @@ struct RunServices {
     virtual std::string environment(const std::string& name) = 0;
     virtual std::string find_program(const std::string& file_name, std::string& refusal) = 0;
     virtual RunOutcome run_and_wait(const std::string& program, const std::string& argument,
-                                    const std::string& output_file, const ChildLimits& limits,
-                                    std::string& reason) = 0;
+                                    const std::string& output_file, const std::string& error_file,
+                                    const ChildLimits& limits, std::string& reason) = 0;
     virtual std::string last_program_end() = 0;
     // Ends the process (the platform's never returns; a fake's does, and the
     // run then ends as after a failure).

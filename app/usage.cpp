@@ -71,6 +71,8 @@ const char usage_text[] =
     "                   earlier one is replaced only by a complete file\n"
     "  MSK144TEMP.TXT   the outside encoder's listing: deleted after the run, kept\n"
     "                   when its symbols are refused\n"
+    "  MSK144TEMP.ERR   what the encoder wrote on standard error, kept beside a\n"
+    "                   refused listing (its first line is the reason shown)\n"
     "\n"
     "The encoder: MSK144CODE.EXE in the current directory; on POSIX also\n"
     "msk144code there (any letter case, with or without .EXE), else msk144code\n"

@@ -74,23 +74,26 @@ struct ChildLimits {
 
 // Runs a program found by sys_find_program with exactly one argument, in the
 // same console, environment and directory, its standard output going into
-// output_file and its error output left on the console, and waits for its
-// end; when it ran, reason may hold a note on why its output could be
-// incomplete (a full disk). output_file must not exist (file_remove makes room): on POSIX it is
-// created here, new and exclusively; on Windows the command interpreter's
-// redirection creates it. When the program cannot be started, nothing it
-// would have written is left. Its exit code is not returned: what it wrote
+// output_file and its error output into error_file, and waits for its end;
+// when it ran, reason may hold a note on why its output could be incomplete
+// (a full disk). Neither file may exist (file_remove makes room): on POSIX
+// they are created here, new and exclusively; on Windows the command
+// interpreter's redirection creates them. Each holds at most output_limit
+// bytes: error output past it stops the program and is cut there (on
+// Windows within a twentieth of a second), and error_file is removed again
+// when the program wrote nothing there. When the program cannot be started,
+// nothing it would have written is left. Its exit code is not returned: what it wrote
 // tells more (sys_last_program_end tells it, for a listing that is refused).
 // On POSIX the program runs in a process group of its own, with no
 // standard input, and that group is ended with it: when it ran past the
 // time limit (timed_out), when Ctrl+C, SIGTERM or SIGHUP came meanwhile
 // (interrupted: the caller says so and ends with sys_end_interrupted), and
 // when this program ends by any other signal. After timed_out or interrupted
-// the output file is gone. The output file is removed too if this program
-// ends by a signal before sys_release_directory.
+// both files are gone. They are removed too if this program ends by a
+// signal before sys_release_directory.
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, const ChildLimits& limits,
-                            std::string& reason);
+                            const std::string& output_file, const std::string& error_file,
+                            const ChildLimits& limits, std::string& reason);
 
 // How the program that sys_run_and_wait ran last ended, in words ("exit
 // status 3", "signal 11"); empty when it did not run.

@@ -262,25 +262,55 @@ TEST_F(SystemServices, RunGivesOneArgumentAndSendsStandardOutputToANewFile)
 {
     std::string reason;
     make_program("echoer", "printf '%s|' \"$#\" \"$1\"; exit 3\n");
-    EXPECT_EQ(sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT", {}, reason),
-              RunOutcome::ran);
+    EXPECT_EQ(
+        sys_run_and_wait("./echoer", "a $(touch x) \"b\" ;c", "OUT.TXT", "ERR.TXT", {}, reason),
+        RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "1|a $(touch x) \"b\" ;c|");
     EXPECT_EQ(sys_last_program_end(), "exit status 3");
     EXPECT_FALSE(fs::exists("x"));
-    // What stands under the name is never written through.
+    // It wrote no error output: no file of it is left.
+    EXPECT_FALSE(fs::exists("ERR.TXT"));
+    // What stands under either name is never written through, and leaves nothing.
     fs::create_symlink(dir / "elsewhere", "LINK.TXT");
-    EXPECT_EQ(sys_run_and_wait("./echoer", "a", "LINK.TXT", {}, reason),
+    EXPECT_EQ(sys_run_and_wait("./echoer", "a", "LINK.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::output_not_created);
+    EXPECT_EQ(sys_run_and_wait("./echoer", "a", "NEW.TXT", "LINK.TXT", {}, reason),
               RunOutcome::output_not_created);
     EXPECT_FALSE(fs::exists("elsewhere"));
+    EXPECT_FALSE(fs::exists("NEW.TXT"));
+    EXPECT_FALSE(fs::exists("ERR.TXT"));
+}
+
+TEST_F(SystemServices, RunSendsErrorOutputToANewFileOfItsOwnCutAtTheLimit)
+{
+    std::string reason;
+    make_program("complains", "echo listed; echo 'it went wrong' >&2; exit 2\n");
+    EXPECT_EQ(sys_run_and_wait("./complains", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::ran);
+    EXPECT_EQ(get("OUT.TXT"), "listed\n");
+    EXPECT_EQ(get("ERR.TXT"), "it went wrong\n");
+    // A chatty program is stopped at the limit (SIGXFSZ, or its write fails
+    // where that is ignored), and what it said up to it is kept.
+    fs::remove("OUT.TXT");
+    fs::remove("ERR.TXT");
+    make_program("chatty", "echo listed; yes 'it went wrong' >&2\n");
+    ChildLimits limits;
+    limits.output_limit = 4096;
+    EXPECT_EQ(sys_run_and_wait("./chatty", "a", "OUT.TXT", "ERR.TXT", limits, reason),
+              RunOutcome::ran);
+    EXPECT_EQ(get("OUT.TXT"), "listed\n");
+    EXPECT_EQ(fs::file_size("ERR.TXT"), 4096u);
 }
 
 TEST_F(SystemServices, RunOfNothingStartsNothingAndCreatesNothing)
 {
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
-    EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("", "a", "OUT.TXT", "ERR.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("./absent", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::not_started);
     EXPECT_EQ(sys_last_program_end(), "");
     EXPECT_FALSE(fs::exists("OUT.TXT"));
+    EXPECT_FALSE(fs::exists("ERR.TXT"));
 }
 
 TEST_F(SystemServices, AProgramThatCannotBeStartedIsReportedWithWhy)
@@ -289,16 +319,18 @@ TEST_F(SystemServices, AProgramThatCannotBeStartedIsReportedWithWhy)
     std::string reason;
     put("noshebang", "echo hello\n");
     fs::permissions("noshebang", fs::perms::owner_all);
-    EXPECT_EQ(sys_run_and_wait("./noshebang", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("./noshebang", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::not_started);
     EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
+    EXPECT_FALSE(fs::exists("ERR.TXT"));
 }
 
 TEST_F(SystemServices, RunWaitsForTheChildsEnd)
 {
     std::string reason;
     make_program("slow", "sleep 1; echo done\n");
-    EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT", {}, reason), RunOutcome::ran);
+    EXPECT_EQ(sys_run_and_wait("./slow", "", "OUT.TXT", "ERR.TXT", {}, reason), RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "done\n");
 }
 
@@ -318,7 +350,7 @@ TEST_F(SystemServices, RunningOutOfMemoryEndsTheRunWithAMessage)
         sys_start(1, argv);
         std::string reason;
         make_program("quick", "exit 0\n");
-        sys_run_and_wait("./quick", "", "LISTING.TXT", {}, reason);
+        sys_run_and_wait("./quick", "", "LISTING.TXT", "ERRORS.TXT", {}, reason);
         // Through a pointer, so that the allocation cannot be left out.
         void* (*volatile allocate)(std::size_t) = ::operator new;
         void* never = allocate(std::size_t(1) << 62);

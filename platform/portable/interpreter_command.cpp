@@ -1,7 +1,8 @@
 #include "platform/portable/interpreter_command.h"
 
 std::string interpreter_command(const std::string& interpreter, const std::string& command_word,
-                                const std::string& argument, const std::string& output_file)
+                                const std::string& argument, const std::string& output_file,
+                                const std::string& error_file)
 {
     // The program reads its argument by the C runtime's rules, where
     // backslashes before a quote escape it: doubled, those at the end stay
@@ -10,7 +11,7 @@ std::string interpreter_command(const std::string& interpreter, const std::strin
     std::size_t last = argument.find_last_not_of('\\');
     std::size_t trailing = argument.size() - (last == std::string::npos ? 0 : last + 1);
     std::string line = interpreter + " /C " + command_word + " \"" + argument +
-                       std::string(trailing, '\\') + "\" > " + output_file;
+                       std::string(trailing, '\\') + "\" > " + output_file + " 2> " + error_file;
     if (line.size() > command_line_limit)
         line.resize(command_line_limit);
     return line;

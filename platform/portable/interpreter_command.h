@@ -1,6 +1,7 @@
 // The command line that has the command interpreter run a program with one
-// quoted argument and its standard output redirected into a file:
-//   <interpreter> /C <command word> "<argument>" > <output file>
+// quoted argument and its standard output and error output redirected into
+// files:
+//   <interpreter> /C <command word> "<argument>" > <output file> 2> <error file>
 // The argument must hold no double quote or percent sign; the caller takes
 // them out. Backslashes at its end are doubled, so that the program reads
 // them as backslashes and not as an escaped closing quote. The result is cut to the 256 characters
@@ -13,7 +14,8 @@
 inline constexpr std::size_t command_line_limit = 256;
 
 std::string interpreter_command(const std::string& interpreter, const std::string& command_word,
-                                const std::string& argument, const std::string& output_file);
+                                const std::string& argument, const std::string& output_file,
+                                const std::string& error_file);
 
 // The command word for a program file: its name without the extension
 // (the command word of "MSK144CODE.EXE" is "MSK144CODE").

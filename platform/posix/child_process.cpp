@@ -1,6 +1,6 @@
 // The child process on POSIX: one program started with one argument, its
-// output into a file created new, waited for within its limits, and ended
-// with everything it started.
+// output and its error output into files created new, waited for within
+// its limits, and ended with everything it started.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -41,6 +41,7 @@ struct ChildStart {
     char* const* argv;
     int input;  // the descriptor that becomes standard input
     int output;  // the descriptor that becomes standard output
+    int errors;  // the descriptor that becomes standard error
     int report;  // where the child writes errno when it cannot start the program
     sigset_t mask;  // the mask to run the program with
     pid_t parent;
@@ -85,7 +86,8 @@ int become_child(void* context)
     sigprocmask(SIG_SETMASK, &start.mask, nullptr);
     // The descriptors are never 0, 1 or 2 (sys_start): dup2 makes copies
     // without close-on-exec.
-    if (dup2(start.input, STDIN_FILENO) >= 0 && dup2(start.output, STDOUT_FILENO) >= 0)
+    if (dup2(start.input, STDIN_FILENO) >= 0 && dup2(start.output, STDOUT_FILENO) >= 0 &&
+        dup2(start.errors, STDERR_FILENO) >= 0)
         execve(start.program, start.argv, environ);
     int error = errno;
     ssize_t ignored = write(start.report, &error, sizeof error);
@@ -156,11 +158,11 @@ std::string reason_not_started(const std::string& program, int error)
     return utf8_shown(program) + " cannot be started: " + cause_of(error);
 }
 
-// The output file of the child, removed should this program end by a
+// The output files of the child, removed should this program end by a
 // signal before the directory is released.
-std::string kept_output;
+std::vector<std::string> kept_outputs;
 
-// Creates the output file, new, as a regular file, and never through a
+// Creates an output file, new, as a regular file, and never through a
 // link, and remembers it for removal should an ending signal come before
 // the directory is released. -1 with errno when it cannot be created.
 int create_output(const std::string& output_path)
@@ -173,11 +175,8 @@ int create_output(const std::string& output_path)
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     });
     int error = errno;
-    if (output >= 0) {
-        if (!kept_output.empty())
-            forget_temporary_file(kept_output.c_str());
-        kept_output = remember_temporary_file(output_path.c_str()) ? output_path : "";
-    }
+    if (output >= 0 && remember_temporary_file(output_path.c_str()))
+        kept_outputs.push_back(output_path);
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     errno = error;
     return output;
@@ -299,13 +298,18 @@ void end_child_group(pid_t child)
 // What the output of a child that ran says of its end: a listing cut short
 // by a full disk reads as a junk listing, so the reason says why; one past
 // the limit is refused.
-RunOutcome check_output(int output, const std::string& program_path, const ChildLimits& limits,
-                        std::string& reason)
+RunOutcome check_output(int output, int errors, const std::string& program_path,
+                        const ChildLimits& limits, std::string& reason)
 {
     struct statvfs space {};
     if (fstatvfs(output, &space) == 0 && (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0)
         reason = "The disk is full, so the listing may be cut short";
     if (limits.output_limit > 0) {
+        // Error output past the limit stopped the program there (SIGXFSZ):
+        // what it wrote up to the limit is kept.
+        struct stat said {};
+        if (fstat(errors, &said) == 0 && said.st_size > limits.output_limit)
+            (void)ftruncate(errors, limits.output_limit);
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
             reason = reason_output_limit(utf8_shown(program_path), limits.output_limit);
@@ -321,15 +325,14 @@ RunOutcome check_output(int output, const std::string& program_path, const Child
 
 void forget_child_output()
 {
-    if (!kept_output.empty()) {
-        forget_temporary_file(kept_output.c_str());
-        kept_output.clear();
-    }
+    for (const std::string& path : kept_outputs)
+        forget_temporary_file(path.c_str());
+    kept_outputs.clear();
 }
 
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, const ChildLimits& limits,
-                            std::string& reason)
+                            const std::string& output_file, const std::string& error_file,
+                            const ChildLimits& limits, std::string& reason)
 {
     forget_program_end();
     std::string program_path = program;
@@ -344,12 +347,19 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
                  " cannot be started: /dev/null cannot be opened: " + cause_of(errno);
         return RunOutcome::not_started;
     }
-    // Whatever stood under the output file's name is gone by now.
+    // Whatever stood under the output files' names is gone by now.
+    forget_child_output();
     const std::string& output_path = output_file;
+    const std::string& errors_path = error_file;
     int output = create_output(output_path);
-    if (output < 0) {
+    int errors = output < 0 ? -1 : create_output(errors_path);
+    if (errors < 0) {
         reason = directory_reason(errno);
         ::close(input);
+        if (output >= 0) {
+            ::close(output);
+            unlink(output_path.c_str());
+        }
         return RunOutcome::output_not_created;
     }
     int report[2];
@@ -357,7 +367,9 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         reason = sentence(cause_of(errno));
         ::close(input);
         ::close(output);
+        ::close(errors);
         unlink(output_path.c_str());
+        unlink(errors_path.c_str());
         return RunOutcome::not_started;
     }
     std::string argument_utf8 = cp1252_to_utf8(argument);
@@ -387,8 +399,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         sigdelset(&sleeping, s);
     sigdelset(&sleeping, SIGCHLD);
 
-    ChildStart start{program_path.c_str(), child_argv, input, output, report[1],
-                     sleeping, getpid(), limits.output_limit};
+    ChildStart start{program_path.c_str(), child_argv, input, output, errors,
+                     report[1], sleeping, getpid(), limits.output_limit};
 
     con_hand_over();
     RunOutcome outcome = RunOutcome::not_started;
@@ -418,8 +430,11 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     }
     ::close(report[0]);
     if (outcome == RunOutcome::ran)
-        outcome = check_output(output, program_path, limits, reason);
+        outcome = check_output(output, errors, program_path, limits, reason);
+    struct stat said {};
+    bool said_nothing = fstat(errors, &said) == 0 && said.st_size == 0;
     ::close(output);
+    ::close(errors);
     sigaction(SIGCHLD, &old_child, nullptr);
     interruption.restore();
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
@@ -429,9 +444,14 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         reason = reason_time_limit(utf8_shown(program_path), limits.time_limit_ms);
     if (outcome == RunOutcome::not_started)
         reason = reason_not_started(program_path, start_error);
-    // Nothing of a program that never ran or did not finish is left.
+    // Nothing of a program that never ran or did not finish is left, and no
+    // error output where it wrote none.
     if (outcome == RunOutcome::not_started || outcome == RunOutcome::timed_out ||
-        outcome == RunOutcome::interrupted)
+        outcome == RunOutcome::interrupted) {
         unlink(output_path.c_str());
+        unlink(errors_path.c_str());
+    } else if (said_nothing) {
+        unlink(errors_path.c_str());
+    }
     return outcome;
 }

@@ -209,8 +209,21 @@ TEST_F(Interpreter, RunsTheProgramThroughItWithOneQuotedArgument)
 {
     put("ECHOER.BAT", "@echo [%~1]\r\n@exit /b 3\r\n");
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("echoer.bat", "cq dx  ", "OUT.TXT", {}, reason), RunOutcome::ran);
+    EXPECT_EQ(sys_run_and_wait("echoer.bat", "cq dx  ", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::ran);
     EXPECT_EQ(get("OUT.TXT"), "[cq dx  ]\r\n");
+    // It wrote no error output: no file of it is left.
+    EXPECT_FALSE(fs::exists("ERR.TXT"));
+}
+
+TEST_F(Interpreter, ErrorOutputGoesIntoAFileOfItsOwn)
+{
+    put("COMPLAIN.BAT", "@echo listed\r\n@echo it went wrong 1>&2\r\n@exit /b 2\r\n");
+    std::string reason;
+    EXPECT_EQ(sys_run_and_wait("complain.bat", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::ran);
+    EXPECT_EQ(get("OUT.TXT"), "listed\r\n");
+    EXPECT_EQ(get("ERR.TXT"), "it went wrong \r\n");
 }
 
 TEST_F(Interpreter, AnInterpreterThatIsUnsetOrNamesNothingStartsNothing)
@@ -218,11 +231,14 @@ TEST_F(Interpreter, AnInterpreterThatIsUnsetOrNamesNothingStartsNothing)
     put("ECHOER.BAT", "@echo ran\r\n");
     std::string reason;
     SetEnvironmentVariableA("COMSPEC", nullptr);
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::not_started);
     SetEnvironmentVariableA("COMSPEC", "");
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::not_started);
     SetEnvironmentVariableA("COMSPEC", "C:\\nowhere\\cmd.exe");
-    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("ECHOER.BAT", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::not_started);
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }
 
@@ -230,7 +246,8 @@ TEST_F(Interpreter, AnExeThatIsNoProgramIsNotStarted)
 {
     put("MSK144CODE.EXE", "echo not a program\r\n");
     std::string reason;
-    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", {}, reason), RunOutcome::not_started);
+    EXPECT_EQ(sys_run_and_wait("MSK144CODE.EXE", "a", "OUT.TXT", "ERR.TXT", {}, reason),
+              RunOutcome::not_started);
     EXPECT_NE(reason.find("not a program this system can run"), std::string::npos) << reason;
     EXPECT_FALSE(fs::exists("OUT.TXT"));
 }

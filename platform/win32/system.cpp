@@ -213,11 +213,34 @@ void remove_output(const std::wstring& name)
 // How often a child's output is measured against its limit.
 constexpr DWORD output_check_ms = 50;
 
+// Error output past the limit is kept up to it; none at all is no file.
+void keep_error_output(const std::wstring& name, long long limit)
+{
+    long long size = size_of(name);
+    if (size == 0) {
+        remove_output(name);
+        return;
+    }
+    if (limit <= 0 || size <= limit)
+        return;
+    HANDLE file = quietly([&] {
+        return CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    });
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    LARGE_INTEGER end{};
+    end.QuadPart = limit;
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN))
+        SetEndOfFile(file);
+    CloseHandle(file);
+}
+
 }  // namespace
 
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,
-                            const std::string& output_file, const ChildLimits& limits,
-                            std::string& reason)
+                            const std::string& output_file, const std::string& error_file,
+                            const ChildLimits& limits, std::string& reason)
 {
     forget_program_end();
     if (!program.empty() && !startable(program)) {
@@ -230,8 +253,8 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
                                      : "No program was named";
         return RunOutcome::not_started;
     }
-    std::string line =
-        interpreter_command(interpreter, interpreter_program_of(program), argument, output_file);
+    std::string line = interpreter_command(interpreter, interpreter_program_of(program), argument,
+                                           output_file, error_file);
     std::wstring wide = widen(line);
     std::vector<wchar_t> buffer(wide.begin(), wide.end());  // CreateProcessW may write to it
     buffer.push_back(L'\0');
@@ -265,6 +288,7 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     ResumeThread(child.hThread);
 
     std::wstring output_name = platform_name(output_file);
+    std::wstring error_name = platform_name(error_file);
     RunOutcome outcome = RunOutcome::ran;
     bool noticed = false;
     ULONGLONG began = GetTickCount64();
@@ -278,6 +302,9 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
             outcome = RunOutcome::output_too_large;
             break;
         }
+        // Error output past the limit stops the program, as on POSIX.
+        if (limits.output_limit > 0 && size_of(error_name) > limits.output_limit)
+            break;
         if (limits.notice && !noticed && elapsed >= limits.notice_after_ms) {
             noticed = true;
             limits.notice();
@@ -310,6 +337,9 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     if (outcome == RunOutcome::timed_out) {
         reason = reason_time_limit(program, limits.time_limit_ms);
         remove_output(output_name);  // nothing of a program that did not finish is left
+        remove_output(error_name);
+    } else {
+        keep_error_output(error_name, limits.output_limit);
     }
     return outcome;
 }

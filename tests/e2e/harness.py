@@ -66,6 +66,7 @@ HEADER = " ;MSK144 symbols stored 8 per byte, MSB first.   Message   "
 STORED = "Symbols stored in "
 INCLUDE = "MSK144SYMBS.INC"
 LISTING = "MSK144TEMP.TXT"
+ERROR_OUTPUT = "MSK144TEMP.ERR"  # the encoder's standard error, kept with a refused listing
 ANY_KEY = "Any key to exit ..."
 ENCODER_MISSING = (
     "MSK144CODE.EXE is not present.  Ensure this is in the same directory as SYMPACKER")
@@ -326,6 +327,13 @@ def word_rows(text, width=WIDTH):
     return rows + ([rest] if rest else [])
 
 
+def fake_error_output(lines):
+    """The bytes of the fake encoder's standard error for these lines
+    (SYMPACKER_FAKE_STDERR), as the encoder's error output file keeps them."""
+    data = ("\n".join(lines) + "\n").encode("utf-8")
+    return with_crlf(data) if TARGET.listing_in_crlf else data
+
+
 def listing_symbols(data):
     """The symbols of an encoder listing: the characters of the lines after
     the first line holding the marker, up to an empty line or the end."""
@@ -368,17 +376,15 @@ def banner_lines():
     return [[], [], [(BANNER, LIGHT_CYAN)], [(CALLS, DARK_YELLOW)], []]
 
 
-def run_lines(message, symbols, typed=None, default_echo=False, between=()):
+def run_lines(message, symbols, typed=None, default_echo=False):
     """The console lines of a normal run, each a list of (text, colour)
     segments; colour None is not checked. typed: the prompt row's text after
-    the prompt, None when the message came from the command tail. between:
-    lines that the encoder writes to the terminal."""
+    the prompt, None when the message came from the command tail."""
     lines = banner_lines()
     if typed is not None:
         lines.append([(PROMPT + typed, LIGHT_GREY)])
     if default_echo:
         lines.append([(DEFAULT_MESSAGE, LIGHT_GREY)])
-    lines += [[(text, None)] for text in between]
     lines.append([])
     lines.append([(HEADER + message, LIGHT_GREY)])
     lines.append([])
@@ -1083,13 +1089,17 @@ class E2ECase(unittest.TestCase):
         gives the index of the row after them."""
         return self.assert_rows(screen, pre_rows(pre_lines) + rows_of(lines))
 
-    def assert_listing_rejected(self, screen, row, count):
+    def assert_listing_rejected(self, screen, row, count, said=None):
         """The listing's fault in colour 12 naming the count of symbols
         found, a line in colour 7 (broken between words where the encoder's
-        path makes it long), then the end."""
+        path makes it long), then the end. said: the line of the encoder's
+        error output that the reason quotes, on the row under the fault; the
+        last line then names the file that keeps the whole of it."""
         self.assert_row_colour(screen, row, LIGHT_RED)
         self.assertTrue(mentions_count(screen.text(row), count),
                         f"the message does not name {count} symbols\n" + screen.dump())
+        if said is not None:
+            self.assertEqual(screen.text(row + 1), f'The encoder said "{said}"', screen.dump())
         end = row + 2
         while end < screen.height - 1 and not screen.row(end).startswith("AFTER"):
             end += 1
@@ -1100,7 +1110,10 @@ class E2ECase(unittest.TestCase):
             # The listing is named with the encoder and how it ended.
             kept = " ".join(screen.text(r) for r in range(row + 1, end))
             self.assertRegex(kept, r"listing of \S+ \((exit status \d+|signal \d+)\)")
-        self.assertLessEqual(end - row, 3, screen.dump())
+        kept = " ".join(screen.text(r) for r in range(row + 1, end))
+        self.assertEqual(kept.endswith(f", its error output in {ERROR_OUTPUT}"), said is not None,
+                         screen.dump())
+        self.assertLessEqual(end - row, 3 if said is None else 4, screen.dump())
 
     def assemble(self, gpasm, work, source):
         """gpasm builds source in work; returns the hex file's bytes and the

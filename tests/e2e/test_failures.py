@@ -6,10 +6,11 @@ without room are faults of their own (test_faults.py)."""
 import unittest
 
 from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_MISSING,
-                     ENCODER_REFUSED_ADVICE, ENCODER_RUNNING, FIXTURES, INCLUDE,
+                     ENCODER_REFUSED_ADVICE, ENCODER_RUNNING, ERROR_OUTPUT, FIXTURES, INCLUDE,
                      LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, PLAIN_OUTPUT, TARGET, VISIT,
-                     E2ECase, HeldLock, banner_lines, include_bytes, listing_symbols,
-                     make_read_only, message_of, alive, require_posix, run_lines)
+                     E2ECase, HeldLock, banner_lines, fake_error_output, include_bytes,
+                     listing_symbols, make_read_only, message_of, alive, require_posix,
+                     run_lines)
 
 PATTERN = "pattern-crlf.txt"
 PRE = 2  # lines printed before the program starts
@@ -146,11 +147,13 @@ class EarlyEnds(E2ECase):
         case.env["SYMPACKER_FAKE_STDERR"] = "fake encoder: about to crash"
         term = self.start(case)
         screen = self.assert_early_end(case, term)
-        # The encoder's error output stands above the blank row.
-        end = self.assert_start(screen, PRE, banner_lines() + [
-            [("fake encoder: about to crash", None)], []])
-        self.assert_listing_rejected(screen, end, 72)
+        # The encoder's error output is kept beside the listing, off the
+        # screen: the reason quotes it.
+        end = self.assert_start(screen, PRE, banner_lines() + [[]])
+        self.assert_listing_rejected(screen, end, 72, said="fake encoder: about to crash")
         self.assertEqual(case.get(LISTING), listing[:half])
+        self.assertEqual(case.get(ERROR_OUTPUT),
+                         fake_error_output(["fake encoder: about to crash"]))
 
     def test_hung_encoder_stopped_with_ctrl_c(self):
         case = self.new_case()

@@ -12,11 +12,13 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, FIXTURES, HEADER, INCLUDE,
+from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, ERROR_OUTPUT, FIXTURES,
+                     HEADER, INCLUDE,
                      MESSAGE_LIMIT,
                      alive, mentions_count,
                      LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
                      UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
+                     fake_error_output,
                      include_bytes, intake_bytes, listing_symbols, require_posix, require_tool,
                      rows_of, run_lines)
 
@@ -327,11 +329,53 @@ class EncoderFaults(FaultCase):
         case.env["SYMPACKER_FAKE_STDERR"] = "\n".join(error)
         term = self.start(case)
         screen = self.assert_failure_end(case, term)
-        # Its text stays on the screen above, in the colour then in force.
-        end = self.assert_start(screen, PRE, banner_lines() +
-                                [[(line, LIGHT_GREY)] for line in error] + [[]])
-        self.assert_listing_rejected(screen, end, 0)
+        # Its first line is the reason; the whole of it is kept beside the
+        # listing, off the screen.
+        end = self.assert_start(screen, PRE, banner_lines() + [[]])
+        self.assert_listing_rejected(screen, end, 0, said=error[0])
         self.assertEqual(case.get(LISTING), b"")
+        self.assertEqual(case.get(ERROR_OUTPUT), fake_error_output(error))
+
+    def test_a_runtimes_backtrace_stays_off_the_screen(self):
+        # As msk144code stops on a text its Fortran runtime cannot read: the
+        # listing's column titles, then a backtrace on standard error (here
+        # with control codes that must not reach the terminal) and exit
+        # status 2.
+        case = self.new_case()
+        case.install_encoder()
+        head = case.root / "stopped.txt"
+        head.write_bytes(b"    Message" + b" " * 31 + b"Decoded\n" + b"-" * 100 + b"\n")
+        case.listing(head)
+        case.put(INCLUDE, EARLIER_INCLUDE)
+        backtrace = ["At line 87 of file /build/wsjtx/lib/genmsk_128_90.f90",
+                     "Fortran runtime error: Bad value during integer read", "",
+                     "Error termination. Backtrace:", "#0  0x7f0e442218c2 in ???",
+                     "\x1b[2J\x1b[H\x1b[31m#1  0x7f0e442223b9 in ???\x07",
+                     "\tat ../sysdeps/nptl/libc_start_call_main.h:58"]
+        case.env["SYMPACKER_FAKE_STDERR"] = "\n".join(backtrace)
+        case.env["SYMPACKER_FAKE_EXIT"] = "2"
+        term = self.start(case)
+        screen = self.assert_failure_end(case, term)
+        # The banner still stands: no code of it cleared the screen.
+        end = self.assert_start(screen, PRE, banner_lines() + [[]])
+        self.assert_listing_rejected(screen, end, 0, said=backtrace[1])
+        for row in screen.rows():
+            for part in ("At line", "Backtrace", "???", "sysdeps"):
+                self.assertNotIn(part, row, screen.dump())
+        if not TARGET.windows:
+            self.assertIn("(exit status 2)", "".join(screen.rows()))
+        self.assertEqual(case.get(ERROR_OUTPUT), fake_error_output(backtrace))
+
+    def test_error_output_of_a_run_that_succeeds_is_neither_shown_nor_kept(self):
+        case, listing = self.prepared()
+        symbols = listing_symbols(listing)
+        case.env["SYMPACKER_FAKE_STDERR"] = ("Note: The following floating-point exceptions are "
+                                             "signalling: IEEE_DENORMAL")
+        term = self.start(case)
+        screen = self.assert_success_end(case, term, "TEST", symbols)
+        self.assert_screen(screen, PRE, run_lines("TEST", symbols) + closing_lines(key_wait=False),
+                           ended=True)
+        self.assertIsNone(case.get(ERROR_OUTPUT))
 
     def test_big_listings(self):
         # Up to 1 MiB a listing is read, at any length of line; past it, it

@@ -13,6 +13,8 @@
 //                               each followed by a NUL byte, UTF-8
 //   SYMPACKER_FAKE_STDERR       text it writes to standard error, with a
 //                               line end
+//   SYMPACKER_FAKE_EXIT         the exit code it ends with where it does not
+//                               crash (0 when unset)
 //   SYMPACKER_FAKE_SLEEP_MS     milliseconds it waits before writing anything
 //   SYMPACKER_FAKE_CRASH_AFTER  it writes only this many bytes of the listing
 //                               and then dies of a crash (SIGSEGV)
@@ -32,7 +34,6 @@
 //                               (input) or writing (the others), else
 //                               "closed"
 //
-// Exit code 0 unless it crashed.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -165,5 +166,6 @@ int main(int argc, char** argv)
         die();
     if (setting("SYMPACKER_FAKE_REMOVE_OUTPUT"))
         remove_listing_file();
-    return 0;
+    const char* code = setting("SYMPACKER_FAKE_EXIT");
+    return code ? std::atoi(code) : 0;
 }

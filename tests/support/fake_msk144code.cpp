@@ -7,8 +7,8 @@
 //   SYMPACKER_FAKE_PID and SYMPACKER_FAKE_DESCRIPTORS are the POSIX target's
 //   and not read here.
 // - The encoder's Windows build ends its lines with CR LF, so a lone LF of
-//   the listing fixture is written as CR LF, and so is the line end after
-//   SYMPACKER_FAKE_STDERR; SYMPACKER_FAKE_RAW set writes the fixture's bytes
+//   the listing fixture is written as CR LF, and so is each line end of
+//   SYMPACKER_FAKE_STDERR and the one after it; SYMPACKER_FAKE_RAW set writes the fixture's bytes
 //   unchanged, for the tests of the line rules themselves.
 // - SYMPACKER_FAKE_CONSOLE_MODE names a file that gets the console's input
 //   mode as this program starts, in decimal ("none" without a console).
@@ -98,7 +98,7 @@ int main()
         Sleep(static_cast<DWORD>(std::wcstoul(sleep_ms.c_str(), nullptr, 10)));
     std::wstring error_text = setting(L"SYMPACKER_FAKE_STDERR");
     if (!error_text.empty())
-        put(STD_ERROR_HANDLE, utf8(error_text) + "\r\n");
+        put(STD_ERROR_HANDLE, with_crlf(utf8(error_text) + "\n"));
 
     std::wstring listing = setting(L"SYMPACKER_FAKE_LISTING");
     if (!listing.empty()) {
@@ -118,5 +118,6 @@ int main()
         CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
         DeleteFileW(L"MSK144TEMP.TXT");
     }
-    return 0;
+    std::wstring code = setting(L"SYMPACKER_FAKE_EXIT");
+    return code.empty() ? 0 : static_cast<int>(std::wcstol(code.c_str(), nullptr, 10));
 }

@@ -28,6 +28,7 @@ struct ScriptedMachine : RunServices {
     DirectoryHold hold = DirectoryHold::held;  // what asking for the directory gives
     std::string hold_reason;
     std::string listing;  // what the encoder writes into its output file
+    std::string error_output;  // what it writes on standard error
     std::vector<std::string> typed;  // lines typed at the prompt, in order
     std::string input_reason;  // not empty: standard input cannot be read
     std::string store_reason;  // not empty: storing a file fails so
@@ -118,13 +119,17 @@ struct ScriptedMachine : RunServices {
         return encoder_refusal.empty() ? encoder : std::string();
     }
     RunOutcome run_and_wait(const std::string&, const std::string& argument,
-                            const std::string& output_file, const ChildLimits&,
-                            std::string& reason) override
+                            const std::string& output_file, const std::string& error_file,
+                            const ChildLimits&, std::string& reason) override
     {
         encoder_arguments.push_back(argument);
         reason = encoder_reason;
-        if (encoder_outcome == RunOutcome::ran || encoder_outcome == RunOutcome::output_too_large)
+        // As the platform leaves them: no error output file where it wrote none.
+        if (encoder_outcome == RunOutcome::ran || encoder_outcome == RunOutcome::output_too_large) {
             files[output_file] = listing;
+            if (!error_output.empty())
+                files[error_file] = error_output;
+        }
         return encoder_outcome;
     }
     std::string last_program_end() override { return "exit status 0"; }

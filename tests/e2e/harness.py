@@ -1110,8 +1110,9 @@ class E2ECase(unittest.TestCase):
             # The listing is named with the encoder and how it ended.
             kept = " ".join(screen.text(r) for r in range(row + 1, end))
             self.assertRegex(kept, r"listing of \S+ \((exit status \d+|signal \d+)\)")
-        kept = " ".join(screen.text(r) for r in range(row + 1, end))
-        self.assertEqual(kept.endswith(f", its error output in {ERROR_OUTPUT}"), said is not None,
+        # Blanks aside: the Windows console wraps a row where it fills up.
+        kept = "".join("".join(screen.text(r) for r in range(row + 1, end)).split())
+        self.assertEqual(kept.endswith(f",itserroroutputin{ERROR_OUTPUT}"), said is not None,
                          screen.dump())
         self.assertLessEqual(end - row, 3 if said is None else 4, screen.dump())
 

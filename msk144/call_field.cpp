@@ -262,8 +262,13 @@ std::optional<CallField> slash_call_field(const std::string& word)
 }  // namespace
 
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
-                                             KnownCalls& known)
+                                             KnownCalls& known, const char** no_call_rule)
 {
+    auto no_call = [no_call_rule](const char* rule) -> std::optional<CallField> {
+        if (no_call_rule)
+            *no_call_rule = rule;
+        return std::nullopt;
+    };
     CallField field;
     // Any character outside the free-text alphabet counts as the '/' does;
     // before a '/' it is a prefix like any other (rule C20: ",/K1A" is K1A).
@@ -282,6 +287,8 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
             std::optional<CallField> odd = slash_call_field(word);
             if (odd)
                 odd->rule = rule_odd_first_character;
+            else if (holds_sign(word))
+                return no_call(rule_odd_first_character);
             return odd;
         }
         std::string rest = word.substr(slash + 1);
@@ -292,7 +299,7 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         // The suffix is shorter than the call before it, and of four
         // characters at most ("]K1A/ABCD" and "]K1ABC/ABCDE" make free text).
         if (rest.size() >= slash || rest.size() > 4)
-            return std::nullopt;
+            return no_call(rule_odd_call_suffix);
         if (rest.empty() || holds_sign(rest) ||
             (rest.find('/') != std::string::npos && !two_suffixes && !slash_after))
             return std::nullopt;
@@ -312,7 +319,9 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
             return open_bracket_field(word);
         // A call of more than 11 characters it takes for no call of a
         // standard message ("A1B <<ABCDEFGHIJK> 73": rule C41).
-        if (!hashed.usable || hashed.call.size() > 11)
+        if (hashed.call.size() > 11)
+            return no_call(rule_long_call_cut);
+        if (!hashed.usable)
             return std::nullopt;
         field.c28 = c28_token_count + call_hash(hashed.call, 22);
         remember_call(known, hashed.call);

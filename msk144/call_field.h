@@ -66,9 +66,11 @@ struct CallField {
 };
 
 // A call of a standard message (standard, hashed, or with /R or /P); the
-// calls it hashes go into known.
+// calls it hashes go into known. Where a word is no call by msk144code's
+// behaviour alone, no_call_rule (when given) receives the rule.
 std::optional<CallField> standard_call_field(const std::string& word, bool strip_compound,
-                                             KnownCalls& known);
+                                             KnownCalls& known,
+                                             const char** no_call_rule = nullptr);
 
 // The two calls that open a contest exchange (field day, roundup,
 // DXpedition): calls of a standard message, not in

@@ -17,6 +17,10 @@ enum class PackOutcome {
     packed,
     stopped,  // it stops with an error before it lists any symbols
     undefined,  // its answer depends on memory it never set (rule names the class)
+    // Not this type, where only msk144code's behaviour says so (rule names
+    // it): the next type is tried, and free text, if it comes to that,
+    // names the rule.
+    declined,
 };
 
 struct Packed {

@@ -40,10 +40,23 @@ std::string normalized_text(const std::string& argument)
 Packed pack_message(const std::string& text)
 {
     std::vector<std::string> words = words_of(text);
-    for (const MessageType& type : message_types)
-        if (type.pack)
-            if (std::optional<Packed> packed = type.pack(text, words))
-                return *packed;
+    // The first rule that declined a type names the free text, should the
+    // text come to that.
+    const char* declined_by = nullptr;
+    for (const MessageType& type : message_types) {
+        if (!type.pack)
+            continue;
+        std::optional<Packed> packed = type.pack(text, words);
+        if (packed && packed->outcome == PackOutcome::declined) {
+            declined_by = declined_by ? declined_by : packed->rule;
+            continue;
+        }
+        if (!packed)
+            continue;
+        if (type.pack == pack_free_text_type && !packed->rule)
+            packed->rule = declined_by;
+        return *packed;
+    }
     return pack_free_text(text);  // not reached: free text takes any text
 }
 
@@ -73,6 +86,13 @@ Packed packing_outcome(PackOutcome outcome, const char* rule)
 {
     Packed packed;
     packed.outcome = outcome;
+    packed.rule = rule;
+    return packed;
+}
+
+Packed free_text_by_rule(const std::string& text, const char* rule)
+{
+    Packed packed = pack_free_text(text);
     packed.rule = rule;
     return packed;
 }

@@ -24,9 +24,13 @@ struct MessageType {
 extern const MessageType message_types[];
 extern const int message_type_count;
 
-// A packing with no bits: msk144code stops, or its answer is not defined;
-// rule names why.
+// A packing with no bits: msk144code stops, or its answer is not defined,
+// or the text is not of this type by its behaviour alone; rule names why.
 Packed packing_outcome(PackOutcome outcome, const char* rule);
+
+// The text as free text, where the rule sends it so and no later type is to
+// be tried.
+Packed free_text_by_rule(const std::string& text, const char* rule);
 
 // Each type's packing and unpacking (type_*.cpp).
 std::optional<Packed> pack_telemetry(const std::string& text,

@@ -355,6 +355,15 @@ const Rule rules[] = {
      "RR73 or 73: \"RS99\", \"O3\", \"IH6+\", a call): the nonstandard-call form of CQ "
      "and the modifier, the word dropped (\"CP/DX <K1ABC/P>\").",
      here_full},
+    {rule_telemetry_beyond_field, RuleKind::compatible, "800000000000000000",
+     "Eighteen hex digits from 8 on make a number beyond the 71-bit field: free text "
+     "(\"8000000000000\"; \"7FFFFFFFFFFFFFFFFF\" is telemetry).",
+     here_full},
+    {rule_report_unread_beside_section, RuleKind::compatible, "R7K K1A ,1 DX",
+     "A roundup report with no digit before its ',', ';' or '/', beside a field-day section "
+     "that is no state and without \"TU;\": free text (\"R7K K1A  1 DX\"), the same by "
+     "machine and under valgrind; beside anything else rule U1.",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -101,3 +101,6 @@ inline constexpr const char* rule_dxpedition_hash_from_any_call = "C67-dxpeditio
 inline constexpr const char* rule_eu_vhf_rest_dropped = "C68-eu-vhf-rest-dropped";
 inline constexpr const char* rule_report_5x9_first_three = "C69-report-5x9-first-three";
 inline constexpr const char* rule_cq_modifier_bracket_word_dropped = "C80-cq-modifier-bracket-word-dropped";
+inline constexpr const char* rule_telemetry_beyond_field = "C70-telemetry-beyond-field";
+inline constexpr const char* rule_report_unread_beside_section =
+    "C71-report-unread-beside-section";

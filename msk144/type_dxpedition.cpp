@@ -53,9 +53,7 @@ std::optional<Packed> pack_dxpedition(const std::string& text,
     const char* rule = nullptr;
     std::optional<int> report = dxpedition_report(words[4], &rule);
     if (!report && rule) {
-        Packed free_text = pack_free_text(text);
-        free_text.rule = rule;
-        return free_text;
+        return free_text_by_rule(text, rule);
     }
     if (!report)
         return std::nullopt;

@@ -65,9 +65,7 @@ std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std
         return std::nullopt;
     // msk144code takes the exchanges from 520001 to 594095 only (rule C38).
     if (exchange < "520001" || exchange > "594095") {
-        Packed free_text = pack_free_text(text);
-        free_text.rule = rule_eu_vhf_exchange_range;
-        return free_text;
+        return free_text_by_rule(text, rule_eu_vhf_exchange_range);
     }
     Packed packed;
     uint32_t first = eu_vhf_hash(words[0], 12, packed);

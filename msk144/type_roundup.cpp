@@ -114,9 +114,7 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
     if (signed_exchange && !signed_report && tu && !report_5x9)
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     if (signed_report || signed_exchange) {
-        Packed free_text = pack_free_text(text);
-        free_text.rule = rule_roundup_sign;
-        return free_text;
+        return free_text_by_rule(text, rule_roundup_sign);
     }
     std::optional<uint32_t> state = state_number(exchange);
     uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
@@ -126,9 +124,9 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
     // A report with no digit before its '/', ',' or ';' is a number
     // msk144code never set: 529 or 599 from run to run; beside a field-day
     // section that is no state it sends free text all the same, as below
-    // (measured stable under valgrind: "R7K K1A ,1 DX").
+    // (rule C71, measured stable under valgrind: "R7K K1A ,1 DX").
     if (number_end(report) == 0 && !tu && section_number(exchange) && !state)
-        return std::nullopt;
+        return packing_outcome(PackOutcome::declined, rule_report_unread_beside_section);
     if (number_end(report) == 0)
         return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
     // After a number of 10 to 99 (leading zeros aside), a field-day section stops
@@ -280,9 +278,7 @@ std::optional<Packed> pack_roundup(const std::string& text,
         if (!roundup || roundup->outcome != PackOutcome::packed ||
             get_field(roundup->bits, field_i3) != 3)
             return std::nullopt;
-        Packed free_text = pack_free_text(text);
-        free_text.rule = rule_bracketed_pair_in_roundup;
-        return free_text;
+        return free_text_by_rule(text, rule_bracketed_pair_in_roundup);
     }
     std::optional<ContestCalls> calls = contest_calls(words[0], words[1]);
     if (!calls)

@@ -309,10 +309,11 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             // ("CQ DX <K1ABC/P> FN42"; "CQ DX <K1ABC> FN42" is free text).
             HashedCall hashed = hashed_call(words[2]);
             bool hashed_third = is_bracketed(words[2]) && hashed.closed;
-            if ((hashed_third && (words.size() < 4 || what[0] == '/' ||
-                                  !is_bracket_hashable_after_cq_modifier(words[2]))) ||
+            if ((hashed_third && (words.size() < 4 || what[0] == '/')) ||
                 is_slash_modifier_before_hashed_call(words))
                 return std::nullopt;
+            if (hashed_third && !is_bracket_hashable_after_cq_modifier(words[2]))
+                return packing_outcome(PackOutcome::declined, rule_cq_modifier_hashed_call);
             if (hashed_third)
                 packed.rule = rule_cq_modifier_hashed_call;
             // The modifier is no call: the one after it may be compound.
@@ -343,9 +344,12 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     } else {
         if (words.empty())
             return std::nullopt;
-        std::optional<CallField> call = standard_call_field(words[0], strip_compound, packed.known);
+        const char* no_call = nullptr;
+        std::optional<CallField> call =
+            standard_call_field(words[0], strip_compound, packed.known, &no_call);
         if (!call)
-            return std::nullopt;
+            return no_call ? std::optional(packing_outcome(PackOutcome::declined, no_call))
+                           : std::nullopt;
         first = *call;
         if (char suffix = suffix_after_brackets(words[0], packed.rule))
             first.suffix = suffix;
@@ -356,9 +360,12 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     // In a message of two words the second call takes no suffix.
     if (words.size() == 2 && has_inner_slash(words[1]))
         return std::nullopt;
-    std::optional<CallField> found = standard_call_field(words[at], strip_compound, packed.known);
+    const char* no_call = nullptr;
+    std::optional<CallField> found =
+        standard_call_field(words[at], strip_compound, packed.known, &no_call);
     if (!found)
-        return std::nullopt;
+        return no_call ? std::optional(packing_outcome(PackOutcome::declined, no_call))
+                       : std::nullopt;
     CallField second = *found;
     if (char suffix = suffix_after_brackets(words[at], packed.rule))
         second.suffix = suffix;

@@ -55,11 +55,12 @@ std::optional<Packed> pack_telemetry(const std::string& text, const std::vector<
         uint32_t digit = sign ? 0 : is_digit(c) ? c - '0' : c - 'A' + 10;
         value = wide_multiply_add(value, 16, digit);
     }
-    // 18 digits of 8 or more first make a number beyond the field: free text.
+    // 18 digits of 8 or more first make a number beyond the field: free text
+    // (rule C70).
     if ((value.high >> (field_text71.width - 64)) != 0)
-        return std::nullopt;
+        return packing_outcome(PackOutcome::declined, rule_telemetry_beyond_field);
     if (signed_text && !signs_read(digits))
-        return std::nullopt;
+        return packing_outcome(PackOutcome::declined, rule_signed_telemetry);
     Packed packed;
     put_wide_field(packed.bits, field_text71, value);
     put_field(packed.bits, field_n3, 5);

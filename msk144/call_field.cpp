@@ -426,6 +426,17 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
     CallField* fields[2] = {&calls.first, &calls.second};
     for (int i = 0; i < 2; ++i) {
         const std::string& word = i == 0 ? first : second;
+        // A bracket left open around a call msk144code takes so in a
+        // standard message is the hash 0 here too (rule C50: "<K1AB W9XYZ
+        // 6A WI" is "<...> W9XYZ 6A WI").
+        if (is_bracketed(word) && !hashed_call(word).closed) {
+            std::optional<CallField> open = open_bracket_field(word);
+            if (!open)
+                return std::nullopt;
+            fields[i]->c28 = open->c28;
+            fields[i]->rule = open->rule;
+            continue;
+        }
         if (is_bracketed(word)) {
             // In brackets only a call with its digit second (the '<' counting
             // as the prefix's first character) and a suffix of up to three

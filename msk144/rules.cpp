@@ -127,7 +127,8 @@ const Rule rules[] = {
     {rule_open_bracket_hash_zero, RuleKind::compatible, "K1A <W9X FN42",
      "A call in a bracket left open, shaped like a standard call with the '<' among its "
      "characters (or a compound call of one), is sent as the hash 0, printed <...> (\"K1A "
-     "<...> FN42\").",
+     "<...> FN42\"); so too as a call of a field-day or roundup exchange (\"<K1AB W9XYZ 6A "
+     "WI\" is \"<...> W9XYZ 6A WI\").",
      here_full},
     {rule_name_to_bracket, RuleKind::compatible, "CQ <ABCDE>F K1A",
      "A hashed call with a '>' in it is kept for the decoded text up to that '>': the listing "

@@ -125,7 +125,11 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
         return false;
     // Cut before its '>', a prefix shorter than the standard call after it
     // ("CQ DX <AB/K1A"; not "CQ DX <ABCD/K1AB" nor "CQ DX <AB/K1ABC>").
-    if (!closed && before.size() < after.size() && is_standard_call(after))
+    // The call may start with a '/' or another character outside the
+    // alphabet ("CQ DX <AB/'K1AB", "CQ DX <AB//K1A").
+    bool odd_first = !after.empty() && (after[0] == '/' || outside_free_text(after[0]));
+    if (!closed && before.size() < after.size() &&
+        (is_standard_call(after) || (odd_first && passes_standard_test(after))))
         return true;
     return is_suffixed_after_cq_modifier(call, closed);
 }

@@ -87,12 +87,12 @@ const Rule rules[] = {
      "CQ, a modifier and a compound call in brackets that msk144code hashes there (a "
      "standard call with its digit second and a suffix of up to three characters, shorter "
      "than it; cut before its '>', one character more, or a standard call after a shorter "
-     "prefix): the nonstandard-call form, \"CQ_\" and the modifier as the plain call, "
-     "printed \"CP/DX <K1AB/PQR>\"; any other call in the brackets makes free text (\"CQ DX "
-     "<K1A/PQR>\", \"CQ DX <AB/K1ABC>\"). A closed bracket is judged by the word without "
-     "its first and last character, what follows the '>' too: \"<K1ABC/P>/X\" passes as "
-     "K1ABC/P>/, \"<W9B/AM>/P\" does not (free text), though the call hashed is the one "
-     "between the brackets.",
+     "prefix, \"CQ DX <AB/'K1AB\" too): the nonstandard-call form, \"CQ_\" and the "
+     "modifier as the plain call, printed \"CP/DX <K1AB/PQR>\"; any other call in the "
+     "brackets makes free text (\"CQ DX <K1A/PQR>\", \"CQ DX <AB/K1ABC>\"). A closed bracket "
+     "is judged by the word without its first and last character, what follows the '>' too: "
+     "\"<K1ABC/P>/X\" passes as K1ABC/P>/, \"<W9B/AM>/P\" does not (free text), though the "
+     "call hashed is the one between the brackets.",
      here_full},
     {rule_cq_third_word_dropped, RuleKind::compatible, "CQ FADWD FN42",
      "CQ, a nonstandard call and a third word: the nonstandard-call form of CQ and the call, "

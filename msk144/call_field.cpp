@@ -483,6 +483,27 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
             remember_if_nameable(calls.known, word);
             continue;
         }
+        // A call that starts with a character outside the alphabet, with a
+        // suffix that a standard message takes (rule C21), msk144code reads
+        // here as the whole word: a standard call, that character and the
+        // '/' counting -1, where the '/' falls within the six characters
+        // (rule C64: "]K1A/AB", "]K1A/R/P"), else its hash ("<]K1AB/AB>").
+        if (odd_first && word[0] != '/' && word.find('/') != std::string::npos) {
+            // A lone '/' after six characters is not read ("]K1ABC/").
+            bool lone_slash_after_six = word.size() == 7 && word.find('/') == 6;
+            if (!standard_call_field(lone_slash_after_six ? word.substr(0, 6) : word, false,
+                                     scratch))
+                return std::nullopt;
+            if (std::optional<uint32_t> c28 = standard_field_c28(word)) {
+                fields[i]->c28 = *c28;
+                fields[i]->rule = rule_contest_call_slash_in_six;
+                continue;
+            }
+            fields[i]->c28 = c28_token_count + call_hash(word, 22);
+            fields[i]->rule = rule_odd_call_suffix;
+            remember_if_nameable(calls.known, word);
+            continue;
+        }
         std::optional<CallField> field = standard_call_field(word, false, calls.known);
         if (field && !field->suffix) {
             *fields[i] = *field;

@@ -235,7 +235,10 @@ const Rule rules[] = {
     {rule_odd_call_suffix, RuleKind::compatible, "]K1AB/ABC A1B",
      "A call that starts with a character outside the free-text alphabet (a number of its "
      "own, counting it -1) may have a suffix after a '/': /R or /P counts, the last of two, "
-     "anything else is dropped; before a power, the suffix goes in the suffix field. Such a "
+     "anything else is dropped, where it is shorter than the call and of four characters at "
+     "most (\"]K1A/ABCD\" makes free text); before a power, the suffix goes in the suffix "
+     "field; in a field-day, roundup or DXpedition exchange the word is hashed whole "
+     "(\"<]K1AB/AB> W9XYZ 6A WI\") where rule C64 does not read it. Such a "
      "call is kept among the calls named by their hash: a hashed call of the same hash shows "
      "as it (\"<<K1A> ;K1A\" shows <;K1A>).",
      here},
@@ -325,8 +328,8 @@ const Rule rules[] = {
     {rule_contest_call_slash_in_six, RuleKind::compatible, "YL9GQ/R W9XYZ 6A WI",
      "A contest call with a '/' within the six characters of the aligned call is read as a "
      "standard call, the '/' counting -1 (\"YL9GQ/R\" is YL9GPZ, \"K1A/AB\" QU1RK, "
-     "\"K1ABC/#\" K1ABC); with the '/' beyond them the call is sent as its hash "
-     "(<K1ABC/R>).",
+     "\"K1ABC/#\" K1ABC, \"]K1A/AB\" and \"]K1ABC/\" numbers shown <...>); with the '/' "
+     "beyond them the call is sent as its hash (<K1ABC/R>).",
      here_full},
     {rule_contest_call_in_brackets, RuleKind::compatible, "<K1ABC/R> W9XYZ 6A WI",
      "A contest call in brackets is taken only as a call with its digit second and a suffix "

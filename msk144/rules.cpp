@@ -368,6 +368,12 @@ const Rule rules[] = {
      "that is no state and without \"TU;\": free text (\"R7K K1A  1 DX\"), the same by "
      "machine and under valgrind; beside anything else rule U1.",
      here_full},
+    {rule_standard_pair_not_nonstandard, RuleKind::compatible, "<K1ABCD W9XYZ",
+     "Two calls msk144code takes for standard ones, one of them in brackets, it never sends "
+     "as a nonstandard-call message: where no standard message takes the words, free text. "
+     "It judges the bracketed word without its first and last character, so a bracket left "
+     "open may count (\"<K1ABCD W9XYZ\" is \"K1ABCD W9XYZ\"; \"<K1ABC> W9XYZ X\" too).",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

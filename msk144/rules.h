@@ -104,3 +104,5 @@ inline constexpr const char* rule_cq_modifier_bracket_word_dropped = "C80-cq-mod
 inline constexpr const char* rule_telemetry_beyond_field = "C70-telemetry-beyond-field";
 inline constexpr const char* rule_report_unread_beside_section =
     "C71-report-unread-beside-section";
+inline constexpr const char* rule_standard_pair_not_nonstandard =
+    "C72-standard-pair-not-nonstandard";

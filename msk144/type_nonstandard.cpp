@@ -125,9 +125,10 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
     }
     // Two standard calls make a standard message or nothing. msk144code
     // judges the bracketed one without its first and last character, so a
-    // call cut short before its '>' may count as standard (<K1ABCD W9XYZ).
+    // call cut short before its '>' may count as standard (rule C72:
+    // "<K1ABCD W9XYZ").
     if (!cq && passes_standard_test(bracket_inner(bracketed)) && passes_standard_test(plain))
-        return std::nullopt;
+        return packing_outcome(PackOutcome::declined, rule_standard_pair_not_nonstandard);
     uint32_t h12 = 0;
     if (cq) {
         // The hash is of the call up to its '>' (also in a call without

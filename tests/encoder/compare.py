@@ -406,13 +406,14 @@ FIELDS = {
         "K/1AB", "ZZ9ZZZ", "A0A", "9A9A", "K1ABC/", "<K1ABC>", "<K1A", "<...>", "<A>", "<AB>",
         "<K1ABC/P>", "<PJ4/K1ABC>", "<ABCDEFGHIJK>", "<K1A>>", "<<K1A>", "ABCDEFGHIJK", "ABCDEFGHIJKL",
         "AB1CDEFGHIJ", "PJ4/KA1ABC", "VP2E/KA1ABC", "KA1ABC/ABCD", "ABCDE/K1ABC", "ABCDE/K1AB", "K1ABC/QRPP",
-        "<ABCDEFGHIJKL>", "<VP2E/KA1ABC>", "<KA1ABC/ABCDE>", "<AB/K1AB", "<K1ABC/PQRS", "YW18FIFA"])),
+        "<ABCDEFGHIJKL>", "<VP2E/KA1ABC>", "<KA1ABC/ABCDE>", "<AB/K1AB", "<K1ABC/PQRS", "YW18FIFA",
+        _odd_char(rng) + "K1AB/ABCDE", _odd_char(rng) + "K1A/ABCD", "<AB/" + _odd_char(rng) + "K1AB"])),
     "short_call": (lambda rng: rng.choice(["K1A", "W9X", "G4B", "N0C", "A1B", "9A9"]), lambda rng: rng.choice([
         "Q1A", "1A1", "11A", "A1", "K1AB", "KA1B", "A0A", "K1" + _odd_char(rng), _odd_char(rng) + "1A", "<K1>",
         "K1/", "K/1", "<..."])),
     "suffix": (lambda rng: "", lambda rng: rng.choice([
         "/R", "/P", "/P/R", "/R/P", "/QRP", "/QRPP", "/MM", "/7", "/", "//", "/A", "/AB", "/ABC", "/R/", "/+", "/?",
-        "/ABCD", "/ABCDE", "/AB1", "/QRP/P"])),
+        "/ABCD", "/ABCDE", "/AB1", "/QRP/P", "//R/P", "//P/R", "/X/P", "/XY/P", "/R//P", "/XYZ/P"])),
     "prefix": (lambda rng: "", lambda rng: rng.choice([
         "A/", "PJ4/", "VP2E/", "3DA0/", "ABCDE/", "/", "+/", "?/", "1/", "9Z/", _odd_char(rng) + "/", "<AB/",
         "ABCDEF/", "KH6/", "A1B2C/"])),
@@ -439,7 +440,9 @@ FIELDS = {
     "power": (lambda rng: str(rng.randint(0, 60)), lambda rng: rng.choice(["0", "1", "2", "3", "59", "60", "61", "99", "100", "", "-1"])),
     "dx": (lambda rng: "", lambda rng: rng.choice(["$DX ", " $DX ", "$dx ", "$DX", "$D ", "#DX "])),
     "lead": (lambda rng: "", lambda rng: rng.choice([" ", "  ", "   "])),
-    "bracket_pair": (lambda rng: "<K1A W9X>", lambda rng: rng.choice(["<K1ABC W9XYZ>", "<A B>", "<K1A/P W9X>", "<K1A  W9X>"])),
+    "bracket_pair": (lambda rng: "<K1A W9X>", lambda rng: rng.choice(["<K1ABC W9XYZ>", "<A B>", "<K1A/P W9X>", "<K1A  W9X>",
+                                                                    "<ABC ABCDEFGHIJKLMNOPQRSTUVWXYZ>",
+                                                                    "<ABC ABCDEFGHIJKLMNOPQRSTUVWXYZ0>"])),
     "short_end": (lambda rng: rng.choice(["RRR", "73"]), lambda rng: rng.choice([f"{s}{n:02d}" for s in "+-" for n in range(0, 40)] + ["", "RR73", "R"])),
     # The contest types at full length.
     "contest_call": (_call, lambda rng: rng.choice([
@@ -447,7 +450,9 @@ FIELDS = {
         "<K1ABC/>", "<K1ABC>", "<PJ4/K1ABC>", "<S17B/R>", "<K1ABC/EFG>", "<K1ABC/ABCD>", "<K1A/7>", "K1ABC/",
         "/K1ABC", "K1ABC/1234", "K1ABC/ABCDE",
         "ABCDE/K1ABC", "VP2E/L6ANDB", "K1ABC/" + _odd_char(rng), "K1A/AB", "K1ABC/R/P", "K1ABC//P", "QRZ", "CQ",
-        "K1ABCDEF", "ZZ9ZZZ", "9A9A", "A0A"])),
+        "K1ABCDEF", "ZZ9ZZZ", "9A9A", "A0A", "<K1AB", "<K1ABC/P", "<AB/K1AB", "<KA1ABC",
+        _odd_char(rng) + "K1AB/AB", _odd_char(rng) + "K1A/AB", _odd_char(rng) + "K1ABC/",
+        _odd_char(rng) + "K1A/R/P", _odd_char(rng) + "K1A/ABCD"])),
     "fd_count_full": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "01", "032", "99"])),
     "rr_exch_full": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234", "7999", "X01", "PEI"]), lambda rng: rng.choice([
         "0", "0000", "7999", "8000", "8001", "8072", "8073", "8171", "8172", "8191", "8192", "9999", "10000", "X00",

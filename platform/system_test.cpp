@@ -171,7 +171,8 @@ TEST_F(SystemServices, ProgramOnAPathOfAnyBytesIsFoundAndRunThere)
         std::string found = sys_find_program("MSK144CODE.EXE", reason);
         EXPECT_EQ(found, bin + "/msk144code");
         EXPECT_EQ(reason, "");
-        EXPECT_EQ(sys_run_and_wait(found, "CQ", "OUT.TXT", {}, reason), RunOutcome::ran) << reason;
+        EXPECT_EQ(sys_run_and_wait(found, "CQ", "OUT.TXT", "ERR.TXT", {}, reason), RunOutcome::ran)
+            << reason;
         EXPECT_EQ(get("OUT.TXT"), bin + "/msk144code|CQ|");
         fs::remove("OUT.TXT");
     }

@@ -386,8 +386,18 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // (rule C48: "K'1AB" is JZ1AB).
     if (!field.rule && call.size() > 2 && is_letter(call[0]) && outside_free_text(call[1]))
         field.rule = rule_odd_second_character;
-    if (!is_standard_call(call) && !slash_second)
+    if (!is_standard_call(call) && !slash_second) {
+        // A compound call whose standard part the lengths of its parts leave
+        // out (rules C8 and C17: "ABCDE/K1AB", "JA1Z/QRPP").
+        auto [split, before, after] = split_compound(word);
+        if (strip_compound && call == word && split && !holds_sign(word)) {
+            if (is_standard_call(after))
+                return no_call(rule_prefix_of_four);
+            if (is_standard_call(before))
+                return no_call(rule_suffix_of_four);
+        }
         return std::nullopt;
+    }
     field.c28 = c28_standard_first + standard_call_number(call);
     return field;
 }

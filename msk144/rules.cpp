@@ -172,7 +172,8 @@ const Rule rules[] = {
      "A prefix of four characters or more, no longer than the call after it, in a word of 11 "
      "at most: dropped in a standard message (\"VP2E/NV1A G4A\" is NV1A G4A, \"ABCDE/K1ABC "
      "W9X\" K1ABC W9X; \"ABCDE/K1AB W9X\" is free text); a prefix of four before a call of "
-     "four or more and a power stops msk144code (refused).",
+     "four or more and a power stops msk144code (refused); a prefix longer than the call "
+     "makes no call (\"ABCD/K1A 5\" is free text).",
      earlier},
     {rule_hashed_call_before_suffix, RuleKind::compatible, "<K1AB/QRP> 7",
      "A hashed call of four, its digit second, before a suffix of four and a power: "
@@ -209,7 +210,8 @@ const Rule rules[] = {
      "A suffix of four characters: after a call of five before a power msk144code stops "
      "(refused); in a standard message it is dropped after a longer call (\"KA1ABC/ABCD W9X\" "
      "is KA1ABC W9X), after a call of four it makes no compound call (\"JA1Z/QRPP K1A\" is "
-     "free text).",
+     "free text); a suffix of five or more makes none anywhere (\"K1ABC/ABCDE W9XYZ 6A WI\" "
+     "is free text).",
      here},
     {rule_cq_sign_modifier, RuleKind::compatible, "CQ +340 K1A",
      "A CQ modifier of three digits and one other character that is neither letter nor digit: "

@@ -1140,19 +1140,20 @@ class E2ECase(unittest.TestCase):
         self.assertLess(start, PROGRAM_WORDS, f"start is at {start:#x}, not in program memory")
         self.assertIn(2 * start, memory, f"no code at start ({start:#x})")
 
-    def written_by_real_encoder(self, raw, args=()):
-        """The symbols of the real encoder's listing for a message typed at
-        the prompt, and a case in which the tool, with that encoder and
-        these arguments before the message, has written them."""
+    def written_by_real_encoder(self, typed, args=(), sent=None):
+        """The symbols of the real encoder's listing for the message sent (by
+        default the line typed as it is), and a case in which the tool, with
+        that encoder and these arguments before the message, has written
+        them for the line typed at the prompt."""
         encoder = require_tool(self, "msk144code")
         require_posix(self)
-        listing = subprocess.run([encoder, encoder_argument(raw)],
+        listing = subprocess.run([encoder, typed if sent is None else sent],
                                  stdout=subprocess.PIPE, check=True, timeout=60).stdout
         symbols = listing_symbols(listing)
         self.assertRegex(symbols or "", r"^[01]{144}$")
         case = self.new_case()
         case.path.append(str(Path(encoder).parent))
-        self.assertEqual(case.run_plain(list(args), stdin=raw.encode() + b"\n"), 0,
+        self.assertEqual(case.run_plain(list(args), stdin=typed.encode() + b"\n"), 0,
                          case.stdout + case.stderr)
         return symbols, case
 

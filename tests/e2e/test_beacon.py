@@ -12,9 +12,9 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ELISION, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE, E2ECase,
-                     firmware_layout, listing_label, manual_page_firmware, manual_page_text,
-                     readme_snippets, require_tool)
+from harness import (DEFAULT_MESSAGE, ELISION, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE,
+                     E2ECase, firmware_layout, listing_label, manual_page_firmware,
+                     manual_page_text, readme_snippets, require_tool)
 
 # Entered at the prompt, one of each kind of message.
 MESSAGES = [
@@ -87,7 +87,7 @@ class Beacon(E2ECase):
         gpasm, gpsim = require_tool(self, "gpasm"), require_tool(self, "gpsim")
         for raw in MESSAGES:
             with self.subTest(raw):
-                symbols, case = self.written_by_real_encoder(raw)
+                symbols, case = self.written_by_real_encoder(raw, sent=raw or DEFAULT_MESSAGE)
                 self.assertIsNotNone(case.get(INCLUDE))
                 shutil.copyfile(EXAMPLE, case.work / EXAMPLE.name)
                 self.assert_firmware(*self.assemble(gpasm, case.work, EXAMPLE.name), symbols)

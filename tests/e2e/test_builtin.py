@@ -9,8 +9,8 @@ import unittest
 
 from harness import (BUILTIN_CHOSEN, BUILTIN_USED, EARLIER_INCLUDE, ENCODERS_DISAGREE, FIXTURES,
                      INCLUDE, LISTING, TARGET,
-                     DARK_YELLOW, LIGHT_RED, E2ECase, closing_lines, encoder_argument,
-                     include_bytes, listing_symbols, message_of, require_tool, run_lines)
+                     DARK_YELLOW, LIGHT_RED, E2ECase, closing_lines,
+                     include_bytes, listing_symbols, require_tool, run_lines)
 
 
 class BuiltInEncoder(E2ECase):
@@ -18,8 +18,8 @@ class BuiltInEncoder(E2ECase):
     def setUp(self):
         self.reference = require_tool(self, "msk144code")
 
-    def reference_listing(self, raw):
-        return subprocess.run([self.reference, encoder_argument(raw)], stdout=subprocess.PIPE,
+    def reference_listing(self, message):
+        return subprocess.run([self.reference, message], stdout=subprocess.PIPE,
                               check=True, timeout=60).stdout
 
     def start_typed(self, case, typed):
@@ -32,14 +32,16 @@ class BuiltInEncoder(E2ECase):
 
     def test_without_an_outside_encoder_the_built_in_one_writes_the_reference_file(self):
         # Some longer than free text carries, which it packs whole.
-        for typed in ("cq k1abc fn42", "tnx 73 gl", "123456789abc", "k1abc/p w9xyz",
-                      "cq ka1abc fn42", "k1abc w9xyz 6a wi", "<pj4/k1abc> w9xyz rr73"):
+        for typed, message in (("cq k1abc fn42", "CQ K1ABC FN42"), ("tnx 73 gl", "TNX 73 GL"),
+                               ("123456789abc", "123456789ABC"), ("k1abc/p w9xyz", "K1ABC/P W9XYZ"),
+                               ("cq ka1abc fn42", "CQ KA1ABC FN42"),
+                               ("k1abc w9xyz 6a wi", "K1ABC W9XYZ 6A WI"),
+                               ("<pj4/k1abc> w9xyz rr73", "<PJ4/K1ABC> W9XYZ RR73")):
             with self.subTest(typed):
                 case = self.new_case()
                 del case.env["SYMPACKER_ENCODER"]  # the choice the user gets by default
-                symbols = listing_symbols(self.reference_listing(typed))
+                symbols = listing_symbols(self.reference_listing(message))
                 term, screen = self.start_typed(case, typed)
-                message = message_of(typed)
                 lines = run_lines(message, symbols, typed=typed)
                 # The row that says which encoder is used stands under the banner.
                 lines.insert(4, [(BUILTIN_USED, DARK_YELLOW)])

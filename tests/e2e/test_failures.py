@@ -7,10 +7,9 @@ import unittest
 
 from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_MISSING,
                      ENCODER_REFUSED_ADVICE, ENCODER_RUNNING, ERROR_OUTPUT, FIXTURES, INCLUDE,
-                     LISTING, LIGHT_GREY, LIGHT_RED, NO_TEMP, PLAIN_OUTPUT, TARGET, VISIT,
-                     E2ECase, HeldLock, banner_lines, fake_error_output, include_bytes,
-                     listing_symbols, make_read_only, message_of, alive, require_posix,
-                     run_lines)
+                     LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PLAIN_OUTPUT, TARGET, VISIT, E2ECase,
+                     HeldLock, alive, banner_lines, fake_error_output, include_bytes,
+                     listing_symbols, make_read_only, require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
 PRE = 2  # lines printed before the program starts
@@ -301,7 +300,7 @@ class StaleListing(E2ECase):
         symbols = listing_symbols(case.listing(PATTERN))
         case.put(LISTING.lower(), (FIXTURES / "hello-world.txt").read_bytes())
         self.assertEqual(case.run_plain(["test"]), 0)
-        self.assertEqual(case.get(INCLUDE), include_bytes(message_of("test"), symbols))
+        self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
         self.assertEqual([n for n in case.files() if n.upper() == LISTING], [])
 
 

@@ -10,8 +10,8 @@ import re
 import subprocess
 import unittest
 
-from harness import (DARK_CYAN, HEADER, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase, hex_bytes,
-                     include_bytes, message_of, require_posix, require_tool)
+from harness import (DARK_CYAN, HEADER, INCLUDE, LIGHT_CYAN, RETLW_TABLE, STORED, E2ECase,
+                     hex_bytes, include_bytes, require_posix, require_tool)
 
 C_HEADER = "MSK144SYMBS.H"
 XC8_EEPROM = "MSK144EEPROM.H"
@@ -100,7 +100,7 @@ class Formats(E2ECase):
                 with self.subTest(raw=raw, args=args):
                     symbols, case = self.written_by_real_encoder(raw, args)
                     self.assertEqual(case.files(), [INCLUDE])
-                    self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+                    self.assertEqual(case.get(INCLUDE), include_bytes(raw, symbols))
 
     def test_the_c_array_compiles_with_gcc_and_holds_the_symbols(self):
         for raw in MESSAGES:
@@ -109,7 +109,7 @@ class Formats(E2ECase):
                 self.assertEqual(case.files(), [C_HEADER])
                 self.assertEqual(self.compile_and_run(case, C_DRIVER), symbol_values(symbols))
                 header = case.get(C_HEADER).split(b"\r\n")[0].decode("latin-1")
-                self.assertIn(message_of(raw).replace("*/", "* /").replace("/*", "/ *"), header)
+                self.assertIn(raw.replace("*/", "* /").replace("/*", "/ *"), header)
 
     def test_the_xc8_eeprom_lines_compile_with_gcc_and_hold_the_symbols(self):
         for raw in MESSAGES:

@@ -20,8 +20,7 @@ import unittest
 from pathlib import Path
 
 from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, PATTERN_FIXTURE, E2ECase,
-                     cannot_start, include_bytes, listing_symbols, message_of, require_posix,
-                     require_tool)
+                     cannot_start, include_bytes, listing_symbols, require_posix, require_tool)
 
 OLD_TEMPORARY = INCLUDE + ".tmp"
 GOOD = PATTERN_FIXTURE
@@ -577,15 +576,14 @@ class ControlBytes(E2ECase):
         encoder = require_tool(self, "msk144code")
         case = self.new_case()
         case.path.append(str(Path(encoder).parent))
-        for raw in ("CQ\x1aK1ABC", "HELLO\x01\x7fWORLD"):
+        for raw, message in (("CQ\x1aK1ABC", "CQ K1ABC"), ("HELLO\x01\x7fWORLD", "HELLO  WORLD")):
             with self.subTest(raw=raw):
-                argument = "".join(" " if ord(c) < 0x20 or c == "\x7f" else c for c in raw)
-                listing = subprocess.run([encoder, argument], stdout=subprocess.PIPE,
+                listing = subprocess.run([encoder, message], stdout=subprocess.PIPE,
                                          check=True, timeout=60).stdout
                 symbols = listing_symbols(listing)
                 self.assertEqual(len(symbols), 144)
                 self.assertEqual(case.run_plain([raw]), 0, case.stdout)
-                self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
 
 if __name__ == "__main__":

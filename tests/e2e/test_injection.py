@@ -6,30 +6,32 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, ansi_bytes,
-                     encoder_argument, include_bytes, listing_symbols, message_of,
-                     require_posix)
+from harness import (HEADER, INCLUDE, PATTERN_FIXTURE, TARGET, E2ECase, include_bytes,
+                     listing_symbols, require_posix)
 
-# Each would run PWN, or make a file, if a shell saw the message.
+# Each would run PWN, or make a file, if a shell saw the message. Beside
+# each, what the encoder gets (without double quotes and percent signs, a
+# blank for a control character) and the message the include file's header
+# holds (as given, but for a control character on POSIX).
 MESSAGES = [
-    "$(PWN)",
-    "`PWN`",
-    "A;PWN;B",
-    "A|PWN",
-    "A&PWN&B",
-    '"&PWN&"',
-    "%PATH%&PWN",
-    "'A' >X <Y",
-    "A'B\"C",
-    "$HOME ${PATH}",
-    "* ?",
-    "\\ ( ) { } [ ]",
-    "a\tb!#~^",
+    ("$(PWN)", "$(PWN)", "$(PWN)"),
+    ("`PWN`", "`PWN`", "`PWN`"),
+    ("A;PWN;B", "A;PWN;B", "A;PWN;B"),
+    ("A|PWN", "A|PWN", "A|PWN"),
+    ("A&PWN&B", "A&PWN&B", "A&PWN&B"),
+    ('"&PWN&"', "&PWN&", '"&PWN&"'),
+    ("%PATH%&PWN", "PATH&PWN", "%PATH%&PWN"),
+    ("'A' >X <Y", "'A' >X <Y", "'A' >X <Y"),
+    ("A'B\"C", "A'BC", "A'B\"C"),
+    ("$HOME ${PATH}", "$HOME ${PATH}", "$HOME ${PATH}"),
+    ("* ?", "* ?", "* ?"),
+    ("\\ ( ) { } [ ]", "\\ ( ) { } [ ]", "\\ ( ) { } [ ]"),
+    ("a\tb!#~^", "A B!#~^", "A\tB!#~^" if TARGET.windows else "A B!#~^"),
     # Backslashes before the closing quote must not escape it for the
     # encoder's own argument parsing (the quote of the last one is removed).
-    "AB\\",
-    "A\\\\",
-    'A\\"',
+    ("AB\\", "AB\\", "AB\\"),
+    ("A\\\\", "A\\\\", "A\\\\"),
+    ('A\\"', "A\\", 'A\\"'),
 ]
 
 # Each would run PWN, or make a file, if the Windows command interpreter saw
@@ -37,23 +39,24 @@ MESSAGES = [
 # quote ends the quotes, a percent sign expands a variable (an exclamation
 # mark too, where delayed expansion is on), and a line end might end the
 # command. Fullwidth forms become their ASCII best fits in the code page
-# before the quotes and percent signs are taken out.
+# before the quotes and percent signs are taken out. A line end in the
+# header is a blank, as it would end the comment.
 WINDOWS_MESSAGES = [
-    "A & PWN",
-    'A" & PWN & "B',
-    '"" & PWN & ""',
-    "A | PWN",
-    "%COMSPEC%&PWN",
-    'A^" & PWN',
-    'A^"^&PWN',
-    "A > PWNED",
-    "A < X",
-    "!COMSPEC!&PWN",
-    "A\n&PWN",
-    "A\r\n&PWN&",
-    "\uff02&PWN&\uff02",
-    "\uff05COMSPEC\uff05",
-    "A\uff06PWN\uff5cPWN",
+    ("A & PWN", "A & PWN", "A & PWN"),
+    ('A" & PWN & "B', "A & PWN & B", 'A" & PWN & "B'),
+    ('"" & PWN & ""', " & PWN & ", '"" & PWN & ""'),
+    ("A | PWN", "A | PWN", "A | PWN"),
+    ("%COMSPEC%&PWN", "COMSPEC&PWN", "%COMSPEC%&PWN"),
+    ('A^" & PWN', "A^ & PWN", 'A^" & PWN'),
+    ('A^"^&PWN', "A^^&PWN", 'A^"^&PWN'),
+    ("A > PWNED", "A > PWNED", "A > PWNED"),
+    ("A < X", "A < X", "A < X"),
+    ("!COMSPEC!&PWN", "!COMSPEC!&PWN", "!COMSPEC!&PWN"),
+    ("A\n&PWN", "A &PWN", "A &PWN"),
+    ("A\r\n&PWN&", "A  &PWN&", "A  &PWN&"),
+    ("\uff02&PWN&\uff02", "&PWN&", '"&PWN&"'),
+    ("\uff05COMSPEC\uff05", "COMSPEC", "%COMSPEC%"),
+    ("A\uff06PWN\uff5cPWN", "A&PWN|PWN", "A&PWN|PWN"),
 ]
 
 CANARY_MADE = "PWNED"  # what the Windows canary leaves in its current directory
@@ -91,18 +94,16 @@ class MessageRunsNothing(E2ECase):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.assertTrue((case.work / CANARY_MADE).exists(), "the canary does not run")
 
-    def assert_safe(self, case, raw, symbols):
-        # The message as the target's code page holds it.
-        text = ansi_bytes(raw).decode("latin-1")
+    def assert_safe(self, case, argument, header, symbols):
         made = case.work / CANARY_MADE
         if TARGET.windows and made.exists():
             self.fail("something ran the canary: "
                       + made.read_bytes().decode("utf-16-le", "replace"))
-        self.assertEqual(case.encoder_args(), [encoder_argument(text)])
+        self.assertEqual(case.encoder_args(), [argument])
         self.assertFalse((case.rec / "pwned").exists(), "something ran the canary")
         self.assertEqual(case.files(), self.expected_files())
         # The header keeps the message as typed, quotes and percent signs too.
-        self.assertEqual(case.get(INCLUDE), include_bytes(message_of(text), symbols))
+        self.assertEqual(case.get(INCLUDE), include_bytes(header, symbols))
 
     def run_in_terminal(self, case, args=(), typed=None):
         term = self.terminal(case)
@@ -122,7 +123,7 @@ class MessageRunsNothing(E2ECase):
         else:
             require_posix(self)
             messages = MESSAGES
-        for raw in messages:
+        for raw, argument, header in messages:
             with self.subTest(raw):
                 case, symbols = self.setup_case()
                 if TARGET.posix:
@@ -130,19 +131,22 @@ class MessageRunsNothing(E2ECase):
                 else:
                     # The tail exactly as given, through the launcher.
                     self.run_in_terminal(case, args=[raw])
-                self.assert_safe(case, raw, symbols)
+                self.assert_safe(case, argument, header, symbols)
 
     def test_typed_at_the_prompt(self):
         if TARGET.windows:
-            messages = ('A" & PWN & "B', "%COMSPEC%&PWN", "\uff02&PWN&\uff02|PWN")
+            messages = (('A" & PWN & "B', "A & PWN & B", 'A" & PWN & "B'),
+                        ("%COMSPEC%&PWN", "COMSPEC&PWN", "%COMSPEC%&PWN"),
+                        ("\uff02&PWN&\uff02|PWN", "&PWN&|PWN", '"&PWN&"|PWN'))
         else:
             require_posix(self)
-            messages = ('"$(PWN)";%X%', "`PWN`|PWN&")
-        for raw in messages:
+            messages = (('"$(PWN)";%X%', "$(PWN);X", '"$(PWN)";%X%'),
+                        ("`PWN`|PWN&", "`PWN`|PWN&", "`PWN`|PWN&"))
+        for raw, argument, header in messages:
             with self.subTest(raw):
                 case, symbols = self.setup_case()
                 self.run_in_terminal(case, typed=raw)
-                self.assert_safe(case, raw, symbols)
+                self.assert_safe(case, argument, header, symbols)
 
 
 if __name__ == "__main__":

@@ -10,8 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (EEPROM, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE, TARGET, E2ECase,
-                     encoder_argument, hex_bytes, include_bytes, listing_symbols, require_tool)
+from harness import (DEFAULT_MESSAGE, EEPROM, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE,
+                     TARGET, E2ECase, hex_bytes, include_bytes, listing_symbols, require_tool)
 
 # One or more of each kind the encoder packs, none of them in the unit tests.
 MESSAGES = [
@@ -99,15 +99,14 @@ class ReadBack(E2ECase):
         gpasm = require_tool(self, "gpasm")
         for raw in MESSAGES:
             with self.subTest(raw):
-                argument = encoder_argument(raw)
-                listing = subprocess.run([encoder, argument], stdout=subprocess.PIPE,
+                message = raw or DEFAULT_MESSAGE
+                listing = subprocess.run([encoder, message], stdout=subprocess.PIPE,
                                          check=True, timeout=60).stdout
                 symbols = listing_symbols(listing)
                 decoded, kind = listing_message(listing)
                 self.assertRegex(symbols, r"^[01]{144}$")
 
                 case = self.new_case()
-                message = argument
                 case.put(INCLUDE, include_bytes(message, symbols))
                 code, out, err = self.read(case)
                 self.assertEqual((code, err), (0, ""), out)

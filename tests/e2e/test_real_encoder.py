@@ -9,26 +9,28 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (EARLIER_INCLUDE, INCLUDE, LISTING, E2ECase, encoder_argument,
-                     include_bytes, listing_symbols, manual_page_firmware, manual_page_text,
-                     mentions_count, message_of, readme_snippets, require_posix, require_tool)
+from harness import (EARLIER_INCLUDE, INCLUDE, LISTING, E2ECase, include_bytes, listing_symbols,
+                     manual_page_firmware, manual_page_text, mentions_count, readme_snippets,
+                     require_posix, require_tool)
 
 # raw message, given as the command tail (True) or on standard input (False)
+# The message as given, on the command line or typed; what the encoder gets
+# and the include file's header names.
 MESSAGES = [
-    ("CQ K1ABC FN42", True),          # standard messages
-    ("K1ABC W9XYZ RR73", True),
-    ("K1ABC W9XYZ -15", True),        # more than 13: "K1ABC W9XYZ -"
-    ("W9XYZ K1ABC EN37", False),
-    ("HELLO WORLD", True),            # free text
-    ("123 456+7-8.", True),           # digits and punctuation
-    ("?/+-.", False),
-    ("cq dx test 123", False),        # lower case, and cut
-    ("tnx 73 gl", True),
-    ("A B C", True),                  # blanks inside, leading and trailing
-    ("  HELLO  ", False),
-    ("   ", True),                    # blanks only: not the default
-    ("", False),                      # Enter alone: the default "MSK144 TEST  "
-    ("MSK144 TEST  ", True),
+    ("CQ K1ABC FN42", True, "CQ K1ABC FN42"),          # standard messages
+    ("K1ABC W9XYZ RR73", True, "K1ABC W9XYZ RR73"),
+    ("K1ABC W9XYZ -15", True, "K1ABC W9XYZ -15"),      # more than 13: "K1ABC W9XYZ -"
+    ("W9XYZ K1ABC EN37", False, "W9XYZ K1ABC EN37"),
+    ("HELLO WORLD", True, "HELLO WORLD"),              # free text
+    ("123 456+7-8.", True, "123 456+7-8."),            # digits and punctuation
+    ("?/+-.", False, "?/+-."),
+    ("cq dx test 123", False, "CQ DX TEST 123"),       # lower case
+    ("tnx 73 gl", True, "TNX 73 GL"),
+    ("A B C", True, "A B C"),                          # blanks inside, leading and trailing
+    ("  HELLO  ", False, "  HELLO  "),
+    ("   ", True, "   "),                              # blanks only: not the default
+    ("", False, "MSK144 TEST  "),                      # Enter alone: the default
+    ("MSK144 TEST  ", True, "MSK144 TEST  "),
 ]
 
 # Messages the encoder cannot turn into 144 symbols of 0 and 1.
@@ -57,10 +59,9 @@ class RealEncoder(E2ECase):
         [readme_snippet] = readme_snippets()
         firmware = {"readme.asm": readme_snippet,
                     "manual.asm": manual_page_firmware(manual_page_text())}
-        for raw, as_tail in MESSAGES:
+        for raw, as_tail, message in MESSAGES:
             with self.subTest(raw=raw, tail=as_tail):
-                argument = encoder_argument(raw)
-                symbols = listing_symbols(self.own_listing(argument))
+                symbols = listing_symbols(self.own_listing(message))
                 self.assertIsNotNone(symbols)
                 self.assertRegex(symbols, r"^[01]{144}$")
                 self.assertIn("1", symbols)
@@ -71,7 +72,6 @@ class RealEncoder(E2ECase):
                 else:
                     code = case.run_plain(stdin=raw.encode() + b"\n")
                 self.assertEqual(code, 0, case.stdout + case.stderr)
-                message = message_of(raw)
                 self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
                 self.assertIsNone(case.get(LISTING))
 

@@ -7,10 +7,9 @@ import os
 import signal
 import unittest
 
-from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, ENCODER_RUNNING, FIXTURES, HEADER,
-                     INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, TARGET, WIDTH, E2ECase,
-                     closing_lines, include_bytes, listing_symbols, message_of, require_posix,
-                     run_lines)
+from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, ENCODER_RUNNING, FIXTURES, HEADER, INCLUDE,
+                     LISTING, PLAIN_OUTPUT, PROMPT, TARGET, WIDTH, E2ECase, closing_lines,
+                     include_bytes, listing_symbols, require_posix, run_lines)
 
 PATTERN = "pattern-crlf.txt"
 
@@ -49,8 +48,7 @@ class Transcript(E2ECase):
                 term = self.terminal(case)
                 term.start(args=args, pre_lines=pre_lines)
                 screen = self.assert_clean_end(term, 0)  # no key typed
-                message = message_of(" ".join(args))
-                self.assertEqual(message, "CQ DX TEST 123")
+                message = "CQ DX TEST 123"
                 self.assert_screen(screen, pre_lines,
                                    run_lines(message, symbols) + closing_lines(key_wait=False),
                                    ended=True)
@@ -75,40 +73,39 @@ class Transcript(E2ECase):
 
         wrap_typed = "ABCDEFGHIJ" * 5
         cases = [
-            # name, pre_lines, keyboard, what the prompt row shows, raw message
-            ("Enter alone, mid-screen", 3, typing(), "", ""),
-            ("Enter alone, bottom row", 30, typing(), "", ""),
+            # name, pre_lines, keyboard, what the prompt row shows, the message
+            ("Enter alone, mid-screen", 3, typing(), "", DEFAULT_MESSAGE),
+            ("Enter alone, bottom row", 30, typing(), "", DEFAULT_MESSAGE),
             ("typed text", 3, typing(("text", "cq k1abc fn42")), "cq k1abc fn42",
-             "cq k1abc fn42"),
+             "CQ K1ABC FN42"),
             ("Backspace", 3,
              typing(("key", "BSpace"), ("text", "cq k1abcX"), ("key", "BSpace"),
                     ("text", " fn42")),
-             "cq k1abc fn42", "cq k1abc fn42"),
+             "cq k1abc fn42", "CQ K1ABC FN42"),
             ("more than free text carries", 3, typing(("text", "hello world from here")),
-             "hello world from here", "hello world from here"),
+             "hello world from here", "HELLO WORLD FROM HERE"),
             ("blanks only", 3, typing(("text", "   ")), "   ", "   "),
             ("extended keys change nothing", 3,
              typing(("text", "ab"), ("key", "Left"), ("key", "Home"), ("key", "Tab"),
                     ("key", "F1"), ("key", "DC"), ("key", "PageUp"), ("text", "c")),
-             "abc", "abc"),
+             "abc", "ABC"),
             ("typed before the prompt", 3,
-             typing(("text", "tnx 73"), wait_prompt=False), "tnx 73", "tnx 73"),
+             typing(("text", "tnx 73"), wait_prompt=False), "tnx 73", "TNX 73"),
             # 46 characters fill the prompt row to the right edge: the line end
             # after it leaves one empty row. The message is their first 37.
             ("row filled exactly", 3, typing(("text", wrap_typed[:46])), wrap_typed[:46],
-             wrap_typed[:46]),
+             "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFG"),
             # Backspace steps back across the row wrap. Where the console
             # takes the program to start on the terminal's top row (Wine's),
             # it starts there.
             ("Backspace across the wrap", 0 if TARGET.assumes_start_on_the_top_row else 3,
              typing(("text", wrap_typed), *[("key", "BSpace")] * 5), wrap_typed[:45],
-             wrap_typed[:45]),
+             "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFG"),
         ]
-        for name, pre_lines, keyboard, shown, raw in cases:
+        for name, pre_lines, keyboard, shown, message in cases:
             with self.subTest(name):
                 case, term, screen, symbols = self.run_to_key_wait(pre_lines, keyboard)
-                message = message_of(raw)
-                lines = run_lines(message, symbols, typed=shown, default_echo=(raw == ""))
+                lines = run_lines(message, symbols, typed=shown, default_echo=(shown == ""))
                 self.assert_screen(screen, pre_lines, lines + closing_lines())
                 header_row = screen.find(HEADER)
                 # The message's trailing blanks are on the screen, too; a long
@@ -116,7 +113,7 @@ class Transcript(E2ECase):
                 header = HEADER + message
                 for row, start in enumerate(range(0, len(header), WIDTH)):
                     self.assert_row_text(screen, header_row + row, header[start:start + WIDTH])
-                if raw == "":
+                if shown == "":
                     self.assert_row_text(screen, header_row - 2, DEFAULT_MESSAGE)
                 self.assertEqual(case.encoder_args(), [message])
                 self.finish(case, term, message, symbols)
@@ -193,17 +190,16 @@ class PlainOutput(E2ECase):
     def test_no_terminal(self):
         require_posix(self, PLAIN_OUTPUT)
         cases = [
-            ("message on standard input", b"cq k1abc fn42\n", "cq k1abc fn42"),
-            ("empty line", b"\n", ""),
+            ("message on standard input", b"cq k1abc fn42\n", "cq k1abc fn42", "CQ K1ABC FN42"),
+            ("empty line", b"\n", "", DEFAULT_MESSAGE),
         ]
-        for name, stdin, raw in cases:
+        for name, stdin, line, message in cases:
             with self.subTest(name):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(PATTERN))
                 self.assertEqual(case.run_plain(stdin=stdin), 0, case.stdout)
-                message = message_of(raw)
-                lines = run_lines(message, symbols, typed=raw, default_echo=(raw == ""))
+                lines = run_lines(message, symbols, typed=line, default_echo=(line == ""))
                 # Nothing waits for a key, and no row asks for one.
                 want = "".join("".join(t for t, _ in line) + "\n"
                                for line in lines + closing_lines(key_wait=False))

@@ -13,10 +13,10 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANY_KEY, BANNER, CALLS, EARLIER_INCLUDE, ENCODER_RUNNING, EXAMPLE, INCLUDE,
-                     PLAIN_OUTPUT, PROMPT, STORED, TARGET, E2ECase, closing_lines, include_bytes,
-                     listing_symbols, message_of, readme_snippets, require_posix, require_tool,
-                     run_lines, waiting_for_key, without_running_row)
+from harness import (ANY_KEY, BANNER, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, ENCODER_RUNNING,
+                     EXAMPLE, INCLUDE, PLAIN_OUTPUT, PROMPT, STORED, TARGET, E2ECase,
+                     closing_lines, include_bytes, listing_symbols, readme_snippets, require_posix,
+                     require_tool, run_lines, waiting_for_key, without_running_row)
 from test_terminal import start_script, wait_file, wait_until
 
 PATTERN = "pattern-crlf.txt"
@@ -262,7 +262,7 @@ class Input(ScriptCase):
     def test_an_empty_line_is_the_default_message(self):
         case, symbols = self.prepared()
         self.assertEqual(case.run_plain(stdin=b"\n"), 0, case.stderr)
-        self.assertEqual(case.get(INCLUDE), include_bytes(message_of(""), symbols))
+        self.assertEqual(case.get(INCLUDE), include_bytes(DEFAULT_MESSAGE, symbols))
 
 
 class Options(ScriptCase):
@@ -283,13 +283,13 @@ class Options(ScriptCase):
                 self.assert_nothing_changed(case)
 
     def test_after_the_separator_and_with_a_digit_they_are_messages(self):
-        for args, raw in ((["--", "-x"], "-x"), (["-12"], "-12"), (["--", "--help", "foo"],
-                                                                    "--help foo")):
+        for args, message in ((["--", "-x"], "-X"), (["-12"], "-12"),
+                              (["--", "--help", "foo"], "--HELP FOO")):
             with self.subTest(args=args):
                 case, symbols = self.prepared()
                 self.assertEqual(case.run_plain(args), 0, case.stderr)
-                self.assertEqual(case.encoder_args(), [message_of(raw)])
-                self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+                self.assertEqual(case.encoder_args(), [message])
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
 
 class Keys(ScriptCase):

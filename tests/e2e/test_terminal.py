@@ -15,8 +15,8 @@ import unittest
 from pathlib import Path
 
 from harness import (ANY_KEY, EARLIER_INCLUDE, INCLUDE, LISTING, PLAIN_OUTPUT, PROMPT, STORED,
-                     TARGET, E2ECase, closing_lines, include_bytes, listing_symbols, message_of,
-                     require_posix, run_lines, without_running_row)
+                     TARGET, E2ECase, closing_lines, include_bytes, listing_symbols, require_posix,
+                     run_lines, without_running_row)
 
 PATTERN = "pattern-crlf.txt"
 
@@ -224,7 +224,7 @@ class PipedInput(E2ECase):
         require_posix(self)
         # Tab, Esc and a Ctrl+C byte are dropped, Backspace drops the X.
         piped = b"cq\t k1abX\x08c \x1b\x03fn42\r\nsecond line\n"
-        raw = "cq k1abc fn42"
+        echo, message = "cq k1abc fn42", "CQ K1ABC FN42"
         case = self.new_case()
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN))
@@ -233,8 +233,7 @@ class PipedInput(E2ECase):
             "".join(f"\\{b:03o}" for b in piped)))
         self.assertEqual(term.wait_end(), 0, term.screen().dump())
         screen = term.wait_text("AFTER")
-        message = message_of(raw)
-        self.assertIsNotNone(screen.find(PROMPT + raw), screen.dump())
+        self.assertIsNotNone(screen.find(PROMPT + echo), screen.dump())
         self.assertEqual(screen.text(screen.find("AFTER") - 1), STORED + INCLUDE, screen.dump())
         self.assertIsNone(screen.find(ANY_KEY), screen.dump())
         self.assertEqual(case.encoder_args(), [message])
@@ -272,7 +271,8 @@ class PipedInput(E2ECase):
         echoed = [line for line in output.split(b"\n") if line.startswith(PROMPT.encode())]
         self.assertEqual(len(echoed), 1)
         self.assertEqual(len(echoed[0]) - len(PROMPT), 10000)
-        self.assertEqual(case.get(INCLUDE), include_bytes(message_of("k1abc " * 10), symbols))
+        self.assertEqual(case.get(INCLUDE), include_bytes("K1ABC K1ABC K1ABC K1ABC K1ABC K1ABC K",
+                                                      symbols))
 
 
 class LeavingAtThePrompt(E2ECase):
@@ -340,20 +340,20 @@ class CommandLineWords(E2ECase):
                 self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_other_tails_are_messages(self):
-        tails = [(["--", "-h"], "-h"), (["--", "/?"], "/?"), (["-12", "k1abc"], "-12 k1abc"),
+        tails = [(["--", "-h"], "-H"), (["--", "/?"], "/?"), (["-12", "k1abc"], "-12 K1ABC"),
                  (["+5"], "+5")]
         if TARGET.windows:
             # Words that look like options are refused on POSIX only
             # (test_scripts.py); Windows keeps them as the message.
-            tails += [(["-h", "x"], "-h x"), (["-H"], "-H"), (["--versions"], "--versions")]
-        for args, raw in tails:
+            tails += [(["-h", "x"], "-H X"), (["-H"], "-H"), (["--versions"], "--VERSIONS")]
+        for args, message in tails:
             with self.subTest(args=args):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(PATTERN))
                 self.assertEqual(case.run_plain(args), 0, case.stdout)
-                self.assertEqual(case.encoder_args(), [message_of(raw)])
-                self.assertEqual(case.get(INCLUDE), include_bytes(message_of(raw), symbols))
+                self.assertEqual(case.encoder_args(), [message])
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
 
 class Pty:
@@ -455,7 +455,7 @@ class PlainTerminals(E2ECase):
                 run.send(b"q")
                 self.assertEqual(run.wait_end(), 0)
                 self.assertNotIn(b"\x1b", run.output)
-                lines = run_lines(message_of("cq k1abc"), symbols, typed="cq k1X\b \babc")
+                lines = run_lines("CQ K1ABC", symbols, typed="cq k1X\b \babc")
                 want = "".join("".join(t for t, _ in line) + "\r\n"
                                for line in lines + closing_lines())
                 self.assertEqual(without_running_row(run.output.decode("latin-1")), want)
@@ -576,7 +576,7 @@ class BottomRow(E2ECase):
             term.type(typed[start:start + 100])
         term.keys("Enter")
         screen = term.wait_key_wait(timeout=30)
-        message = message_of(typed)
+        message = "CQ DX K1ABC FN42 CQ DX K1ABC FN42 CQ "  # the first 37, upper-cased
         self.assert_screen(screen, 30, run_lines(message, symbols, typed=typed) +
                            closing_lines())
         term.type("q")

@@ -15,19 +15,21 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from test_windows_rules import WindowsCase, include_bytes, listing_symbols, message_of, windows_path
+from test_windows_rules import WindowsCase, include_bytes, listing_symbols, windows_path
 
 POSIX_BIN = os.environ.get("SYMPACKER_POSIX_BIN", "")
 
+# The message on the command line, and what both builds send.
 MESSAGES = [
-    "CQ K1ABC FN42",
-    "K1ABC W9XYZ -15",   # longer than free text carries: whole
-    "CQ KA1ABC FN42",
-    "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    EXTRA",  # cut to 37
-    "HELLO WORLD THIS IS",  # free text: its first 13
-    "tnx 73 gl",         # lower case
-    "A B C",             # blanks inside
-    "123 456+7-8.",
+    ("CQ K1ABC FN42", "CQ K1ABC FN42"),
+    ("K1ABC W9XYZ -15", "K1ABC W9XYZ -15"),   # longer than free text carries: whole
+    ("CQ KA1ABC FN42", "CQ KA1ABC FN42"),
+    ("<PA3XYZ/P> <DL1ABC> 570012 JO62QM    EXTRA",
+     "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    "),  # cut to 37
+    ("HELLO WORLD THIS IS", "HELLO WORLD THIS IS"),  # free text: its first 13
+    ("tnx 73 gl", "TNX 73 GL"),         # lower case
+    ("A B C", "A B C"),                 # blanks inside
+    ("123 456+7-8.", "123 456+7-8."),
 ]
 
 
@@ -56,9 +58,9 @@ class SameIncludeFile(unittest.TestCase):
         return (work / "MSK144SYMBS.INC").read_bytes()
 
     def test_posix_and_windows_agree(self):
-        for message in MESSAGES:
+        for message, sent in MESSAGES:
             with self.subTest(message=message):
-                listing = subprocess.run([self.encoder, message_of(message)],
+                listing = subprocess.run([self.encoder, sent],
                                          stdout=subprocess.PIPE, timeout=60, check=True).stdout
                 posix = self.posix_include(message)
 
@@ -71,8 +73,7 @@ class SameIncludeFile(unittest.TestCase):
                 windows = case.include()
 
                 self.assertEqual(windows, posix)
-                self.assertEqual(posix, include_bytes(message_of(message),
-                                                      listing_symbols(listing)))
+                self.assertEqual(posix, include_bytes(sent, listing_symbols(listing)))
 
 
 if __name__ == "__main__":

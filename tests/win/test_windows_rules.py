@@ -24,8 +24,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 # byte), though these cases run it without a terminal.
 os.environ["SYMPACKER_E2E_WINE"] = "1"
 from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, closing_lines,  # noqa: E402
-                     encoder_argument, fresh_directory, include_bytes, listing_symbols,
-                     message_of, run_lines, windows_path, without_running_row)
+                     fresh_directory, include_bytes, listing_symbols, run_lines, windows_path,
+                     without_running_row)
 
 WINE_ENV = os.environ.get("SYMPACKER_WINE_ENV", "")
 EXE = os.environ.get("SYMPACKER_EXE", "")
@@ -82,31 +82,32 @@ class CommandTail(unittest.TestCase):
     """The tail as the program finds it in the command line Windows gives."""
 
     CASES = [
-        # (command line, command tail)
-        ("sympacker.exe", ""),
-        ("sympacker.exe   cq dx  ", "cq dx  "),
-        ('"C:\\Program Files\\sympacker.exe"cq', "cq"),
-        ('"C:\\Program Files\\sympacker.exe"   cq dx', "cq dx"),
-        ('"sympacker.exe cq dx', ""),
-        ("sympacker.exe\tcq", "\tcq"),
-        ('sympacker.exe "cq dx"', '"cq dx"'),
-        ("  cq", "cq"),
-        ("sympacker.exe    ", ""),
-        ("sympacker.exe cq dx test 123", "cq dx test 123"),
-        ("SYMPACKER cq\t dx", "cq\t dx"),
+        # (command line, the include file's message, what the encoder gets):
+        # the tail upper-cased, the default for none; the encoder gets a
+        # blank for a tab and no double quotes.
+        ("sympacker.exe", "MSK144 TEST  ", "MSK144 TEST  "),
+        ("sympacker.exe   cq dx  ", "CQ DX  ", "CQ DX  "),
+        ('"C:\\Program Files\\sympacker.exe"cq', "CQ", "CQ"),
+        ('"C:\\Program Files\\sympacker.exe"   cq dx', "CQ DX", "CQ DX"),
+        ('"sympacker.exe cq dx', "MSK144 TEST  ", "MSK144 TEST  "),
+        ("sympacker.exe\tcq", "\tCQ", " CQ"),
+        ('sympacker.exe "cq dx"', '"CQ DX"', "CQ DX"),
+        ("  cq", "CQ", "CQ"),
+        ("sympacker.exe    ", "MSK144 TEST  ", "MSK144 TEST  "),
+        ("sympacker.exe cq dx test 123", "CQ DX TEST 123", "CQ DX TEST 123"),
+        ("SYMPACKER cq\t dx", "CQ\t DX", "CQ  DX"),
     ]
 
     def test_tail_rules(self):
         symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
-        for line, tail in self.CASES:
+        for line, message, argument in self.CASES:
             with self.subTest(line=line):
                 case = WindowsCase(self)
                 # An empty tail reads the line: an empty one, the default message.
                 code = case.run(line, stdin=b"\r\n")
-                message = message_of(tail)
                 self.assertEqual(code, 0, case.output)
                 self.assertEqual(case.include(), include_bytes(message, symbols))
-                self.assertEqual(case.encoder_args(), [encoder_argument(tail)])
+                self.assertEqual(case.encoder_args(), [argument])
                 self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
 
     def test_an_empty_tail_takes_the_typed_line(self):
@@ -141,13 +142,13 @@ class HelpSwitches(unittest.TestCase):
 
     def test_with_more_they_are_the_message(self):
         symbols = listing_symbols(LISTING_FIXTURE.read_bytes())
-        for line, raw in (("sympacker.exe -- /h", "/h"), ("sympacker.exe /h x", "/h x"),
-                          ("sympacker.exe -H", "-H"), ("sympacker.exe /hh ", "/hh ")):
+        for line, message in (("sympacker.exe -- /h", "/H"), ("sympacker.exe /h x", "/H X"),
+                              ("sympacker.exe -H", "-H"), ("sympacker.exe /hh ", "/HH ")):
             with self.subTest(line=line):
                 case = WindowsCase(self)
                 self.assertEqual(case.run(line), 0, case.output)
-                self.assertEqual(case.encoder_args(), [encoder_argument(raw)])
-                self.assertEqual(case.include(), include_bytes(message_of(raw), symbols))
+                self.assertEqual(case.encoder_args(), [message])
+                self.assertEqual(case.include(), include_bytes(message, symbols))
 
 
 class Output(unittest.TestCase):

@@ -110,6 +110,65 @@ TEST(Run, APromptedLineIsTheMessageAndAnEmptyOneTheDefault)
     EXPECT_FALSE(piped.key_waited);
 }
 
+// The message a command line gives, as the include file's header and the
+// encoder's argument hold it, on each system.
+struct IntakeCase {
+    const char* name;
+    SystemFamily system;
+    std::string given, header, argument;
+    std::string shown = header;  // the header's row on the screen, when it is not the file's
+};
+
+void PrintTo(const IntakeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Intake : public testing::TestWithParam<IntakeCase> {};
+
+TEST_P(Intake, UpperCasesCutsAndCleansTheMessageForTheHeaderAndTheEncoder)
+{
+    const IntakeCase& c = GetParam();
+    ScriptedMachine machine = with_encoder("CQ K1ABC FN42", "1.  Standard msg");
+    machine.system = c.system;
+    if (c.given.empty())
+        machine.typed = {""};  // Enter alone at the prompt
+    EXPECT_EQ(run(message_command(c.given), machine), exit_success);
+    EXPECT_EQ(machine.encoder_arguments, std::vector<std::string>{c.argument});
+    const std::string& include = machine.files[include_file_name];
+    EXPECT_EQ(include.substr(0, include.find("\r\n")), include_header_text + c.header);
+    const ScriptedMachine::Row* row = machine.row_with(include_header_text);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text, include_header_text + c.shown);
+}
+
+const SystemFamily posix = SystemFamily::posix, windows = SystemFamily::windows;
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Intake,
+    testing::Values(
+        IntakeCase{"lower_case_on_posix", posix, "cq k1abc fn42", "CQ K1ABC FN42", "CQ K1ABC FN42"},
+        IntakeCase{"lower_case_on_windows", windows, "tnx 73 gl", "TNX 73 GL", "TNX 73 GL"},
+        IntakeCase{"nothing_is_the_default", posix, "", "MSK144 TEST  ", "MSK144 TEST  "},
+        IntakeCase{"cut_to_what_the_encoder_reads", posix,
+                   "<pa3xyz/p> <dl1abc> 570012 jo62qm    extra",
+                   "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    ", "<PA3XYZ/P> <DL1ABC> 570012 JO62QM    "},
+        IntakeCase{"blanks_kept_as_given", windows, "  a  b  ", "  A  B  ", "  A  B  "},
+        IntakeCase{"quotes_and_percent_signs_only_in_the_header", posix, "hello \"50%\"",
+                   "HELLO \"50%\"", "HELLO 50"},
+        IntakeCase{"control_codes_blanks_everywhere_on_posix", posix, "cq\x1a\tk1abc\x7f",
+                   "CQ  K1ABC ", "CQ  K1ABC "},
+        IntakeCase{"control_codes_kept_in_the_header_on_windows", windows, "cq\x1a\tk1abc\x7f",
+                   "CQ\x1a\tK1ABC\x7f", "CQ  K1ABC "},
+        // The file's line ends are its own: the header's comment goes on.
+        IntakeCase{"line_ends_blanks_in_the_header_on_windows", windows, "a\r\nb", "A  B", "A  B",
+                   "A\r\nB"},
+        IntakeCase{"outside_ascii_one_blank_each_on_posix", posix, "caf\xe9 \x81\x80x",
+                   "CAF    X", "CAF    X"},
+        IntakeCase{"the_code_pages_own_capitals_on_windows", windows, "caf\xe9 \x81\x80x",
+                   "CAF\xe9 \x9a\x80X", "CAF\xe9 \x9a\x80X"}),
+    NamedByTheRow());
+
 TEST(Run, BreaksALongRowBetweenWordsToTheScreensWidth)
 {
     ScriptedMachine machine = with_encoder("HELLO WORLD", "0.0 Free text");

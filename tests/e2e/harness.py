@@ -61,7 +61,6 @@ CALLS = "Calls MSK144CODE.EXE"
 PROMPT = "Message" + " " * 27
 DEFAULT_MESSAGE = "MSK144 TEST  "
 MESSAGE_LIMIT = 37  # what msk144code reads of its argument
-FREE_TEXT_LIMIT = 13  # what free text carries
 HEADER = " ;MSK144 symbols stored 8 per byte, MSB first.   Message   "
 STORED = "Symbols stored in "
 INCLUDE = "MSK144SYMBS.INC"
@@ -280,51 +279,6 @@ def ansi_bytes(text):
 
 # ---------------------------------------------------------------------------
 # Expected output
-
-
-def encoder_argument(raw):
-    """What the encoder must get for a raw message: upper-cased (ASCII letters
-    here), cut to MESSAGE_LIMIT, without double quotes and percent signs, a blank for
-    each control character."""
-    return "".join(" " if ord(c) < 0x20 or c == "\x7f" else c
-                   for c in message_of(raw) if c not in '"%')
-
-
-def intake_bytes(raw):
-    """What intake keeps of a message's Windows-1252 bytes: on POSIX, where
-    the encoder's argument and the include file are UTF-8, each byte outside
-    printable ASCII becomes one blank, before the cut; on Windows all stay."""
-    if TARGET.windows:
-        return raw
-    return bytes(b if 0x20 <= b <= 0x7E else 0x20 for b in raw)
-
-
-def intake_text(raw):
-    """intake_bytes for a str of characters."""
-    if TARGET.windows:
-        return raw
-    return "".join(c if " " <= c <= "~" else " " for c in raw)
-
-
-def message_of(raw):
-    cut = intake_text(raw)[:MESSAGE_LIMIT]
-    return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in cut) or DEFAULT_MESSAGE
-
-
-def word_rows(text, width=WIDTH):
-    """A long row as the POSIX build breaks it between words for a screen
-    this wide (each row one cell narrower than the screen); the Windows
-    console wraps it at its edge instead."""
-    if TARGET.windows or len(text) < width:
-        return [text]
-    rows, rest = [], text
-    while len(rest) > width - 1:
-        cut = rest.rfind(" ", 0, width)
-        if cut <= 0:
-            cut = width - 1
-        rows.append(rest[:cut].rstrip(" "))
-        rest = rest[cut:].lstrip(" ")
-    return rows + ([rest] if rest else [])
 
 
 def fake_error_output(lines):

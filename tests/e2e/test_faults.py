@@ -6,41 +6,28 @@ code, the screen, an earlier include file byte for byte (or the new one on
 success), no temporary include file left, the terminal's mode and attributes
 given back."""
 
+import json
 import os
 import signal
 import subprocess
 import time
 import unittest
 
-from harness import (ANY_KEY, CALLS, DEFAULT_MESSAGE, EARLIER_INCLUDE, ERROR_OUTPUT, FIXTURES,
-                     HEADER, INCLUDE,
-                     MESSAGE_LIMIT,
-                     alive, mentions_count,
-                     LIGHT_GREY, LIGHT_RED, LISTING, NO_TEMP, PATTERN_FIXTURE, PROMPT, TARGET,
-                     UNDEFINED, E2ECase, ansi_bytes, banner_lines, closing_lines, data_lines,
-                     fake_error_output,
-                     include_bytes, intake_bytes, listing_symbols, require_posix, require_tool,
-                     rows_of, run_lines)
+from harness import (ANY_KEY, CALLS, EARLIER_INCLUDE, ERROR_OUTPUT, FIXTURES, HEADER, INCLUDE,
+                     LIGHT_GREY, LIGHT_RED, LISTING, MESSAGE_LIMIT, NO_TEMP, PATTERN_FIXTURE,
+                     PROMPT, TARGET, UNDEFINED, E2ECase, alive, ansi_bytes, banner_lines,
+                     closing_lines, data_lines, fake_error_output, include_bytes, listing_symbols,
+                     mentions_count, require_posix, require_tool, rows_of, run_lines)
 
 PRE = 2  # lines printed before the program starts
 TEMPORARY = INCLUDE + ".tmp"
 MARKER_LINE = b"Channel symbols\r\n"
 MB = 1 << 20
 
-# The message's upper-case table: a to z and seven letters of code page 437.
-CAPITAL = {**{c: c - 32 for c in range(0x61, 0x7B)},
-           0x81: 0x9A, 0x82: 0x90, 0x84: 0x8E, 0x86: 0x8F, 0x87: 0x80, 0x94: 0x99,
-           0xA4: 0xA5}
-
 
 def char_of(byte):
     """The character a Windows-1252 byte stands for."""
     return chr(byte) if byte in UNDEFINED else bytes([byte]).decode("cp1252")
-
-
-def message_bytes(raw):
-    """The message for a raw message of Windows-1252 bytes."""
-    return bytes(CAPITAL.get(b, b) for b in intake_bytes(raw)[:MESSAGE_LIMIT]) or DEFAULT_MESSAGE.encode()
 
 
 def as_text(data):
@@ -81,13 +68,6 @@ def typed_echo(typed):
     return shown
 
 
-def argument_of(message):
-    """What the encoder gets: the message without double quotes and percent
-    signs, a blank for each control byte, as text."""
-    return "".join(" " if b < 0x20 or b == 0x7F else char_of(b)
-                   for b in message if b not in b'"%')
-
-
 def padded_to(size, listing):
     """The listing after a line of filler that makes it size bytes long."""
     return b"y" * (size - len(listing) - 2) + b"\r\n" + listing
@@ -101,6 +81,63 @@ def bytes_up_to(listing, symbols):
     """How many bytes of the listing hold its first symbols: 72 and a line
     end to a line after the marker's."""
     return marker_end(listing) + symbols + 2 * (symbols // 72)
+
+
+# What the program makes of the messages of the cases below, on this target:
+# the include file's header and the encoder's argument, taken from its runs.
+EXPECTED_MESSAGES = json.loads((FIXTURES / "message-bytes.json").read_text())[
+    "windows" if TARGET.windows else "posix"]
+
+
+def command_tails():
+    """Every character of Windows-1252 in tails of 13, and characters that
+    it lacks."""
+    text = "".join(char_of(b) for b in range(0x01, 0x100))
+    tails = [text[i:i + 13] for i in range(0, len(text), 13)]
+    tails.append("a\u03a9\u4e2d\U0001f600\u0301b\ufffd")
+    return tails
+
+
+def prompt_orders():
+    """The keys of the cases typed at the prompt: (name, steps), each step
+    ("text", characters), ("key", a tmux key) or ("pause", None); and the
+    keys that the terminal turns into signals. Control keys typed at the
+    prompt are dropped (tmux sends them as the terminal would); everything
+    else is echoed (typed_echo) and the line's first characters in the code
+    page make the message."""
+    high = "".join(char_of(b) for b in range(0x80, 0x100))
+    ascii_ = "".join(chr(b) for b in range(0x20, 0x7F))
+    outside = "\u03a9\u4e2d\U0001f600"
+    # (Ctrl+C and Ctrl+D leave the program: test_terminal.py.)
+    controls = [f"C-{c}" for c in "abefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
+                                                             "Tab", "C-j"]
+    if TARGET.one_column_per_cell:
+        # A double-width character would push the rest of the row out of
+        # step: a narrow one stands in for it.
+        outside = outside.replace("\u4e2d", "\u0416")
+    if TARGET.signal_keys_on:
+        # Wine's console leaves the terminal's signal keys on, and Wine
+        # ends (with exit code 0) on the SIGQUIT of Ctrl+\; on Windows
+        # it is a key like the others. (Ctrl+C becomes Wine's Ctrl+C
+        # event, which leaves the prompt as the key does.)
+        controls.remove("C-\\")
+    if TARGET.windows:
+        # A line feed (Ctrl+J) ends the line at a Windows console's
+        # prompt, as Enter does (tests/win/test_wine_console.py).
+        controls.remove("C-j")
+    # Keys the terminal turns into signals under Wine: the terminal
+    # throws away what it has not yet handed on when it does, so the
+    # keys before them are let through first, as a person's pace would.
+    signal_keys = {"C-c", "C-z"} if TARGET.signal_keys_on else set()
+    orders = [
+        ("high half first", [("text", high + outside + ascii_)]),
+        # Lower case first, a control key after every character.
+        ("controls among lower case",
+         [step for c, key in zip(ascii_[0x41:0x5E], controls)
+          for step in (("text", c), ("key", key))] +
+         [("key", "Escape"), ("pause", None), ("text", ascii_ + high[:40])]),
+    ]
+    return orders, signal_keys
 
 
 class FaultCase(E2ECase):
@@ -161,7 +198,7 @@ class MessageBytes(FaultCase):
     upper-cased and cut to MESSAGE_LIMIT, control codes as one cell each; the encoder
     gets one argument without double quotes and percent signs."""
 
-    def assert_message(self, case, screen, message, symbols):
+    def assert_message(self, case, screen, message, argument, symbols):
         header_row = self.assert_start(screen, PRE, banner_lines() + [[]])
         cells = screen.cells[header_row]
         self.assertEqual("".join(c.char for c in cells[:len(HEADER)]), HEADER, screen.dump())
@@ -179,7 +216,7 @@ class MessageBytes(FaultCase):
                 self.assertEqual(cell.char, want, f"byte {byte:#04x}\n" + screen.dump())
             self.assertEqual(colour, LIGHT_GREY, f"byte {byte:#04x}")
         self.assert_tail_of_run(screen, "".join(c.char for c in shown), symbols, 80, ended=True)
-        self.assertEqual(case.encoder_args(), [argument_of(message)])
+        self.assertEqual(case.encoder_args(), [argument])
 
     def test_every_byte_in_the_command_tail(self):
         # As UTF-8, the way a POSIX command line carries them (as UTF-16 on
@@ -187,19 +224,19 @@ class MessageBytes(FaultCase):
         # lacks (a wide one, one outside the BMP, a combining accent): a
         # blank on POSIX (like every byte outside printable ASCII there), the
         # best fit or '?' per UTF-16 code unit on Windows.
-        text = "".join(char_of(b) for b in range(0x01, 0x100))
-        tails = [text[i:i + 13] for i in range(0, len(text), 13)]
-        tails.append("a\u03a9\u4e2d\U0001f600\u0301b\ufffd")
+        tails = command_tails()
+        expected = EXPECTED_MESSAGES["tails"]
+        self.assertEqual([want["tail"] for want in expected], tails)
         covered = set()
-        for tail in tails:
+        for tail, want in zip(tails, expected):
             raw = ansi_bytes(tail)
             with self.subTest(raw=raw):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, [tail])
-                message = message_bytes(raw)
-                screen = self.assert_success_end(case, term, as_text(message), symbols)
-                self.assert_message(case, screen, message, symbols)
+                message = want["header"].encode("latin-1")
+                screen = self.assert_success_end(case, term, want["header"], symbols)
+                self.assert_message(case, screen, message, want["argument"], symbols)
                 covered.update(raw)
         self.assertTrue(set(range(1, 256)) <= covered)
 
@@ -216,50 +253,17 @@ class MessageBytes(FaultCase):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 self.assertEqual(case.run_plain([tail + b"z"]), 0, case.stdout)
-                raw = b"".join(b"cdefgh"[i:i + 1] + b"?" for i in range(len(chunk))) + b"z"
-                message = message_bytes(raw)
+                message = (b"C?D?E?F?G?H?" if len(chunk) == 6 else b"C?D?") + b"Z"
                 self.assertIn(("\n" + HEADER + as_text(message) + "\n").encode(), case.stdout)
-                self.assertEqual(case.encoder_args(), [argument_of(message)])
+                self.assertEqual(case.encoder_args(), [as_text(message)])
                 self.assertEqual(case.get(INCLUDE), include_bytes(as_text(message), symbols))
                 self.assertEqual(case.files(), sorted([TARGET.encoder_name, INCLUDE]))
 
     def test_every_character_typed_at_the_prompt(self):
-        # Control keys typed at the prompt are dropped (tmux sends them as
-        # the terminal would); everything else is echoed (typed_echo) and
-        # the line's first MESSAGE_LIMIT in the code page make the message.
-        high = "".join(char_of(b) for b in range(0x80, 0x100))
-        ascii_ = "".join(chr(b) for b in range(0x20, 0x7F))
-        outside = "\u03a9\u4e2d\U0001f600"
-        # (Ctrl+C and Ctrl+D leave the program: test_terminal.py.)
-        controls = [f"C-{c}" for c in "abefgknopqrstuvwxyz"] + ["C-\\", "C-]", "C-^", "C-_",
-                                                                 "Tab", "C-j"]
-        if TARGET.one_column_per_cell:
-            # A double-width character would push the rest of the row out of
-            # step: a narrow one stands in for it.
-            outside = outside.replace("\u4e2d", "\u0416")
-        if TARGET.signal_keys_on:
-            # Wine's console leaves the terminal's signal keys on, and Wine
-            # ends (with exit code 0) on the SIGQUIT of Ctrl+\; on Windows
-            # it is a key like the others. (Ctrl+C becomes Wine's Ctrl+C
-            # event, which leaves the prompt as the key does.)
-            controls.remove("C-\\")
-        if TARGET.windows:
-            # A line feed (Ctrl+J) ends the line at a Windows console's
-            # prompt, as Enter does (tests/win/test_wine_console.py).
-            controls.remove("C-j")
-        # Keys the terminal turns into signals under Wine: the terminal
-        # throws away what it has not yet handed on when it does, so the
-        # keys before them are let through first, as a person's pace would.
-        signal_keys = {"C-c", "C-z"} if TARGET.signal_keys_on else set()
-        orders = [
-            ("high half first", [("text", high + outside + ascii_)]),
-            # Lower case first, a control key after every character.
-            ("controls among lower case",
-             [step for c, key in zip(ascii_[0x41:0x5E], controls)
-              for step in (("text", c), ("key", key))] +
-             [("key", "Escape"), ("pause", None), ("text", ascii_ + high[:40])]),
-        ]
-        for name, steps in orders:
+        orders, signal_keys = prompt_orders()
+        expected = EXPECTED_MESSAGES["typed"]
+        self.assertEqual([want["name"] for want in expected], [name for name, _ in orders])
+        for (name, steps), want in zip(orders, expected):
             with self.subTest(name):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
@@ -281,11 +285,10 @@ class MessageBytes(FaultCase):
                         time.sleep(0.2)  # a lone Esc is told by the pause after it
                 term.keys("Enter")
                 screen = term.wait_key_wait()
-                raw = ansi_bytes(typed)
-                message = message_bytes(raw)
+                message = want["header"].encode("latin-1")
                 lines = run_lines(display(message), symbols, typed=typed_echo(typed))
                 self.assert_screen(screen, 0, lines + closing_lines())
-                self.assertEqual(case.encoder_args(), [argument_of(message)])
+                self.assertEqual(case.encoder_args(), [want["argument"]])
                 term.type("q")
                 self.assert_success_end(case, term, as_text(message), symbols)
 
@@ -299,17 +302,16 @@ class LongCommandTail(FaultCase):
         many = " ".join(words)[:10000].rstrip()
         many += "x" * (10000 - len(many))
         tails = [
-            ("one word", ["abcdefghij" * 1000]),
-            ("many words", many.split(" ")),
+            ("one word", ["abcdefghij" * 1000], "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFG"),
+            ("many words", many.split(" "), "CQ DX K1ABC FN42 CQ DX K1ABC FN42 CQ "),
         ]
-        for name, args in tails:
+        for name, args, message in tails:
             with self.subTest(name):
                 tail = " ".join(args)
                 self.assertEqual(len(tail), 10000)
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, args)
-                message = as_text(message_bytes(tail.encode()))
                 screen = self.assert_success_end(case, term, message, symbols)
                 self.assertEqual(len(message), MESSAGE_LIMIT)
                 self.assert_screen(screen, PRE,

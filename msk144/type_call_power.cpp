@@ -67,10 +67,10 @@ std::optional<Packed> pack_call_grid_power(const std::vector<std::string>& words
     Packed packed;
     const std::string& word = words[0];
     uint32_t c28 = 0;
-    // Its call is a word of 3 to 6 characters ("AB1CDEF FN42 7" is free
-    // text, "<K1ABC> FN42 7" a nonstandard-call message).
+    // Its call is a word of 3 to 6 characters (rule C26: "AB1CDEF FN42 7" is
+    // free text, "<K1ABC> FN42 7" a nonstandard-call message).
     if (word.size() < 3 || word.size() > 6)
-        return std::nullopt;
+        return packing_outcome(PackOutcome::declined, rule_call_grid_power);
     if (is_bracketed(word)) {
         // Before a grid and a power msk144code hashes a call in brackets of
         // any length (it names it again only from 3 characters on); a call

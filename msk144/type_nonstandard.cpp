@@ -90,6 +90,12 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         if (slash_modifier)
             packed.rule = rule_slash_modifier_open_bracket;
     } else if (cq) {
+        // After CQ and a modifier, a compound call in brackets that
+        // msk144code does not hash there makes free text (rule C43: "CQ DX
+        // <K1A/PQR>").
+        if (words.size() == 3 && is_bracketed(words[2]) &&
+            words[2].find('/') != std::string::npos)
+            return packing_outcome(PackOutcome::declined, rule_cq_modifier_bracket);
         // CQ with a call in brackets sends the call itself.
         plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];
         if (words[1].size() < 5)
@@ -97,7 +103,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         // A third word after CQ and the call is dropped, unless it is a
         // compound call: then free text ("CQ FADWD K1ABC/P", rule C44).
         if (words.size() == 3 && is_compound_call(words[2]))
-            return std::nullopt;
+            return packing_outcome(PackOutcome::declined, rule_cq_third_word_dropped);
         if (words.size() == 3)
             packed.rule = rule_cq_third_word_dropped;
         r2 = 0;

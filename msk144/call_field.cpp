@@ -142,6 +142,14 @@ bool is_bracket_hashable_after_cq_modifier(const std::string& word)
     return is_hashable_after_cq_modifier(hashed.call, false);
 }
 
+bool is_digit_second_call(const std::string& call)
+{
+    std::string base = call;
+    if (!base.empty() && base[0] == 'Q')
+        base[0] = 'A';
+    return is_standard_call(base) && is_digit(base[1]);
+}
+
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)
 {
     auto [split, before, after] = split_compound(call);
@@ -171,7 +179,7 @@ bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words)
     HashedCall hashed = hashed_call(words[2]);
     if (hashed.closed)
         return is_bracket_hashable_after_cq_modifier(words[2]);
-    return (is_standard_call(hashed.call) && is_digit(hashed.call[1])) ||
+    return is_digit_second_call(hashed.call) ||
            is_hashable_after_cq_modifier(hashed.call, false);
 }
 

@@ -47,6 +47,10 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
 // first and last character, so what follows its '>' counts ("<K1ABC/P>/R"
 // passes as K1ABC/P>/, "<W9B/AM>/P" fails as W9B/AM>/).
 bool is_bracket_hashable_after_cq_modifier(const std::string& word);
+// A standard call with its digit second, where msk144code takes a Q first
+// too ("Q1ABC"): the call it hashes in a bracket left open after CQ and a
+// modifier.
+bool is_digit_second_call(const std::string& call);
 // Of those, the standard calls with a suffix alone.
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed);
 

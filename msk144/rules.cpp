@@ -225,9 +225,10 @@ const Rule rules[] = {
      "type 2), in a word of 13 characters at most (\"K1A <ABCDEFGHIJ>/P FN42\" is type 1).",
      here},
     {rule_open_bracket_runs_on, RuleKind::compatible, "CQ DX <K1A X",
-     "CQ, a modifier, a bracket left open and one word more: the word is read as the suffix "
-     "of a compound call (\"CP/DX <K1A>\"), where a call with its digit second stands in the "
-     "bracket without a '/'; after a '/' and a call it is dropped (\"CQ DX </K1A R\").",
+     "CQ, a modifier, a bracket left open and one word more: where a call with its digit "
+     "second (a Q first too) stands in the bracket without a '/', the word, whatever it is, "
+     "is dropped (\"CQ DX <K1A SA00\" is \"CP/DX <K1A>\"); so too after a '/' and a call "
+     "(\"CQ DX </K1A R\").",
      here},
     {rule_odd_prefix, RuleKind::compatible, "DE ,/K1A FN42",
      "A character outside the free-text alphabet before a '/' is a prefix like any other, "

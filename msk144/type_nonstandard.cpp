@@ -45,11 +45,12 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
     // "CQ", a modifier, a bracket left open and one word more: msk144code
     // reads that word as the suffix of a compound call, or drops it after a
     // compound call it hashes there (rule C19: "CQ DX <AB/2E0AB SA00").
+    // Without a '/' in the bracket the word after it, whatever it is, is
+    // dropped ("CQ DX <K1A SA00", "CQ DX <K1ABC A.B").
     bool open_bracket_runs_on =
         words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
         !hashed_call(words[2]).closed &&
-        ((words[2].find('/') == std::string::npos &&
-          is_suffixed_after_cq_modifier(words[2].substr(1) + "/" + words[3], false)) ||
+        ((words[2].find('/') == std::string::npos && is_digit_second_call(words[2].substr(1))) ||
          (words[2].find('/') != std::string::npos &&
           is_bracket_hashable_after_cq_modifier(words[2])));
     bool slash_modifier = is_slash_modifier_before_hashed_call(words);
@@ -90,14 +91,15 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         if (slash_modifier)
             packed.rule = rule_slash_modifier_open_bracket;
     } else if (cq) {
+        // CQ with a call in brackets sends the call itself.
+        plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];
         // After CQ and a modifier, a compound call in brackets that
         // msk144code does not hash there makes free text (rule C43: "CQ DX
         // <K1A/PQR>").
-        if (words.size() == 3 && is_bracketed(words[2]) &&
-            words[2].find('/') != std::string::npos)
+        bool compound_after_modifier = words.size() == 3 && is_bracketed(words[2]) &&
+                                       words[2].find('/') != std::string::npos;
+        if (words[1].size() < 5 && compound_after_modifier)
             return packing_outcome(PackOutcome::declined, rule_cq_modifier_bracket);
-        // CQ with a call in brackets sends the call itself.
-        plain = is_bracketed(words[1]) ? bracket_inner(words[1]) : words[1];
         if (words[1].size() < 5)
             return std::nullopt;
         // A third word after CQ and the call is dropped, unless it is a

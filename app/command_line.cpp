@@ -33,10 +33,10 @@ bool take_format(const std::string& value, Command* command)
     return true;
 }
 
-// Why a name cannot be the file to write; empty when it can. Wildcards and
-// '?', which stands where the code page had no character for one typed, are
-// refused, and so are the encoder's listing and error output, which the run
-// deletes.
+// Why a name cannot be the file to write; empty when it can. Wildcards are
+// refused ('?' also stands, on Windows, where the code page had no character
+// for one typed), and so are the encoder's listing and error output, which
+// the run deletes.
 std::string output_name_fault(const std::string& name)
 {
     for (char c : name) {

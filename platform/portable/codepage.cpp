@@ -117,22 +117,23 @@ int utf8_feed(Utf8Decoder& d, unsigned char byte, char32_t out[2])
     return count;
 }
 
-std::string utf8_to_cp1252(const std::string& text, unsigned char missing)
+namespace {
+
+// The characters of UTF-8 text: a malformed byte, or a sequence cut short,
+// as '?'.
+std::u32string utf8_characters(const std::string& text)
 {
-    std::string out;
+    std::u32string out;
     Utf8Decoder decoder;
     for (unsigned char byte : text) {
         char32_t got[2];
         int count = utf8_feed(decoder, byte, got);
-        for (int i = 0; i < count; ++i)
-            out.push_back(static_cast<char>(unicode_to_cp1252(got[i], missing)));
+        out.append(got, static_cast<std::size_t>(count));
     }
     if (decoder.remaining > 0)
-        out.push_back('?');
+        out.push_back(U'?');
     return out;
 }
-
-namespace {
 
 bool control_character(char32_t c)
 {
@@ -141,18 +142,19 @@ bool control_character(char32_t c)
 
 }  // namespace
 
+std::string utf8_to_cp1252(const std::string& text, unsigned char missing)
+{
+    std::string out;
+    for (char32_t c : utf8_characters(text))
+        out.push_back(static_cast<char>(unicode_to_cp1252(c, missing)));
+    return out;
+}
+
 std::string utf8_shown(const std::string& bytes)
 {
     std::string out;
-    Utf8Decoder decoder;
-    for (unsigned char byte : bytes) {
-        char32_t got[2];
-        int count = utf8_feed(decoder, byte, got);
-        for (int i = 0; i < count; ++i)
-            append_utf8(out, control_character(got[i]) ? U'?' : got[i]);
-    }
-    if (decoder.remaining > 0)
-        out.push_back('?');
+    for (char32_t c : utf8_characters(bytes))
+        append_utf8(out, control_character(c) ? U'?' : c);
     return out;
 }
 

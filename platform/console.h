@@ -1,6 +1,8 @@
 // Console services: a grid of character cells with a cursor, coloured text,
 // line input and key polling. Text in and out is 8-bit text in the ANSI code
-// page (Windows-1252 where the platform has none). No operation reports an
+// page (Windows-1252 where the platform has none); on POSIX, text written may
+// also hold the system's names as sys_shown_text gives them, in UTF-8, whose
+// sequences of several bytes show as their characters. No operation reports an
 // error: a console call that fails is skipped and the operation goes on.
 #pragma once
 

@@ -84,10 +84,10 @@ ReadOutcome read_line_without_keyboard(std::string& line, std::string& reason)
     // Typed at a terminal while the text goes elsewhere: the prompt is shown
     // where the typing is (the terminal echoes the line itself).
     if (console.out_fd == STDOUT_FILENO && !isatty(STDOUT_FILENO) && isatty(STDIN_FILENO) &&
-        isatty(STDERR_FILENO) && !console.row_text.empty()) {
+        isatty(STDERR_FILENO) && !console.row_cells.empty()) {
         std::string prompt;
-        for (char32_t c : console_characters(console.row_text))
-            append_utf8(prompt, cell_glyph(c));
+        for (char32_t c : console.row_cells)
+            append_utf8(prompt, c);
         write_all(STDERR_FILENO, prompt.data(), prompt.size());
     }
     flush_output();
@@ -135,11 +135,11 @@ bool stops_the_job(const KeyEvent& key)
 // and the line so far), on a row of its own.
 void redraw_row()
 {
-    std::string row = console.row_text;
+    std::u32string row = console.row_cells;
     if (console.grid.column != 0)
         con_new_line();
-    console.row_text.clear();
-    con_write(row);
+    console.row_cells.clear();
+    write_cells(row);
 }
 
 }  // namespace
@@ -247,8 +247,8 @@ ReadOutcome con_read_line(std::string& line, std::string& reason)
         }
         case LineAction::rub_out:
             line.pop_back();
-            if (!console.row_text.empty())
-                console.row_text.pop_back();
+            if (!console.row_cells.empty())
+                console.row_cells.pop_back();
             rub_out_last_cell();
             break;
         case LineAction::finish: con_new_line(); return ReadOutcome::line;
@@ -283,10 +283,10 @@ void con_wait_for_key()
             continue;
         }
         if (key.kind == KeyEvent::none) {
-            std::string row = console.last_row;
+            std::u32string row = console.last_row;
             if (console.grid.column != 0)
                 con_new_line();
-            con_write(row);
+            write_cells(row);
             con_new_line();
             continue;
         }

@@ -27,8 +27,11 @@ struct Console {
     int out_fd = STDOUT_FILENO;  // where text goes now
     int diagnostics_fd = STDOUT_FILENO;  // where errors and warnings go
     int output_error = 0;  // why text for standard output was lost; 0: none
-    std::string row_text;  // what was written since the last line end
-    std::string last_row;  // the row that the last line end closed
+    // The cells written since the last line end, and the row that the last
+    // line end closed: characters, so that a row written again shows them
+    // as they were, whatever bytes made them.
+    std::u32string row_cells;
+    std::u32string last_row;
     bool terminal_output = false;  // false: plain lines, no escape sequences
     bool plain_terminal = false;  // plain lines, but to a terminal (TERM=dumb)
     bool colour_codes = false;  // terminal_output without NO_COLOR
@@ -68,6 +71,8 @@ void choose_terminal_output();
 void start_screen();
 // Bytes for the screen, gathered until flush_output (before every wait).
 void emit(const std::string& bytes);
+// Writes cells (con_write's, already glyphs) at the cursor.
+void write_cells(const std::u32string& cells);
 void flush_output();
 void emit_colours();
 // The terminal's own colours again where colour codes were written: at

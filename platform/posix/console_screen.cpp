@@ -304,7 +304,7 @@ bool rewrite_row_for_new_size()
     if (console.reports_owed != 0)
         return false;  // no answer
     int width = console.grid.width;
-    int cells = static_cast<int>(cells_of(console.row_text).size());
+    int cells = static_cast<int>(console.row_cells.size());
     bool wrapped_anew = console.grid.column == cells % width;
     int start = std::max(console.grid.row - cells / (wrapped_anew ? width : old_width), 0);
     std::string out;
@@ -312,9 +312,9 @@ bool rewrite_row_for_new_size()
     out += erase_below;
     grid_adopt_cursor(console.grid, start, 0);
     emit(out);
-    std::string row = console.row_text;
-    console.row_text.clear();
-    con_write(row);
+    std::u32string row = console.row_cells;
+    console.row_cells.clear();
+    write_cells(row);
     return true;
 }
 
@@ -374,10 +374,14 @@ bool con_output_complete(std::string& reason)
 
 void con_write(const std::string& text)
 {
-    if (text.empty())
+    write_cells(cells_of(text));
+}
+
+void write_cells(const std::u32string& cells)
+{
+    if (cells.empty())
         return;
-    console.row_text += text;
-    std::u32string cells = cells_of(text);
+    console.row_cells += cells;
     std::string out;
     if (!console.terminal_output) {
         for (char32_t c : cells)
@@ -392,8 +396,8 @@ void con_write(const std::string& text)
 
 void con_new_line()
 {
-    console.last_row = console.row_text;
-    console.row_text.clear();
+    console.last_row = console.row_cells;
+    console.row_cells.clear();
     if (!console.terminal_output) {
         emit("\n");
         return;

@@ -755,8 +755,12 @@ class Resized(FaultCase):
 
 
     def test_resized_while_typing_at_the_prompt(self):
-        # The prompt's row is written again for the new width, at once:
-        # Backspace and typing then go on from where it ends.
+        # The prompt's row is written again for the new width, at once, with
+        # the characters as typed (on POSIX, two of the code page's that
+        # could pass for UTF-8 too): Backspace and typing then go on from
+        # where it ends.
+        typed, message = (("cq resize tes", "CQ RESIZE TEST") if TARGET.windows else
+                          ("cq r\u00c3\u00a9size tes", "CQ R  SIZE TEST"))
         for width in (30, 60, 100):
             with self.subTest(width=width):
                 case = self.new_case()
@@ -765,19 +769,20 @@ class Resized(FaultCase):
                 term = self.terminal(case)
                 term.start(pre_lines=3)
                 row = term.wait_prompt().cursor[1]
-                term.type("cq resize tesX")
-                term.wait_for(lambda s: s.cursor == (len(PROMPT) + 14, row), "the echo")
+                term.type(typed + "X")
+                term.wait_for(lambda s: s.cursor == (len(PROMPT) + len(typed) + 1, row),
+                              "the echo")
                 term.resize(width, term.height)
-                self.wait_prompt_row(term, PROMPT + "cq resize tesX")
+                self.wait_prompt_row(term, PROMPT + typed + "X")
                 term.keys("BSpace")
                 term.type("t")
-                self.wait_prompt_row(term, PROMPT + "cq resize test")
+                self.wait_prompt_row(term, PROMPT + typed + "t")
                 term.keys("Enter")
                 term.wait_key_wait()
                 term.type("q")
                 self.assert_clean_end(term, 0)
-                self.assertEqual(case.encoder_args(), ["CQ RESIZE TEST"])
-                self.assertEqual(case.get(INCLUDE), include_bytes("CQ RESIZE TEST", symbols))
+                self.assertEqual(case.encoder_args(), [message])
+                self.assertEqual(case.get(INCLUDE), include_bytes(message, symbols))
 
     def wait_prompt_row(self, term, text):
         """The screen once the rows above the cursor hold text, wrapped at

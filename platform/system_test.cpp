@@ -175,6 +175,7 @@ TEST_F(SystemServices, ProgramOnAPathOfAnyBytesIsFoundAndRunThere)
             << reason;
         EXPECT_EQ(get("OUT.TXT"), bin + "/msk144code|CQ|");
         fs::remove("OUT.TXT");
+        fs::remove("ERR.TXT");
     }
     setenv("PATH", saved_path.c_str(), 1);
 }

@@ -8,6 +8,7 @@
 #include "listing.h"
 #include "message.h"
 #include "sent_message.h"
+#include "usage.h"
 #include "msk144/msk144.h"
 
 namespace {
@@ -367,9 +368,15 @@ int run(const Command& command, RunServices& io)
 {
     EncoderChoice choice = choose_encoder(io);
     show_banner(io, builtin_note(choice));
+    // Options that cannot be used: a refused command line, with the usage
+    // under the reason. (Where the shell split the words it was refused
+    // before the run; on Windows the run shows it, in a window that may
+    // close with the program.)
     if (!command.fault.empty()) {
-        show_failure(io, command.fault, "", "");
-        return failed(io);
+        show_failure(io, command.fault, "", "Nothing was written");
+        show_note(io, usage_line());
+        end_run(io, io.window_closes_at_exit());
+        return exit_usage;
     }
     if (!choice.fault.empty()) {
         show_failure(io, choice.fault, "",

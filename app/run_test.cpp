@@ -9,6 +9,7 @@
 #include "formats/formats.h"
 #include "listing.h"
 #include "message.h"
+#include "usage.h"
 #include "msk144/msk144.h"
 #include "tests/support/case_names.h"
 #include "tests/support/scripted_machine.h"
@@ -321,8 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ScriptedMachine&, Command& c) {
                        c.fault = "--format asm: the format is one of de, retlw, c or xc8-eeprom";
                    },
-                   exit_failure,
-                   {{"--format asm: the format is one of de, retlw, c or xc8-eeprom", red}},
+                   exit_usage,
+                   {{"--format asm: the format is one of de, retlw, c or xc8-eeprom", red},
+                    {"Nothing was written", grey},
+                    {usage_line(), grey}},
                    false},
         ScreenCase{"no_line_at_the_prompt",
                    [](ScriptedMachine&, Command& c) { c.message.clear(); },

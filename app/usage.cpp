@@ -7,8 +7,8 @@
 
 namespace {
 
-const char usage_line[] =
-    "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]  (sympacker --help for more)\n";
+const char usage_summary[] =
+    "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]  (sympacker --help for more)";
 
 const char usage_head[] =
     "Usage: sympacker [--format NAME] [--output FILE] [MESSAGE]\n"
@@ -94,7 +94,7 @@ const char usage_text[] =
     "  0    the file was written (--read: a valid frame, or one decoded)\n"
     "  1    it was not (or standard output could not be written); the screen\n"
     "       or standard error says why (--read: no valid frame)\n"
-    "  2    the command line was refused (POSIX)\n"
+    "  2    the command line was refused\n"
     "  130  Ctrl+C at the prompt (POSIX; 1 on Windows), or while the encoder\n"
     "       runs or the run waits for another (POSIX; 143 for SIGTERM, 129 SIGHUP)\n";
 
@@ -137,11 +137,16 @@ std::string usage_answer(UsageAnswer answer)
     return name + " - MSK144 symbols as a PIC include file\n\n" + usage_head + format_rows() + text;
 }
 
+std::string usage_line()
+{
+    return usage_summary;
+}
+
 std::string usage_refusal(const std::string& why, const std::string& tail)
 {
     // What was typed goes to the terminal as the system shows a name: its
     // control characters as '?'.
-    return "sympacker: " + sys_shown_text(why) + "\n" + usage_line +
+    return "sympacker: " + sys_shown_text(why) + "\n" + usage_line() + "\n" +
            "Nothing was written. To send it as the message, put -- first: sympacker -- " +
            sys_shown_text(tail) + "\n";
 }

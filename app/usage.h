@@ -9,6 +9,9 @@ enum class UsageAnswer { help, version };
 // The text for standard output.
 std::string usage_answer(UsageAnswer answer);
 
+// The one line of the usage, without its line end.
+std::string usage_line();
+
 // The text for standard error: why, the usage line, and how to send the
 // whole tail as the message instead.
 std::string usage_refusal(const std::string& why, const std::string& tail);

@@ -2,13 +2,15 @@
 // that the tests can give sympacker.exe command lines no shell would make.
 //
 //   launcher.exe [--line=FILE] [--unset=NAME] [--set=NAME=VALUE]
-//                [--hold=FILE] PROGRAM
+//                [--hold=FILE] [--no-input] PROGRAM
 //
 // --line: the child's whole command line, the bytes of FILE as UTF-8
 //         (default: PROGRAM alone); PROGRAM is the application to run.
 // --unset, --set: change the environment the child inherits.
 // --hold: keep FILE open with no sharing while the child runs, as another
 //         program holding it would.
+// --no-input: start the child with no standard input handle at all, as a
+//         scheduler or a service may.
 // Gives the child's exit code; 90 and up for its own failures.
 #include <windows.h>
 #include <shellapi.h>
@@ -59,6 +61,7 @@ int main()
         return 90;
     std::wstring program, line;
     std::vector<HANDLE> held;
+    bool input = true;
     for (int i = 1; i < argc; ++i) {
         std::wstring arg = argv[i], rest;
         if (starts_with(arg, L"--line=", rest)) {
@@ -80,6 +83,8 @@ int main()
             if (file == INVALID_HANDLE_VALUE)
                 return 93;
             held.push_back(file);
+        } else if (arg == L"--no-input") {
+            input = false;
         } else {
             program = arg;
         }
@@ -95,7 +100,7 @@ int main()
     // The launcher's own standard handles, so that a test can feed the
     // prompt and read what reaches them.
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = input ? GetStdHandle(STD_INPUT_HANDLE) : nullptr;
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     for (HANDLE file : held)

@@ -116,6 +116,7 @@ MESSAGE_FILE = b"cq k1abc fn42\r\n"
 EXAMPLES = {
     "sympacker CQ K1ABC FN42": ("include", "CQ K1ABC FN42"),
     "sympacker < message.txt": ("include", "CQ K1ABC FN42"),
+    "> out.txt sympacker CQ K1ABC FN42": ("redirected", "CQ K1ABC FN42"),
     "sympacker /?": ("output", "Usage: sympacker"),
     "sympacker --version": ("output", f"sympacker {VERSION}"),
 }
@@ -141,7 +142,7 @@ class ReadMe(unittest.TestCase):
 
     def test_the_examples_work_as_typed(self):
         examples = [line.strip() for line in self.text().split("\r\n")
-                    if line.startswith("       sympacker")]
+                    if line.startswith("       ") and "sympacker" in line]
         self.assertEqual(examples, list(EXAMPLES), "the README's examples and this test's")
         if shutil.which("wine") is None:
             self.fail("wine is needed and not installed")
@@ -159,11 +160,18 @@ class ReadMe(unittest.TestCase):
                 output = proc.stdout.decode("latin-1")
                 self.assertEqual(proc.returncode, 0, output)
                 include = work / INCLUDE
-                if kind == "include":
+                if kind in ("include", "redirected"):
                     self.assertTrue(include.exists(), output)
                     self.assertEqual(include.read_bytes().split(b"\r\n")[0],
                                      (HEADER + want).encode())
-                else:
+                if kind == "redirected":
+                    # The lines as plain text; nothing waits for a key.
+                    text = (work / "out.txt").read_bytes().decode("latin-1")
+                    self.assertIn(HEADER + want + "\r\n", text)
+                    self.assertIn(f"\r\nSymbols stored in {INCLUDE}\r\n", text)
+                    self.assertNotIn("\x1b", text)
+                    self.assertNotIn("Any key", output + text)
+                if kind == "output":
                     self.assertIn(want, output)
                     self.assertFalse(include.exists())
 

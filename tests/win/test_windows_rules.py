@@ -23,9 +23,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 # The harness's expectations for the Windows program (its message keeps every
 # byte), though these cases run it without a terminal.
 os.environ["SYMPACKER_E2E_WINE"] = "1"
-from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, closing_lines,  # noqa: E402
-                     fresh_directory, include_bytes, listing_symbols, run_lines, windows_path,
-                     without_running_row)
+from harness import (ANY_KEY, EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING,  # noqa: E402
+                     closing_lines, fresh_directory, include_bytes, listing_symbols, run_lines,
+                     windows_path, without_running_row)
 
 WINE_ENV = os.environ.get("SYMPACKER_WINE_ENV", "")
 EXE = os.environ.get("SYMPACKER_EXE", "")
@@ -169,6 +169,34 @@ class Output(unittest.TestCase):
         self.assertIn("\r\nmsk144_symbols\r\n", table)
         self.assertEqual(sorted(p.name for p in firmware.iterdir()), ["TABLE.INC"])
         self.assertEqual(case.files(), ["MSK144CODE.EXE"])
+
+
+class RefusedOptions(unittest.TestCase):
+    """Options that cannot be used refuse the command line as on POSIX: exit
+    code 2, why and the usage line on standard error, nothing run or
+    written. (A word that is no option is the message on Windows.)"""
+
+    def test_refused_with_the_usage(self):
+        for line, why in (
+                ("sympacker.exe --format bogus cq", "--format bogus: the format is one of"),
+                ("sympacker.exe --format", "--format needs a format: de, retlw"),
+                ("sympacker.exe --output", "--output needs a file name"),
+                ("sympacker.exe --output a*.inc cq", "--output a*.inc: a file name cannot"),
+                ('sympacker.exe --output "a.inc cq', "--output: a value in double quotes needs"),
+                ("sympacker.exe --output a --output b cq", "--output is given twice"),
+                ("sympacker.exe --ppm 3 cq", "--ppm is for --format wav alone")):
+            with self.subTest(line=line):
+                case = WindowsCase(self)
+                (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+                self.assertEqual(case.run(line), 2, case.output)
+                errors = case.stderr.decode("latin-1")
+                self.assertIn(why, errors)
+                self.assertIn("\r\nNothing was written\r\nUsage: sympacker [--format NAME]",
+                              errors)
+                self.assertNotIn(ANY_KEY, case.output.decode("latin-1"))
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.include(), EARLIER_INCLUDE)
+                self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
 
 
 class Interpreter(unittest.TestCase):
@@ -403,14 +431,22 @@ class Scripted(unittest.TestCase):
         self.assertEqual(case.include(), include_bytes("CQ K1ABC FN42", symbols))
 
     def test_input_without_a_line_keeps_the_earlier_include(self):
-        case = WindowsCase(self)
-        (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
-        self.assertEqual(case.run("sympacker.exe", stdin=b""), 1, case.output)
-        self.assertIn(b"No message was given: the input ended before any character\r\n"
-                      b"Nothing was written\r\n", case.stderr)
-        self.assertIsNone(case.encoder_args())
-        self.assertEqual(case.include(), EARLIER_INCLUDE)
-        self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
+        # An empty file or pipe; no standard input handle at all, as a
+        # scheduler may start the program.
+        for name, options, said in (
+                ("input that ends at once", [],
+                 b"No message was given: the input ended before any character\r\n"),
+                ("no standard input", ["--no-input"],
+                 b"The message cannot be read from standard input\r\n"
+                 b"There is no standard input\r\n")):
+            with self.subTest(name):
+                case = WindowsCase(self)
+                (case.work / INCLUDE).write_bytes(EARLIER_INCLUDE)
+                self.assertEqual(case.run("sympacker.exe", options, stdin=b""), 1, case.output)
+                self.assertIn(said + b"Nothing was written\r\n", case.stderr)
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.include(), EARLIER_INCLUDE)
+                self.assertEqual(case.files(), ["MSK144CODE.EXE", INCLUDE])
 
     def test_a_hung_encoder_is_ended_at_its_time_limit(self):
         case = WindowsCase(self)

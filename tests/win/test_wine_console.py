@@ -206,10 +206,13 @@ class WindowOfItsOwn(E2ECase):
     double-click."""
 
     FAILURES = [
-        # name, environment, message typed at the prompt (None: no prompt), row
-        ("a bad SYMPACKER_ENCODER", {"SYMPACKER_ENCODER": "bogus"}, None,
-         'SYMPACKER_ENCODER is "bogus"'),
-        ("no listing", {"SYMPACKER_FAKE_REMOVE_OUTPUT": "1"}, "test", NO_TEMP),
+        # name, environment, command tail (None: the prompt, and what is typed
+        # there), row, exit code
+        ("a bad SYMPACKER_ENCODER", {"SYMPACKER_ENCODER": "bogus"}, ["test"],
+         'SYMPACKER_ENCODER is "bogus"', 1),
+        ("no listing", {"SYMPACKER_FAKE_REMOVE_OUTPUT": "1"}, None, NO_TEMP, 1),
+        ("a refused command line", {}, ["--format", "bogus", "test"],
+         "--format bogus: the format is one of", 2),
     ]
 
     def failing_case(self, env):
@@ -221,33 +224,38 @@ class WindowOfItsOwn(E2ECase):
         return case
 
     def test_a_failure_waits_for_a_key_when_the_window_is_its_own(self):
-        for name, env, typed, row in self.FAILURES:
+        for name, env, tail, row, code in self.FAILURES:
             with self.subTest(name):
                 case = self.failing_case(env)
+                # Alone on its console: the tail as wine's own arguments.
+                case.command = case.command + (tail or [])
                 term = self.terminal(case)
-                term.start()  # alone on its console
-                if typed is not None:
+                term.start()
+                if tail is None:
                     term.wait_prompt()
-                    term.type(typed)
+                    term.type("test")
                     term.keys("Enter")
                 screen = term.wait_key_wait()
                 shown = screen.find(row)
                 self.assertIsNotNone(shown, screen.dump())
-                self.assertEqual(screen.text(shown + 1), ANY_KEY, screen.dump())
+                # The key wait comes last, under the reason.
+                self.assertGreater(screen.find(ANY_KEY), shown, screen.dump())
+                if code == 2:
+                    self.assertIsNotNone(screen.find("Usage: sympacker"), screen.dump())
                 self.assertTrue(term.still_running_after(0.5), "ended without a key")
                 term.type("q")
-                self.assert_clean_end(term, 1)
+                self.assert_clean_end(term, code)
                 self.assert_earlier_include_kept(case)
 
     def test_a_failure_ends_at_once_from_a_command_window(self):
-        for name, env, typed, row in self.FAILURES:
-            if typed is not None:
+        for name, env, tail, row, code in self.FAILURES:
+            if tail is None:
                 continue  # the command tail replaces the prompt here
             with self.subTest(name):
                 case = self.failing_case(env)
                 term = self.terminal(case)
-                term.start(args=["test"])  # through the launcher, which shares the console
-                self.assertEqual(term.wait_end(), 1, term.screen().dump())
+                term.start(args=tail)  # through the launcher, which shares the console
+                self.assertEqual(term.wait_end(), code, term.screen().dump())
                 screen = term.screen()
                 self.assertIsNotNone(screen.find(row), screen.dump())
                 self.assertIsNone(screen.find(ANY_KEY), screen.dump())

@@ -133,11 +133,10 @@ class TimeLimit(EncoderRunCase):
                 case = self.hanging_case(script)
                 began = time.monotonic()
                 run = self.start(case, env={"SYMPACKER_ENCODER_TIMEOUT": "1"})
+                # Ended at its limit, not the default one: long before this.
                 shown = run.communicate(timeout=20)[0].decode("latin-1")
-                took = time.monotonic() - began
                 self.assertEqual(run.returncode, 1, shown)
-                self.assertGreater(took, 0.9)
-                self.assertLess(took, 5)
+                self.assertGreaterEqual(time.monotonic() - began, 1, "ended before its limit")
                 lines = shown.split("\n")
                 self.assertIn("The encoder took too long", lines)
                 self.assertIn(f"{case.bin}/msk144code did not end within 1 second: it was ended",
@@ -158,17 +157,41 @@ class TimeLimit(EncoderRunCase):
                               "number of seconds from 1 to 86400", case.shown())
                 self.assertIsNone(case.encoder_args())
 
-    def test_a_slow_encoder_gets_a_row_after_half_a_second_a_quick_one_none(self):
-        for sleep_ms, shown_row in ((0, False), (1200, True)):
+    def timed_run(self, case, sleep_ms):
+        """A run of the fake encoder that sleeps sleep_ms: its lines, how
+        long after the run's start the running row came (None: it did not),
+        and how long the whole run took, both as seen from here."""
+        began = time.monotonic()
+        run = self.start(case, env={"SYMPACKER_FAKE_SLEEP_MS": str(sleep_ms)})
+        lines, row_after = [], None
+        for raw in run.stdout:
+            line = raw.decode("latin-1").rstrip("\n")
+            if line == ENCODER_RUNNING and row_after is None:
+                row_after = time.monotonic() - began
+            lines.append(line)
+        self.assertEqual(run.wait(timeout=60), 0, lines)
+        return lines, row_after, time.monotonic() - began
+
+    def test_the_running_row_comes_after_half_a_second_and_only_then(self):
+        # The row never comes sooner than half a second after the run began,
+        # however busy the machine is. An encoder that runs longer gets it.
+        # One that has ended before then gets none: a whole run that took
+        # less than half a second shows that; on a machine too busy for
+        # one, such a run is tried a few times.
+        for sleep_ms in (1200, 0, 0, 0, 0, 0):
             with self.subTest(sleep_ms=sleep_ms):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(GOOD))
-                case.env["SYMPACKER_FAKE_SLEEP_MS"] = str(sleep_ms)
-                self.assertEqual(case.run_plain(["test"]), 0, case.stdout)
-                lines = case.shown().split("\n")
-                self.assertEqual(ENCODER_RUNNING in lines, shown_row, lines)
+                lines, row_after, took = self.timed_run(case, sleep_ms)
+                if row_after is not None:
+                    self.assertGreaterEqual(row_after, 0.5, lines)
+                if sleep_ms > 0:
+                    self.assertIsNotNone(row_after, lines)
                 self.assertEqual(case.get(INCLUDE), include_bytes("TEST", symbols))
+                if sleep_ms == 0 and took < 0.5:
+                    self.assertIsNone(row_after, lines)
+                    break
 
 
 class TheLock(EncoderRunCase):
@@ -179,6 +202,24 @@ class TheLock(EncoderRunCase):
         self.addCleanup(os.close, fd)
         fcntl.flock(fd, fcntl.LOCK_EX)
 
+    def read_until(self, run, text):
+        """run's output up to the first line that holds text (or all of it,
+        should it end first)."""
+        shown = b""
+        for line in run.stdout:
+            shown += line
+            if text in line:
+                break
+        return shown
+
+    def wait_asleep(self, run):
+        """Until run sleeps: after the rows of the wait, only the wait for
+        the lock does."""
+        deadline = time.monotonic() + 30
+        while Path(f"/proc/{run.pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "S":
+            self.assertLess(time.monotonic(), deadline, "the run never waited")
+            time.sleep(0.005)
+
     def test_the_wait_is_shown_at_once_with_who_holds_the_lock(self):
         case = self.new_case()
         case.install_encoder()
@@ -186,15 +227,12 @@ class TheLock(EncoderRunCase):
         self.held(case)
         run = self.start(case)
         self.addCleanup(run.kill)
-        os.set_blocking(run.stdout.fileno(), False)
-        shown = b""
-        deadline = time.monotonic() + 2
-        while b"Its lock is held by" not in shown and time.monotonic() < deadline:
-            shown += run.stdout.read() or b""
-            time.sleep(0.02)
+        self.addCleanup(run.stdout.close)
+        shown = self.read_until(run, b"Its lock is held by")
         self.assertIn(b"Another run of SYMPACKER is using this directory: waiting up to 10 seconds",
                       shown)
         self.assertIn(f"Its lock is held by process {os.getpid()} (".encode(), shown)
+        # Shown while it waits, not when it gives up.
         self.assertIsNone(run.poll())
 
     def test_an_interrupted_wait_changes_nothing(self):
@@ -206,9 +244,10 @@ class TheLock(EncoderRunCase):
                 case.put(INCLUDE, EARLIER_INCLUDE)
                 self.held(case)
                 run = self.start(case)
-                time.sleep(0.3)
+                shown = self.read_until(run, b"Its lock is held by")
+                self.wait_asleep(run)
                 run.send_signal(number)
-                shown = run.communicate(timeout=10)[0].decode("latin-1")
+                shown = (shown + run.communicate(timeout=10)[0]).decode("latin-1")
                 self.assertEqual(run.returncode, code, shown)
                 self.assertIn(INTERRUPTED, shown)
                 self.assertIsNone(case.encoder_args())

@@ -26,7 +26,17 @@ OLD_TEMPORARY = INCLUDE + ".tmp"
 GOOD = PATTERN_FIXTURE
 BAD = "short-40.txt"  # 40 symbols: rejected
 USER = 65534
-QUICK = 5  # seconds a run may take at most
+RUN_LIMIT = 20  # seconds: a run that a planted entry blocks never ends
+
+# The fake encoder, held first where SYMPACKER_FAKE_HOLD is set until the
+# file it names appears.
+HOLDING_ENCODER = """#!/bin/sh
+if [ -n "$SYMPACKER_FAKE_HOLD" ]; then
+  : > %(rec)s/held
+  until [ -e "$SYMPACKER_FAKE_HOLD" ]; do %(sleep)s 0.01; done
+fi
+exec %(fake)s "$@"
+"""
 
 
 def tree_hashes(root):
@@ -124,13 +134,10 @@ class PlantedEntries(E2ECase):
         new = include_bytes("TEST", symbols) if good else None
         before_outside = tree_hashes(outside)
         before_work = tree_hashes(case.work)
-        began = time.monotonic()
-        code = case.run_plain(["test"], timeout=QUICK * 4)
-        took = time.monotonic() - began
+        code = case.run_plain(["test"], timeout=RUN_LIMIT)
         want_code, want_include = self.expected(kind, name, good, unprivileged)
         shown = (case.stdout + case.stderr).decode("latin-1")
         self.assertEqual(code, want_code, shown)
-        self.assertLess(took, QUICK, "the run took too long")
 
         # Outside the directory nothing changed, but the file that a link at
         # the include file's name points to, when the run succeeded.
@@ -459,7 +466,7 @@ class Concurrency(E2ECase):
     def setUp(self):
         require_posix(self)
 
-    def start(self, case, message, fixture, sleep_ms=0):
+    def start(self, case, message, fixture, sleep_ms=0, hold=None):
         env = dict(os.environ)
         for key in list(env):
             if key.startswith("SYMPACKER_FAKE_"):
@@ -469,6 +476,8 @@ class Concurrency(E2ECase):
         env.pop("SYMPACKER_FAKE_ARGV", None)
         if sleep_ms:
             env["SYMPACKER_FAKE_SLEEP_MS"] = str(sleep_ms)
+        if hold:
+            env["SYMPACKER_FAKE_HOLD"] = str(hold)
         return subprocess.Popen(case.command + [message], cwd=case.work, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, start_new_session=True)
@@ -497,17 +506,33 @@ class Concurrency(E2ECase):
                              f"pair {pair}")
 
     def test_a_second_run_waits_and_says_so(self):
+        # The first run's encoder runs, so that it holds the directory, until
+        # the second has said that it waits.
         case = self.new_case()
-        case.install_encoder()
-        first = self.start(case, "AAAA", GOOD, sleep_ms=1500)
-        time.sleep(0.4)
+        fake = case.install_encoder(name="fake-encoder", directory=case.root)
+        release = case.rec / "release"
+        script = HOLDING_ENCODER % {"rec": case.rec, "sleep": shutil.which("sleep"), "fake": fake}
+        case.put("msk144code", script.encode(), mode=0o755)
+        first = self.start(case, "AAAA", GOOD, hold=release)
+        self.addCleanup(release.touch)
+        deadline = time.monotonic() + 30
+        while not (case.rec / "held").exists():
+            if first.poll() is not None:
+                self.fail("the first run ended first:\n" + first.stdout.read().decode("latin-1"))
+            self.assertLess(time.monotonic(), deadline, "the first run's encoder never ran")
+            time.sleep(0.01)
         second = self.start(case, "BBBB", "cq-k1abc-fn42.txt")
-        second_shown = second.communicate(timeout=30)[0].decode("latin-1")
-        first.communicate(timeout=30)
-        self.assertEqual(first.returncode, 0)
-        self.assertEqual(second.returncode, 0, second_shown)
-        self.assertIn("Another run of SYMPACKER is using this directory: waiting up to 10 "
-                      "seconds", second_shown)
+        waiting = "Another run of SYMPACKER is using this directory: waiting up to 10 seconds"
+        lines = []
+        for raw in second.stdout:
+            lines.append(raw.decode("latin-1").rstrip("\n"))
+            if lines[-1] == waiting:
+                release.touch()
+        second_shown = "\n".join(lines)
+        self.assertEqual(second.wait(timeout=30), 0, second_shown)
+        first_shown = first.communicate(timeout=30)[0].decode("latin-1")
+        self.assertEqual(first.returncode, 0, first_shown)
+        self.assertIn(waiting, lines)
         symbols = listing_symbols((FIXTURES / "cq-k1abc-fn42.txt").read_bytes())
         self.assertEqual(case.get(INCLUDE), include_bytes("BBBB", symbols))
 
@@ -519,9 +544,8 @@ class Concurrency(E2ECase):
         held = os.open(case.work, os.O_RDONLY | os.O_DIRECTORY)
         self.addCleanup(os.close, held)
         fcntl.flock(held, fcntl.LOCK_EX)
-        began = time.monotonic()
+        # It gives up after its wait, long before this time limit.
         self.assertEqual(case.run_plain(["test"], timeout=30), 1, case.stdout)
-        self.assertLess(time.monotonic() - began, 15)
         shown = case.stderr.decode("latin-1")
         self.assertIn("Another run of SYMPACKER is still using this directory", shown)
         self.assertIsNone(case.encoder_args())

@@ -7,7 +7,6 @@ import os
 import re
 import shutil
 import subprocess
-import time
 import unittest
 
 from harness import (DEFAULT_MESSAGE, EEPROM, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE,
@@ -319,10 +318,10 @@ class ReadBack(E2ECase):
     def test_a_huge_file_is_refused_quickly_with_little_memory(self):
         case = self.new_case()
         with open(case.work / "huge.inc", "wb") as f:
-            f.truncate(4 << 30)  # 4 GiB of nothing, sparse
-        started = time.monotonic()
+            # 1 TiB of nothing, sparse: a reader that went through it would
+            # take far longer than the run's time limit.
+            f.truncate(1 << 40)
         code, out, err = self.read(case, "huge.inc")
-        self.assertLess(time.monotonic() - started, 10)
         self.assertEqual((code, out), (1, ""))
         self.assertIn("huge.inc is larger than 1024 KiB", err)
         if not TARGET.posix:

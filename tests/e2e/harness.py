@@ -308,10 +308,18 @@ def symbol_bytes(symbols):
     return [symbols[i:i + 8] for i in range(0, 144, 8)]
 
 
+# An include file as the program wrote it, for CQ K1ABC FN42: the layout
+# that every case expects, with the case's own message and bits put in.
+INCLUDE_LAYOUT = (FIXTURES / "include-layout.inc").read_bytes().decode("latin-1").split("\r\n")
+BITS = re.compile(r"b'[01]{8}'")
+
+
 def data_lines(symbols):
-    groups = symbol_bytes(symbols)
-    return ["    de  " + ", ".join(f"b'{g}'" for g in groups[i:i + 4])
-            for i in range(0, len(groups), 4)]
+    """The include file's data lines for the symbols: the layout's, the bits
+    of each byte put in, in order."""
+    groups = iter(symbol_bytes(symbols))
+    return [BITS.sub(lambda _: f"b'{next(groups)}'", line)
+            for line in INCLUDE_LAYOUT if BITS.search(line)]
 
 
 def mentions_count(text, count):
@@ -320,10 +328,12 @@ def mentions_count(text, count):
 
 
 def include_bytes(message, symbols):
-    # A CR or LF of the message would end the header's comment: blanks.
-    header = (HEADER + message).replace("\r", " ").replace("\n", " ")
-    lines = [header, ""] + data_lines(symbols) + [""]
-    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+    """The include file for the message, as its header holds it, and the
+    symbols: the layout's lines, its header and its data lines replaced."""
+    data = iter(data_lines(symbols))
+    lines = [HEADER + message if line.startswith(HEADER) else
+             next(data) if BITS.search(line) else line for line in INCLUDE_LAYOUT]
+    return "\r\n".join(lines).encode("latin-1")
 
 
 def banner_lines():

@@ -84,7 +84,8 @@ def bytes_up_to(listing, symbols):
 
 
 # What the program makes of the messages of the cases below, on this target:
-# the include file's header and the encoder's argument, taken from its runs.
+# the include file's header, the header's row on the screen where it differs,
+# and the encoder's argument, taken from its runs.
 EXPECTED_MESSAGES = json.loads((FIXTURES / "message-bytes.json").read_text())[
     "windows" if TARGET.windows else "posix"]
 
@@ -234,9 +235,11 @@ class MessageBytes(FaultCase):
                 case, listing = self.prepared()
                 symbols = listing_symbols(listing)
                 term = self.start(case, [tail])
-                message = want["header"].encode("latin-1")
+                # The screen shows the message's bytes; the file's header has
+                # a blank for a line end, which would end its comment.
+                shown = want.get("shown", want["header"]).encode("latin-1")
                 screen = self.assert_success_end(case, term, want["header"], symbols)
-                self.assert_message(case, screen, message, want["argument"], symbols)
+                self.assert_message(case, screen, shown, want["argument"], symbols)
                 covered.update(raw)
         self.assertTrue(set(range(1, 256)) <= covered)
 

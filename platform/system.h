@@ -88,7 +88,8 @@ struct ChildLimits {
 // standard input, and that group is ended with it: when it ran past the
 // time limit (timed_out), when Ctrl+C, SIGTERM or SIGHUP came meanwhile
 // (interrupted: the caller says so and ends with sys_end_interrupted), and
-// when this program ends by any other signal. After timed_out or interrupted
+// when this program ends by any other signal or is killed outright
+// (SIGKILL: a watcher process ends it then). After timed_out or interrupted
 // both files are gone. They are removed too if this program ends by a
 // signal before sys_release_directory.
 RunOutcome sys_run_and_wait(const std::string& program, const std::string& argument,

@@ -279,11 +279,92 @@ void end_descendants()
 #endif
 }
 
+// The child's group should this program be killed outright (SIGKILL), which
+// no handler sees: a process of its own, forked once the group is there,
+// waits on a pipe whose other end only this program holds. The system
+// closes that end when this program ends; the watcher then ends the group.
+// A byte on it says that the run has ended the group itself. (The child
+// alone would die with this program anyway, PR_SET_PDEATHSIG, but not what
+// it started in its group.)
+struct GroupWatch {
+    pid_t watcher = -1;
+    int pipe_end = -1;
+};
+
+[[noreturn]] void watch_group(pid_t group, int pipe_end)
+{
+    // Nothing of this program's own: no handlers, no descriptor but the pipe.
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP)
+            sigaction(s, &ignored, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int kept = pipe_end;
+#ifdef __linux__
+    if (kept > 0)
+        close_range(0, static_cast<unsigned>(kept) - 1, 0);
+    close_range(static_cast<unsigned>(kept) + 1, ~0U, 0);
+#else
+    for (int fd = 0; fd < 4096; ++fd)
+        if (fd != kept)
+            ::close(fd);
+#endif
+    char told = 0;
+    ssize_t got = retry_interrupted([&] { return ::read(kept, &told, 1); });
+    if (got == 0)
+        kill(-group, SIGKILL);
+    _exit(0);
+}
+
+// Starts the watcher of the child's group; none where the system cannot
+// start one (the run goes on, as safe as before).
+GroupWatch start_group_watch(pid_t group)
+{
+    GroupWatch watch;
+    int link[2];
+    if (pipe2(link, O_CLOEXEC) != 0)
+        return watch;
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    pid_t watcher = fork();
+    if (watcher == 0)
+        watch_group(group, link[0]);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    ::close(link[0]);
+    if (watcher < 0) {
+        ::close(link[1]);
+        return watch;
+    }
+    watch.watcher = watcher;
+    watch.pipe_end = link[1];
+    return watch;
+}
+
+// The group is ended: the watcher leaves without a word, and is reaped.
+void end_group_watch(GroupWatch& watch)
+{
+    if (watch.watcher < 0)
+        return;
+    char done = 1;
+    (void)retry_interrupted([&] { return ::write(watch.pipe_end, &done, 1); });
+    ::close(watch.pipe_end);
+    retry_interrupted([&] { return waitpid(watch.watcher, nullptr, 0); });
+    watch = GroupWatch{};
+}
+
 // The whole group goes with the child: nothing it started runs on alone.
-// Then the child is reaped, and how it ended noted.
-void end_child_group(pid_t child)
+// Then the child is reaped, and how it ended noted. The group's number
+// stays the child's until it is reaped, so the watcher, told only now, can
+// never end another group.
+void end_child_group(pid_t child, GroupWatch& watch)
 {
     kill(-child, SIGKILL);
+    end_group_watch(watch);
     // Forgotten before the reaping, after which its number may be another's.
     remember_child_group(0);
     int status = 0;
@@ -424,9 +505,10 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     ::close(report[1]);
     ::close(input);
     if (child > 0) {
+        GroupWatch watch = start_group_watch(child);
         if (exec_succeeded(report[0], start_error))
             outcome = wait_within_limits(child, began, limits, sleeping, interruption);
-        end_child_group(child);
+        end_child_group(child, watch);
     }
     ::close(report[0]);
     if (outcome == RunOutcome::ran)

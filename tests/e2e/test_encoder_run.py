@@ -97,20 +97,21 @@ class Signals(EncoderRunCase):
                 self.assertEqual(run.returncode, -number)
                 self.assert_nothing_left(case, pids)
 
-    def test_the_encoder_does_not_outlive_a_killed_run(self):
+    def test_the_encoders_group_does_not_outlive_a_killed_run(self):
+        # SIGKILL, which no handler sees: the encoder dies with the run, and
+        # the run's watcher ends what it started in its group.
         case = self.hanging_case()
         run = self.start(case)
-        encoder = wait_for_file(self, case.rec / "encoder")
+        pids = [wait_for_file(self, case.rec / n) for n in ("encoder", "grandchild")]
+        self.addCleanup(lambda: [os.kill(p, signal.SIGKILL) for p in pids if alive(p)])
         run.kill()
         run.wait(timeout=10)
-        run.stdout.close()  # the grandchild, which nothing can end now, holds it open
-        deadline = time.monotonic() + 5
-        while alive(encoder) and time.monotonic() < deadline:
+        run.stdout.close()
+        deadline = time.monotonic() + 10
+        while any(alive(p) for p in pids) and time.monotonic() < deadline:
             time.sleep(0.02)
-        self.assertFalse(alive(encoder), "the encoder runs on")
-        grandchild = int((case.rec / "grandchild").read_text())
-        if alive(grandchild):
-            os.kill(grandchild, signal.SIGKILL)
+        self.assertFalse(alive(pids[0]), "the encoder runs on")
+        self.assertFalse(alive(pids[1]), "the encoder's grandchild runs on")
 
     def test_ctrl_c_in_a_terminal(self):
         case = self.hanging_case()

@@ -188,8 +188,10 @@ Msk144Encoding msk144_encode(const std::string& argument)
     ShortForm short_form = short_form_of(text);
     Packed packed = pack_message(packed_text);
     // A text of the short form's shape it cannot pack is a bad message even
-    // where the packing would stop ("<K1A W9X> +333").
-    if (packed.outcome == PackOutcome::stopped && short_form == ShortForm::broken) {
+    // where the packing would stop ("<K1A W9X> +333") or leave its fields
+    // unset ("<K1A G4ABC/P> 570012 JO62QM").
+    if ((packed.outcome == PackOutcome::stopped || packed.outcome == PackOutcome::undefined) &&
+        short_form == ShortForm::broken) {
         bad_message(out);
         return out;
     }

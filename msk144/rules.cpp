@@ -127,8 +127,10 @@ const Rule rules[] = {
     {rule_open_bracket_hash_zero, RuleKind::compatible, "K1A <W9X FN42",
      "A call in a bracket left open, shaped like a standard call with the '<' among its "
      "characters (or a compound call of one), is sent as the hash 0, printed <...> (\"K1A "
-     "<...> FN42\"); so too as a call of a field-day or roundup exchange (\"<K1AB W9XYZ 6A "
-     "WI\" is \"<...> W9XYZ 6A WI\").",
+     "<...> FN42\"); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
+     "WI\" is \"<...> W9XYZ 6A WI\", \"G4ABC/P> <K1A 579 MA\" \"<...> <...> 579 MA\"), "
+     "where an exchange msk144code cannot fill is rule U1 (\"G4ABC/P> <K1A 570012 "
+     "JO62QM\" stops or is free text, from run to run).",
      here_full},
     {rule_name_to_bracket, RuleKind::compatible, "CQ <ABCDE>F K1A",
      "A hashed call with a '>' in it is kept for the decoded text up to that '>': the listing "
@@ -376,6 +378,11 @@ const Rule rules[] = {
      "as a nonstandard-call message: where no standard message takes the words, free text. "
      "It judges the bracketed word without its first and last character, so a bracket left "
      "open may count (\"<K1ABCD W9XYZ\" is \"K1ABCD W9XYZ\"; \"<K1ABC> W9XYZ X\" too).",
+     here_full},
+    {rule_blank_before_hashed_call, RuleKind::compatible, "# <K1ABC>",
+     "A nonstandard-call message whose plain call is empty (its characters all outside the "
+     "alphabet, a number below 0) before the hashed call: the listing keeps the blank "
+     "between them, the text sent starts with it (\" <K1ABC>\").",
      here_full},
 };
 

@@ -106,3 +106,4 @@ inline constexpr const char* rule_report_unread_beside_section =
     "C71-report-unread-beside-section";
 inline constexpr const char* rule_standard_pair_not_nonstandard =
     "C72-standard-pair-not-nonstandard";
+inline constexpr const char* rule_blank_before_hashed_call = "C81-blank-before-hashed-call";

@@ -156,8 +156,12 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         h12 = call_hash(hashed.call, 12);
         remember_call(packed.known, hashed.call);
     }
+    uint64_t plain_number = nonstandard_call_number(plain);
+    // An empty plain call keeps its blank before the hashed one (rule C81).
+    if (call58_text(plain_number).empty() && hashed_second && !cq && !packed.rule)
+        packed.rule = rule_blank_before_hashed_call;
     put_field(packed.bits, nonstandard::hash, h12);
-    put_field(packed.bits, nonstandard::call, nonstandard_call_number(plain));
+    put_field(packed.bits, nonstandard::call, plain_number);
     put_field(packed.bits, nonstandard::hashed_second, hashed_second ? 1 : 0);
     put_field(packed.bits, nonstandard::ending, r2);
     put_field(packed.bits, nonstandard::cq, cq ? 1 : 0);
@@ -237,7 +241,7 @@ std::string unpack_nonstandard(const PayloadBits& bits, const KnownCalls& known)
     }
     static const char* const endings[] = {"", " RRR", " RR73", " 73"};
     // The listing keeps the blank before a hashed second call after an empty
-    // first one.
+    // first one (rule C81).
     text += endings[r2];
     while (!text.empty() && text.back() == ' ')
         text.pop_back();

@@ -22,9 +22,9 @@ struct PlatformServices final : RunServices {
 
     SystemFamily family() override { return sys_family(); }
     std::string environment(const std::string& name) override { return sys_environment(name); }
-    std::string find_program(const std::string& file_name, std::string& refusal) override
+    std::string find_program(const std::string& file_name, std::string& reason) override
     {
-        return sys_find_program(file_name, refusal);
+        return sys_find_program(file_name, reason);
     }
     RunOutcome run_and_wait(const std::string& program, const std::string& argument,
                             const std::string& output_file, const std::string& error_file,

@@ -32,7 +32,7 @@ struct RunServices {
     // The system and the child process.
     virtual SystemFamily family() = 0;
     virtual std::string environment(const std::string& name) = 0;
-    virtual std::string find_program(const std::string& file_name, std::string& refusal) = 0;
+    virtual std::string find_program(const std::string& file_name, std::string& reason) = 0;
     virtual RunOutcome run_and_wait(const std::string& program, const std::string& argument,
                                     const std::string& output_file, const std::string& error_file,
                                     const ChildLimits& limits, std::string& reason) = 0;

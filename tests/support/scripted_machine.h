@@ -113,9 +113,9 @@ struct ScriptedMachine : RunServices {
         auto found = variables.find(name);
         return found == variables.end() ? std::string() : found->second;
     }
-    std::string find_program(const std::string&, std::string& refusal) override
+    std::string find_program(const std::string&, std::string& reason) override
     {
-        refusal = encoder_refusal;
+        reason = encoder_refusal;
         return encoder_refusal.empty() ? encoder : std::string();
     }
     RunOutcome run_and_wait(const std::string&, const std::string& argument,

@@ -361,7 +361,7 @@ class Pty:
     program writes is seen as written, and the test answers (or not) the
     cursor query."""
 
-    def __init__(self, test, case, args=(), env=None, answer_after=None):
+    def __init__(self, test, case, args=(), env=None, answer_after=None, held=False):
         self.test = test
         environment = dict(os.environ, **case.program_env())
         environment.update(env or {})
@@ -374,6 +374,7 @@ class Pty:
         test.addCleanup(self.close)
         self.output = b""
         self.answer_after = answer_after
+        self.held = held  # the queries seen are answered only after release()
         self.queries = 0  # cursor queries seen so far
         self.answers_due = []  # when each unanswered one is answered
         self.answered = 0
@@ -405,10 +406,23 @@ class Pty:
                     return
                 self.output += data
                 queries = self.output.count(b"\x1b[6n")
-                if self.answer_after is not None:
+                if self.answer_after is not None and not self.held:
                     self.answers_due += [time.monotonic() + self.answer_after] * (
                         queries - self.queries)
                 self.queries = queries
+
+    def release(self):
+        """Answers the queries held back so far, answer_after from now, and
+        those to come as they come."""
+        self.held = False
+        self.answers_due = [time.monotonic() + self.answer_after] * (self.queries - self.answered)
+
+    def pump_until(self, condition, what, timeout=10):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                self.test.fail(f"timed out waiting for {what}; output: {self.output!r}")
+            self.pump(0.02)
 
     def wait_for(self, text, timeout=10):
         deadline = time.monotonic() + timeout
@@ -521,23 +535,26 @@ class LateCursorAnswer(E2ECase):
                 case = self.new_case()
                 case.install_encoder()
                 symbols = listing_symbols(case.listing(PATTERN))
-                run = Pty(self, case, env={"TERM": "xterm"}, answer_after=0.5)
-                # Every question is answered, each half a second late: at
-                # the prompt, or, with the line typed at once, at the key
-                # wait (the question asked after the encoder's run).
+                # Every question is answered, each half a second late: the
+                # first at the prompt, before the line is typed; or, held
+                # back until the key wait with the line typed at once, there
+                # (the second, asked after the encoder's run, too).
+                run = Pty(self, case, env={"TERM": "xterm"}, answer_after=0.5,
+                          held=where == "key wait")
                 run.wait_for(PROMPT.encode())
                 if where == "prompt":
-                    run.pump(0.8)
-                    self.assertEqual(run.answered, 1)
+                    run.pump_until(lambda: run.answered == 1, "the late answer")
                     run.send(b"cq\r")
                     message = "CQ"
                 else:
                     run.send(b"test\r")
                     message = "TEST"
                 run.wait_for(ANY_KEY.encode())
-                run.pump(1.2)
-                self.assertGreaterEqual(run.queries, 2)
-                self.assertEqual(run.answered, run.queries)
+                self.assertEqual(run.queries, 2)
+                if run.held:
+                    run.release()
+                run.pump_until(lambda: run.answered == run.queries, "the late answers")
+                run.pump(0.5)
                 self.assertFalse(run.ended(), "the late answer ended the key wait")
                 self.assertNotIn(b"5;1R", run.output.split(b"\x1b[6n", 1)[1])
                 run.send(b"q")
@@ -553,7 +570,11 @@ class LateCursorAnswer(E2ECase):
         case = self.new_case()
         case.install_encoder()
         symbols = listing_symbols(case.listing(PATTERN))
-        run = Pty(self, case, args=["test"], env={"TERM": "xterm"}, answer_after=0.5)
+        # Held back until the second is asked, after the encoder's run (an
+        # answer there first would be a key waiting, and no second asked).
+        run = Pty(self, case, args=["test"], env={"TERM": "xterm"}, answer_after=0.2, held=True)
+        run.pump_until(lambda: run.queries == 2 or run.ended(), "the second question")
+        run.release()
         self.assertEqual(run.wait_end(), 0)
         self.assertGreaterEqual(run.queries, 2)
         self.assertEqual(run.answered, run.queries, "the run ended before its answers came")

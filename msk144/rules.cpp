@@ -384,6 +384,13 @@ const Rule rules[] = {
      "alphabet, a number below 0) before the hashed call: the listing keeps the blank "
      "between them, the text sent starts with it (\" <K1ABC>\").",
      here_full},
+    {rule_prefixed_slash_modifier, RuleKind::compatible, "CQ MF/HR0QY Y0W",
+     "CQ and a modifier of up to eight characters with a '/' after its first one or two, and "
+     "after it three characters more than before it at least: sent as the slash modifier "
+     "from its '/' on (rule C28: \"CQ MF/HR0QY Y0W\" is HR0QY Y0W, \"CQ A/K1AB/P W9X\" "
+     "K1AAZ/P W9X); \"CQ A/K1A W9X\", \"CQ MF/K1AB W9X\", \"CQ AB/KA1ABC W9X\" and \"CQ "
+     "./K1AB W9X\" hash \"CQ_\" and the modifier.",
+     here_full},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

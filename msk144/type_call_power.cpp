@@ -157,8 +157,8 @@ std::optional<Packed> pack_compound_power(const std::vector<std::string>& words)
 
     // After a prefix, a call cut before its '>' goes as the hash 0 (printed
     // <...>; rule C22: "PJ4/<K1A 32").
-    bool open_bracket_after =
-        after.size() >= 4 && after[0] == '<' && after.find('>') == std::string::npos;
+    bool open_bracket_after = after.size() >= 4 && after[0] == '<' &&
+                              after.find('>') == std::string::npos && !holds_sign(after);
     // A prefix of four before a call of four or more stops msk144code (a
     // prefix too long for its number; "ABCD/K1AB 5", "ABCD//K1A 5",
     // "3DA0/<K1A 7"), unless a '+', '-', '.' or '?' makes it no compound call.

@@ -123,6 +123,24 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
     return field;
 }
 
+// A modifier of up to eight characters with a '/' after its first one or
+// two, and after that '/' three characters more than before it at least
+// ("A/K1AB", "MF/HR0QY"; not "A/K1A", "MF/K1AB", "AB/KA1ABC"): msk144code
+// sends it as the slash modifier from its '/' on (rule C73: "CQ MF/HR0QY
+// Y0W" is HR0QY Y0W). A '+', '-', '.' or '?' before the '/' makes it none.
+std::optional<CallField> prefixed_slash_modifier_field(const std::string& what,
+                                                       KnownCalls& known)
+{
+    std::size_t slash = what.find('/');
+    if (slash == std::string::npos || slash == 0 || what.size() > 8 ||
+        what.size() - slash - 1 < slash + 3 || holds_sign(what.substr(0, slash)))
+        return std::nullopt;
+    std::optional<CallField> field = slash_modifier_field(what.substr(slash), known);
+    if (field)
+        field->rule = rule_prefixed_slash_modifier;
+    return field;
+}
+
 // A CQ modifier of three digits and one other character that is neither a
 // letter nor a digit, anywhere among them ("+340", "226<", "33/0"; rule
 // C14): msk144code reads its first three characters as a number, as
@@ -330,9 +348,13 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
                 packed.rule = rule_cq_sign_modifier;
             } else {
                 std::optional<CallField> slashed = slash_modifier_field(what, packed.known);
+                if (slashed)
+                    slashed->rule = rule_slash_modifier;
+                else
+                    slashed = prefixed_slash_modifier_field(what, packed.known);
                 first = slashed ? *slashed : cq_modifier_field(what, packed.known);
                 if (slashed)
-                    packed.rule = rule_slash_modifier;
+                    packed.rule = slashed->rule;
             }
             at = 2;
         }

@@ -420,7 +420,7 @@ FIELDS = {
     "cq": (lambda rng: rng.choice(["CQ", "CQ DX", "QRZ", "DE"]), lambda rng: rng.choice([
         "CQ 000", "CQ 999", "CQ 1000", "CQ 99", "CQ A", "CQ ZZZZ", "CQ ABCDE", "CQ_TEST", "CQ_DX", "CQ +340",
         "CQ ?427", "CQ A1", "CQ 1A", "CQ /K1A", "CQ /ABC", "CQ A.B", "CQ <K0>", "CQ_", "CQ " + _odd_char(rng),
-        "CQ DX;", "CQ O"])),
+        "CQ DX;", "CQ O", "CQ A/K1AB", "CQ MF/K1AB", "CQ MF/K1ABC"])),
     "grid": (lambda rng: rng.choice(["FN42", "JO22", "AA00", "RR99"]), lambda rng: rng.choice([
         "AA00", "RR99", "SA00", "AS00", "RS99", "RR73", "AA0", "FN42AB", "FN42X", "FN4", "R FN42", "R RR99", "R SA00"])),
     "report": (lambda rng: rng.choice(["-10", "+05", "R-12", "RRR", "RR73", "73"]), lambda rng: rng.choice([

@@ -174,7 +174,7 @@ bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)
 bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words)
 {
     if ((words.size() != 3 && words.size() != 4) || words[0] != "CQ" || words[1].size() < 2 ||
-        words[1][0] != '/' || !is_bracketed(words[2]))
+        words[1].find('/') == std::string::npos || !is_bracketed(words[2]))
         return false;
     HashedCall hashed = hashed_call(words[2]);
     if (hashed.closed)

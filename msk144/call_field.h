@@ -54,12 +54,12 @@ bool is_digit_second_call(const std::string& call);
 // Of those, the standard calls with a suffix alone.
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed);
 
-// "CQ", a modifier that starts with '/', and a bracket left open around a
+// "CQ", a modifier with a '/' in it, and a bracket left open around a
 // call with its digit second or another that msk144code hashes after a
 // modifier (closed, one of those alone), and one word more or none:
 // msk144code sends the nonstandard-call form of CQ and a modifier, the word
 // dropped (rule C23: "CQ /K1A <K1A" is "CP//K1A <K1A>", so are "CQ /K1A <K1A
-// FN42" and "CQ /K1A <K1A/P> FN42").
+// FN42", "CQ /K1A <K1A/P> FN42" and "CQ A/K1AB <K1A").
 bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words);
 
 // One call of a standard message: its 28-bit field, and its /R or /P.

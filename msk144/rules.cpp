@@ -252,9 +252,9 @@ const Rule rules[] = {
      "(printed <...>).",
      here},
     {rule_slash_modifier_open_bracket, RuleKind::compatible, "CQ /K1A <K1A",
-     "CQ, a modifier that starts with '/', and a bracket left open around a call with its "
-     "digit second, or another that msk144code hashes after a modifier (rule C43), and one "
-     "word more or none: the nonstandard-call form of CQ and a modifier, the word dropped "
+     "CQ, a modifier with a '/' in it (\"/K1A\", \"A/K1AB\", \"A/P\"), and a bracket left "
+     "open around a call with its digit second, or another that msk144code hashes after a "
+     "modifier (rule C43), and one word more or none: the nonstandard-call form of CQ and a modifier, the word dropped "
      "(\"CP//K1A <K1A>\"; \"CQ /K1A <AB/PA3XYZ JO22\" is \"CP//K1A <AB/PA3XYZ>\"); so too "
      "a closed bracket around such a call (\"CQ /K1A <K1ABC/P> FN42\"), where RRR, RR73 or "
      "73 as the word is kept (\"CQ /K1A <K1ABC/P> 73\" is \"CP//K1A <K1ABC/P> 73\").",

@@ -80,7 +80,7 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
         bracketed = words[2];
         hashed = hashed_call(bracketed);
         hashed_second = true;
-        // After a modifier that starts with '/', RRR, RR73 or 73 is kept
+        // After a modifier with a '/' in it, RRR, RR73 or 73 is kept
         // ("CQ /K1A <K1ABC/P> 73" is "CP//K1A <K1ABC/P> 73"); another word
         // is dropped.
         r2 = slash_modifier && words.size() == 4 ? sign_off_field(words[3]) : 0;

@@ -171,6 +171,18 @@ bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)
     return judged <= 3 && judged < before.size();
 }
 
+std::string slash_modifier_part(const std::string& modifier)
+{
+    if (!modifier.empty() && modifier[0] == '/')
+        return modifier;
+    std::size_t slash = modifier.find('/');
+    // A '+', '-', '.' or '?' before the '/' makes it none.
+    if (slash == std::string::npos || slash == 0 || modifier.size() > 8 ||
+        modifier.size() - slash - 1 < slash + 3 || holds_sign(modifier.substr(0, slash)))
+        return {};
+    return modifier.substr(slash);
+}
+
 bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words)
 {
     if ((words.size() != 3 && words.size() != 4) || words[0] != "CQ" || words[1].size() < 2 ||

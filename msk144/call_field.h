@@ -54,6 +54,14 @@ bool is_digit_second_call(const std::string& call);
 // Of those, the standard calls with a suffix alone.
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed);
 
+// The part of a CQ modifier that msk144code reads as a slash modifier: the
+// modifier itself when it starts with '/', else the modifier from its '/'
+// on when that '/' comes after one or two characters and three more follow
+// it than precede it, in eight at most (rule C73: "A/K1AB" is "/K1AB",
+// "MF/HR0QY" "/HR0QY"; "A/K1A", "MF/K1AB", "AB/KA1ABC" none); empty for
+// none.
+std::string slash_modifier_part(const std::string& modifier);
+
 // "CQ", a modifier with a '/' in it, and a bracket left open around a
 // call with its digit second or another that msk144code hashes after a
 // modifier (closed, one of those alone), and one word more or none:

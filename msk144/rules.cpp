@@ -140,7 +140,9 @@ const Rule rules[] = {
     {rule_cq_slash_roundup, RuleKind::compatible, "CQ /K1A K1ABC 579 MA",
      "CQ, a '/' and a standard call, a call and a roundup exchange whose report is a number: "
      "a roundup message, \"CQ_\" and the modifier hashed as its first call (\"<CQ_/K1A> "
-     "K1ABC 579 MA\"); with other words after the call, rule U1.",
+     "K1ABC 579 MA\"; an R before the report too, and a modifier of a short prefix, a '/' "
+     "and a standard call that rule C73 reads: \"CQ A/K1AB K1ABC R 579 MA\"); with other "
+     "words after the call, rule U1.",
      here_full},
     {rule_contest_slash_call_hashed, RuleKind::compatible, "/H7INDN W9X 6A WI",
      "In a field-day or roundup exchange a call of a '/' and six characters (a letter, a "

@@ -210,15 +210,26 @@ bool is_roundup_beside_bracket(const std::vector<std::string>& words)
     return bracketed == 1;
 }
 
-// "CQ", a '/' and a standard call, a call and a roundup exchange whose
-// report is a number: msk144code reads "CQ_" and the modifier as the first
-// call, hashed (rule C52: "CQ /K1A K1ABC 579 MA" is "<CQ_/K1A> K1ABC 579
-// MA"); none for other texts.
+// A CQ modifier whose slash part is a '/' and a standard call ("/K1A",
+// "A/K1AB").
+bool is_slash_call_modifier(const std::string& modifier)
+{
+    std::string part = slash_modifier_part(modifier);
+    return part.size() > 1 && is_standard_call(part.substr(1));
+}
+
+// "CQ", a '/' and a standard call (after a short prefix too, rule C73), a
+// call and a roundup exchange whose report is a number: msk144code reads
+// "CQ_" and the modifier as the first call, hashed (rule C52: "CQ /K1A
+// K1ABC 579 MA" is "<CQ_/K1A> K1ABC 579 MA"); none for other texts.
 std::optional<Packed> roundup_after_slash_modifier(const std::string& text,
                                                    const std::vector<std::string>& words)
 {
-    if (words.size() != 5 || words[0] != "CQ" || words[1].size() < 2 || words[1][0] != '/' ||
-        !is_standard_call(words[1].substr(1)) || !all_digits(words[3]))
+    // An R before the exchange counts ("CQ /K1A K1ABC R 579 MA").
+    bool r = words.size() == 6 && words[3] == "R";
+    std::size_t report = r ? 4 : 3;
+    if (words.size() != (r ? 6u : 5u) || words[0] != "CQ" || !is_slash_call_modifier(words[1]) ||
+        !all_digits(words[report]))
         return std::nullopt;
     std::optional<ContestCalls> calls = contest_calls(words[2], words[2]);
     if (!calls)
@@ -228,7 +239,7 @@ std::optional<Packed> roundup_after_slash_modifier(const std::string& text,
     calls->first.c28 = c28_token_count + call_hash(modifier, 22);
     remember_call(calls->known, modifier);
     std::optional<Packed> roundup =
-        roundup_exchange(text, *calls, false, false, words[3], words[4]);
+        roundup_exchange(text, *calls, false, r, words[report], words[report + 1]);
     if (roundup && roundup->outcome == PackOutcome::packed && !roundup->rule)
         roundup->rule = rule_cq_slash_roundup;
     return roundup;
@@ -242,9 +253,10 @@ std::optional<Packed> roundup_after_slash_modifier(const std::string& text,
 bool is_roundup_after_slash_modifier(const std::vector<std::string>& words)
 {
     KnownCalls scratch;
-    return words.size() == 5 && words[0] == "CQ" && words[1].size() > 1 && words[1][0] == '/' &&
-           is_standard_call(words[1].substr(1)) && standard_call_field(words[2], true, scratch) &&
-           !all_digits(words[3]);
+    // An R before them counts as in the roundup ("CQ /K1A K1ABC R X Y").
+    std::size_t report = words.size() == 6 && words[3] == "R" ? 4 : 3;
+    return words.size() == report + 2 && words[0] == "CQ" && is_slash_call_modifier(words[1]) &&
+           standard_call_field(words[2], true, scratch) && !all_digits(words[report]);
 }
 
 }  // namespace

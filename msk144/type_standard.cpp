@@ -123,24 +123,6 @@ std::optional<CallField> slash_modifier_field(const std::string& what, KnownCall
     return field;
 }
 
-// A modifier of up to eight characters with a '/' after its first one or
-// two, and after that '/' three characters more than before it at least
-// ("A/K1AB", "MF/HR0QY"; not "A/K1A", "MF/K1AB", "AB/KA1ABC"): msk144code
-// sends it as the slash modifier from its '/' on (rule C73: "CQ MF/HR0QY
-// Y0W" is HR0QY Y0W). A '+', '-', '.' or '?' before the '/' makes it none.
-std::optional<CallField> prefixed_slash_modifier_field(const std::string& what,
-                                                       KnownCalls& known)
-{
-    std::size_t slash = what.find('/');
-    if (slash == std::string::npos || slash == 0 || what.size() > 8 ||
-        what.size() - slash - 1 < slash + 3 || holds_sign(what.substr(0, slash)))
-        return std::nullopt;
-    std::optional<CallField> field = slash_modifier_field(what.substr(slash), known);
-    if (field)
-        field->rule = rule_prefixed_slash_modifier;
-    return field;
-}
-
 // A CQ modifier of three digits and one other character that is neither a
 // letter nor a digit, anywhere among them ("+340", "226<", "33/0"; rule
 // C14): msk144code reads its first three characters as a number, as
@@ -347,14 +329,16 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
                 first.c28 = static_cast<uint32_t>(c28 & ((1 << 28) - 1));
                 packed.rule = rule_cq_sign_modifier;
             } else {
-                std::optional<CallField> slashed = slash_modifier_field(what, packed.known);
-                if (slashed)
-                    slashed->rule = rule_slash_modifier;
-                else
-                    slashed = prefixed_slash_modifier_field(what, packed.known);
+                // "/K1A", or after a short prefix "A/K1AB" from its '/' on
+                // (rule C73).
+                std::string slash_part = slash_modifier_part(what);
+                std::optional<CallField> slashed =
+                    slash_part.empty() ? std::nullopt
+                                       : slash_modifier_field(slash_part, packed.known);
                 first = slashed ? *slashed : cq_modifier_field(what, packed.known);
                 if (slashed)
-                    packed.rule = slashed->rule;
+                    packed.rule = slash_part == what ? rule_slash_modifier
+                                                     : rule_prefixed_slash_modifier;
             }
             at = 2;
         }

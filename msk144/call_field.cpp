@@ -316,6 +316,13 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
             return odd;
         }
         std::string rest = word.substr(slash + 1);
+        // A lone '/' after six characters is dropped (rule C49: "]K1ABC/").
+        if (rest.empty() && slash == 6) {
+            std::optional<CallField> odd = slash_call_field(word.substr(0, slash));
+            if (odd)
+                odd->rule = rule_lone_slash_dropped;
+            return odd;
+        }
         // "^K1AB/", "%K1AB/+" and "#K1AB/QRP/P" (a second '/' other than
         // in /R/P or /P/R) make free text.
         bool two_suffixes = rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest);

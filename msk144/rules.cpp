@@ -122,7 +122,9 @@ const Rule rules[] = {
      here_full},
     {rule_lone_slash_dropped, RuleKind::compatible, "KA1ABC/ W9X",
      "A lone '/' after a standard call of six characters is dropped (\"KA1ABC W9X\"; after a "
-     "shorter call the word makes no call).",
+     "shorter call the word makes no call); so too after six characters of a call that "
+     "starts with a character outside the alphabet (\"]K1ABC/ W9XYZ RR73\" is \"<...> W9XYZ "
+     "RR73\").",
      here_full},
     {rule_open_bracket_hash_zero, RuleKind::compatible, "K1A <W9X FN42",
      "A call in a bracket left open, shaped like a standard call with the '<' among its "

@@ -36,11 +36,14 @@ bool listing_present(RunServices& io)
     return !io.find_file(listing_file_name).empty();
 }
 
-bool remove_listing(RunServices& io, std::string& reason)
+bool remove_listing(RunServices& io, std::string& reason, std::string* left)
 {
     for (const std::string& name : encoder_output_names)
-        if (!io.remove_file(name, reason))
+        if (!io.remove_file(name, reason)) {
+            if (left)
+                *left = name;
             return false;
+        }
     return true;
 }
 

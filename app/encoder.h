@@ -46,8 +46,9 @@ RunOutcome call_encoder(RunServices& io, const std::string& encoder, const std::
 bool listing_present(RunServices& io);
 
 // Removes whatever stands under the names of the encoder's listing and its
-// error output; true when nothing is left.
-bool remove_listing(RunServices& io, std::string& reason);
+// error output; true when nothing is left, else left names the one that
+// stays.
+bool remove_listing(RunServices& io, std::string& reason, std::string* left = nullptr);
 
 // Whether the encoder wrote anything on standard error on its last run.
 bool error_output_present(RunServices& io);

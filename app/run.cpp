@@ -214,9 +214,9 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
                          Listing* listing)
 {
     // Only a listing that this call writes may be read.
-    std::string reason;
-    if (!remove_listing(io, reason)) {
-        show_failure(io, listing_file_name + " from an earlier run cannot be deleted", reason,
+    std::string reason, left;
+    if (!remove_listing(io, reason, &left)) {
+        show_failure(io, left + " from an earlier run cannot be deleted", reason,
                      "Delete it or close the program that holds it, then try again");
         return false;
     }

@@ -19,8 +19,9 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (EARLIER_INCLUDE, FIXTURES, INCLUDE, LISTING, PATTERN_FIXTURE, E2ECase,
-                     cannot_start, include_bytes, listing_symbols, require_posix, require_tool)
+from harness import (EARLIER_INCLUDE, ERROR_OUTPUT, FIXTURES, INCLUDE, LISTING, PATTERN_FIXTURE,
+                     E2ECase, cannot_start, include_bytes, listing_symbols, require_posix,
+                     require_tool)
 
 OLD_TEMPORARY = INCLUDE + ".tmp"
 GOOD = PATTERN_FIXTURE
@@ -419,17 +420,20 @@ class Reasons(E2ECase):
                 self.assertEqual(case.files(), sorted(["MSK144CODE.EXE", INCLUDE]))
 
     def test_a_listing_name_that_cannot_be_cleared(self):
-        case = self.new_case()
-        case.install_encoder()
-        case.listing(GOOD)
-        (case.work / LISTING).mkdir()
-        case.put(INCLUDE, EARLIER_INCLUDE)
-        self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
-        lines = case.stderr.decode("latin-1").split("\n")
-        failure = lines.index(LISTING + " from an earlier run cannot be deleted")
-        self.assertEqual(lines[failure + 1], LISTING + " is a directory")
-        self.assertIsNone(case.encoder_args())
-        self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
+        # The listing's name, or the name of the encoder's error output.
+        for name in (LISTING, ERROR_OUTPUT):
+            with self.subTest(name):
+                case = self.new_case()
+                case.install_encoder()
+                case.listing(GOOD)
+                (case.work / name).mkdir()
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
+                lines = case.stderr.decode("latin-1").split("\n")
+                failure = lines.index(name + " from an earlier run cannot be deleted")
+                self.assertEqual(lines[failure + 1], name + " is a directory")
+                self.assertIsNone(case.encoder_args())
+                self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
 
 
 class StandardDescriptors(E2ECase):

@@ -69,7 +69,7 @@ bool says_what_went_wrong(const std::string& line)
 {
     if (line.find_first_not_of(" \t") == std::string::npos)
         return false;
-    if (starts_with(line, "Note: "))
+    if (starts_with(line, "Note: The following floating-point exceptions are signalling"))
         return false;
     return !(starts_with(line, "At line ") && line.find(" of file ") != std::string::npos);
 }

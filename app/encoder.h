@@ -55,7 +55,7 @@ bool error_output_present(RunServices& io);
 
 // What the encoder's error output says went wrong: its first line that is
 // neither blank nor the Fortran runtime's framing of the message (the
-// "At line N of file F" before it, a "Note:" on floating-point exceptions),
+// "At line N of file F" before it, its note on floating-point exceptions),
 // its control characters as blanks, cut to error_line_limit bytes and shown
 // as the system's text; empty when there is none.
 inline constexpr std::size_t error_line_limit = 160;

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         ComplaintCase{"an_at_line_that_is_no_location", "At line noon it broke\n",
                       "At line noon it broke"},
+        ComplaintCase{"a_note_of_the_encoders_own", "Note: the call is too long\n",
+                      "Note: the call is too long"},
         ComplaintCase{"control_characters_as_blanks", "bad\x1b[2Jvalue\x07\tthere\n",
                       "bad [2Jvalue  there"},
         ComplaintCase{"a_long_line_cut", std::string(500, 'x') + "\n",

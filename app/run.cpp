@@ -398,8 +398,8 @@ int run(const Command& command, RunServices& io)
     const std::string& message = taken.message;
     if (!hold_directory(io))
         return failed(io);
-    // The include file must not be one of the listing's names, which the
-    // encoder fills and the clean-up deletes.
+    // The include file must not be one of the names of the encoder's files,
+    // which the encoder fills and the clean-up deletes.
     std::string file = output_file(command);
     const std::string shown_file = io.shown_text(file);
     std::string reason;

@@ -9,9 +9,9 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import (EARLIER_INCLUDE, INCLUDE, LISTING, E2ECase, include_bytes, listing_symbols,
-                     manual_page_firmware, manual_page_text, mentions_count, readme_snippets,
-                     require_posix, require_tool)
+from harness import (EARLIER_INCLUDE, ERROR_OUTPUT, INCLUDE, LISTING, E2ECase, include_bytes,
+                     listing_symbols, manual_page_firmware, manual_page_text, mentions_count,
+                     readme_snippets, require_posix, require_tool)
 
 # raw message, given as the command tail (True) or on standard input (False)
 # The message as given, on the command line or typed; what the encoder gets
@@ -93,6 +93,25 @@ class RealEncoder(E2ECase):
                 self.assertTrue(mentions_count(err, count), err)
                 self.assertIn(shutil.which("msk144code"), err)
                 self.assertNotIn("Symbols stored in", out + err)
+
+    def test_a_text_msk144code_stops_on_keeps_its_backtrace_off_the_screen(self):
+        # Its Fortran runtime stops it with a backtrace on standard error and
+        # exit status 2: the reason quotes the runtime's error, and the whole
+        # backtrace is kept beside the listing.
+        for raw in ["K1A W9X +333", "CQ ?427 A61A"]:
+            with self.subTest(raw):
+                case = self.new_case()
+                case.put(INCLUDE, EARLIER_INCLUDE)
+                self.assertEqual(case.run_plain([raw]), 1, case.shown())
+                shown = case.shown()
+                self.assertRegex(shown, r'The encoder said "Fortran runtime error: [^"]+"\n')
+                self.assertIn("(exit status 2) is kept in MSK144TEMP.TXT, its error output in "
+                              f"{ERROR_OUTPUT}", shown)
+                for part in ("At line", "Backtrace", "???"):
+                    self.assertNotIn(part, shown)
+                said = case.get(ERROR_OUTPUT).decode("latin-1")
+                self.assertIn("Error termination. Backtrace:", said)
+                self.assertEqual(case.get(INCLUDE), EARLIER_INCLUDE)
 
     def test_texts_msk144code_has_no_defined_answer_for_get_the_built_in_one_every_run(self):
         # Checked by the built-in encoder (not forced), msk144code's answer

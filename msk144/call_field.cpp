@@ -323,24 +323,19 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
                 odd->rule = rule_lone_slash_dropped;
             return odd;
         }
-        // "^K1AB/", "%K1AB/+" and "#K1AB/QRP/P" (a second '/' other than
-        // in /R/P or /P/R) make free text.
-        bool two_suffixes = rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest);
-        bool slash_after = rest == "/" || rest == "R/" || rest == "P/";  // "#K1AB//", "!K1AB/R/"
         // The suffix is shorter than the call before it, and of four
-        // characters at most ("]K1A/ABCD" and "]K1ABC/ABCDE" make free text).
+        // characters at most ("]K1A/ABCD" and "]K1ABC/ABCDE" make free text),
+        // with no '+', '-', '.' or '?' ("^K1AB/" and "%K1AB/+" make free
+        // text). It is dropped, and a /R or /P that ends the word counts
+        // ("]K1AB/R//P" and "]K1AB/XY/P" are /P).
         if (rest.size() >= slash || rest.size() > 4)
             return no_call(rule_odd_call_suffix);
-        if (rest.empty() || holds_sign(rest) ||
-            (rest.find('/') != std::string::npos && !two_suffixes && !slash_after))
+        if (rest.empty() || holds_sign(rest))
             return std::nullopt;
         std::optional<CallField> head = slash_call_field(word.substr(0, slash));
         if (head) {
             head->rule = rule_odd_call_suffix;
-            if (rest == "R" || rest == "P")
-                head->suffix = rest[0];
-            else if (rest.size() == 3 && rest[1] == '/' && rover_or_portable(rest))
-                head->suffix = rest.back();
+            head->suffix = rover_or_portable(word);
         }
         return head;
     }

@@ -243,9 +243,9 @@ const Rule rules[] = {
      here},
     {rule_odd_call_suffix, RuleKind::compatible, "]K1AB/ABC A1B",
      "A call that starts with a character outside the free-text alphabet (a number of its "
-     "own, counting it -1) may have a suffix after a '/': /R or /P counts, the last of two, "
-     "anything else is dropped, where it is shorter than the call and of four characters at "
-     "most (\"]K1A/ABCD\" makes free text); before a power, the suffix goes in the suffix "
+     "own, counting it -1) may have a suffix after a '/': it is dropped, and a /R or /P that "
+     "ends the word counts (\"]K1AB/R//P\" is /P), where the suffix is shorter than the "
+     "call and of four characters at most (\"]K1A/ABCD\" makes free text); before a power, the suffix goes in the suffix "
      "field; in a field-day, roundup or DXpedition exchange the word is hashed whole "
      "(\"<]K1AB/AB> W9XYZ 6A WI\") where rule C64 does not read it. Such a "
      "call is kept among the calls named by their hash: a hashed call of the same hash shows "
@@ -351,7 +351,9 @@ const Rule rules[] = {
      here_full},
     {rule_dxpedition_hash_from_any_call, RuleKind::compatible, "N5QN RR73; Y7HIA <AB> -5",
      "msk144code names the DXpedition's 10-bit hash from every call of the message, the "
-     "standard ones too: a short call whose hash is that of one of them shows as it (<N5QN>).",
+     "standard ones too: a short call whose hash is that of one of them shows as it (<N5QN>); "
+     "a call with a '>' in it only up to it (\">K1AB/AB RR73; W9XYZ <KH7Z> -05\" shows "
+     "<...>).",
      here_full},
     {rule_eu_vhf_rest_dropped, RuleKind::compatible, "<PA3XYZ> <DL1ABC> RR 570012 JO62QMX",
      "In an EU VHF message another word than R between the calls and the exchange, and what "

@@ -64,8 +64,8 @@ std::optional<Packed> pack_dxpedition(const std::string& text,
     // gave, the standard ones too (rule C67: "N5QN RR73; Y7HIA <AB> -5"
     // shows <N5QN>, whose 10-bit hash is that of AB).
     packed.known = calls->known;
-    remember_call(packed.known, words[0]);
-    remember_call(packed.known, words[2]);
+    remember_if_nameable(packed.known, words[0]);
+    remember_if_nameable(packed.known, words[2]);
     if (dx.usable)
         remember_call(packed.known, dx.call);
     uint32_t dx_hash = call_hash(dx.call, 10);

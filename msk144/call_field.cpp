@@ -216,9 +216,10 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         field.suffix = call.back();
         call.resize(n - 4);
     } else if (char suffix = rover_or_portable(call);
-               suffix && call.find('/') == call.size() - 2) {
+               suffix && call.find_first_not_of('/', call.find('/')) == call.size() - 1) {
+        // So too after more than one '/' ("<K1ABC//P" is /P).
         field.suffix = suffix;
-        call.resize(call.size() - 2);
+        call.resize(call.find('/'));
     }
     // A compound call with a standard part passes too, the longer part the
     // call as without_compound_part takes it.

@@ -129,7 +129,8 @@ const Rule rules[] = {
     {rule_open_bracket_hash_zero, RuleKind::compatible, "K1A <W9X FN42",
      "A call in a bracket left open, shaped like a standard call with the '<' among its "
      "characters (or a compound call of one), is sent as the hash 0, printed <...> (\"K1A "
-     "<...> FN42\"); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
+     "<...> FN42\"), a /R or /P at its end after one '/' or more its suffix (\"K1A <K1ABC//P "
+     "FN42\" is type 2); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
      "WI\" is \"<...> W9XYZ 6A WI\", \"G4ABC/P> <K1A 579 MA\" \"<...> <...> 579 MA\"), "
      "where an exchange msk144code cannot fill is rule U1 (\"G4ABC/P> <K1A 570012 "
      "JO62QM\" stops or is free text, from run to run).",
@@ -228,7 +229,10 @@ const Rule rules[] = {
      here_full},
     {rule_suffix_after_brackets, RuleKind::compatible, "<K1ABC>/P A0A",
      "A /R or /P after the brackets of a hashed call is its suffix (\"K1A <K1ABC>/P FN42\" is "
-     "type 2), in a word of 13 characters at most (\"K1A <ABCDEFGHIJ>/P FN42\" is type 1).",
+     "type 2), in a word of 13 characters at most (\"K1A <ABCDEFGHIJ>/P FN42\" is type 1); "
+     "after CQ, of a modifier hashed with \"CQ_\" a /R or /P that ends the first 13 "
+     "characters of \"CQ_\" and the modifier counts (\"CQ <J5CQ/P>/PQ K1ABC\" is type 2, "
+     "\"CQ <K1ABC/P>/R K1ABC\" has no /R).",
      here},
     {rule_open_bracket_runs_on, RuleKind::compatible, "CQ DX <K1A X",
      "CQ, a modifier, a bracket left open and one word more: where a call with its digit "

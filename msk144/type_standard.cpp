@@ -80,8 +80,12 @@ CallField cq_modifier_field(const std::string& what, KnownCalls& known)
         field.c28 = c28_token_count + call_hash(hashed, 22);
         field.rule = hashed.find('>') == std::string::npos ? rule_cq_modifier_hashed
                                                             : rule_name_to_bracket;
-        // A modifier ending in /R or /P sets the first call's bit.
-        field.suffix = rover_or_portable(what);
+        // A /R or /P that ends the first 13 characters of "CQ_" and the
+        // modifier sets the first call's bit (rule C18: "CQ <J5CQ/P>/PQ K1ABC"
+        // is type 2, "CQ <K1ABC/P>/R K1ABC" has no /R).
+        field.suffix = rover_or_portable(hashed.substr(0, 13));
+        if (field.suffix != rover_or_portable(what))
+            field.rule = rule_suffix_after_brackets;
         remember_if_nameable(known, hashed);
     }
     return field;

@@ -43,10 +43,9 @@ uint32_t sign_off_field(const std::string& word)
 std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& words)
 {
     // "CQ", a modifier, a bracket left open and one word more: msk144code
-    // reads that word as the suffix of a compound call, or drops it after a
-    // compound call it hashes there (rule C19: "CQ DX <AB/2E0AB SA00").
-    // Without a '/' in the bracket the word after it, whatever it is, is
-    // dropped ("CQ DX <K1A SA00", "CQ DX <K1ABC A.B").
+    // drops the word, whatever it is, after a call with its digit second and
+    // no '/' ("CQ DX <K1A SA00", "CQ DX <K1ABC A.B") and after a compound
+    // call it hashes there (rule C19: "CQ DX <AB/2E0AB SA00").
     bool open_bracket_runs_on =
         words.size() == 4 && words[0] == "CQ" && is_bracketed(words[2]) &&
         !hashed_call(words[2]).closed &&

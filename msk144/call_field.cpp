@@ -522,10 +522,7 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
         // '/' counting -1, where the '/' falls within the six characters
         // (rule C64: "]K1A/AB", "]K1A/R/P"), else its hash ("<]K1AB/AB>").
         if (odd_first && word[0] != '/' && word.find('/') != std::string::npos) {
-            // A lone '/' after six characters is not read ("]K1ABC/").
-            bool lone_slash_after_six = word.size() == 7 && word.find('/') == 6;
-            if (!standard_call_field(lone_slash_after_six ? word.substr(0, 6) : word, false,
-                                     scratch))
+            if (!standard_call_field(word, false, scratch))
                 return std::nullopt;
             if (std::optional<uint32_t> c28 = standard_field_c28(word)) {
                 fields[i]->c28 = *c28;

@@ -22,7 +22,9 @@ const Rule rules[] = {
     {rule_roundup_unfilled, RuleKind::undefined, "K1A W9X R AA",
      "A roundup-shaped exchange msk144code cannot fill: by machine it sends free text, a "
      "payload of 0 or no symbols. So too two calls, one of them in brackets (\"<K1A W9X/P R "
-     "73\"), then R and one word, that no standard message takes. Sent as free text.",
+     "73\"), then R and one word, that no standard message takes; and CQ, '/' and a "
+     "standard call, a bracket left open, R and one word (\"CQ /K1A <K1A R FN42\"). Sent as "
+     "free text.",
      here_valgrind},
     {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
      "Two plain calls, one compound, that no standard message takes (or CQ, a slash and a "

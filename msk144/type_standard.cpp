@@ -316,6 +316,13 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             if ((hashed_third && (words.size() < 4 || what[0] == '/')) ||
                 is_slash_modifier_before_hashed_call(words))
                 return std::nullopt;
+            // After a modifier that starts with '/', a bracket left open and
+            // R make no standard message: after '/' and a standard call a
+            // roundup msk144code cannot fill (rule U1: "CQ /K1A <K1A R FN42"),
+            // else free text ("CQ /AB <K1A R FN42").
+            if (words.size() == 5 && what[0] == '/' && is_bracketed(words[2]) &&
+                !hashed_call(words[2]).closed && words[3] == "R")
+                return std::nullopt;
             if (hashed_third && !is_bracket_hashable_after_cq_modifier(words[2]))
                 return packing_outcome(PackOutcome::declined, rule_cq_modifier_hashed_call);
             if (hashed_third)

@@ -26,7 +26,7 @@ bool take_format(const std::string& value, Command* command)
 {
     const FormatEntry* entry = find_format(value);
     if (!entry) {
-        command->fault = "--format " + value + ": the format is one of " + format_list();
+        command->reason = "--format " + value + ": the format is one of " + format_list();
         return false;
     }
     command->format = entry->format;
@@ -58,7 +58,7 @@ bool take_output(const std::string& value, Command* command)
 {
     std::string fault = output_name_fault(value);
     if (!fault.empty()) {
-        command->fault = "--output " + value + ": " + fault;
+        command->reason = "--output " + value + ": " + fault;
         return false;
     }
     command->output = value;
@@ -71,7 +71,7 @@ bool take_number(const char* name, const std::string& value, double* into, Comma
     char* end = nullptr;
     double number = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || !std::isfinite(number)) {
-        command->fault = std::string(name) + " " + value + ": a number is needed";
+        command->reason = std::string(name) + " " + value + ": a number is needed";
         return false;
     }
     double before = *into;
@@ -79,7 +79,7 @@ bool take_number(const char* name, const std::string& value, double* into, Comma
     std::string problem = audio_signal_problem(command->signal);
     if (!problem.empty()) {
         *into = before;
-        command->fault = std::string(name) + " " + value + ": " + problem;
+        command->reason = std::string(name) + " " + value + ": " + problem;
         return false;
     }
     return true;
@@ -294,18 +294,18 @@ void read_run(Cursor* at, Command* command)
             break;
         std::size_t index = static_cast<std::size_t>(option - known_options);
         if (seen[index]) {
-            command->fault = std::string(option->word) + " is given twice";
+            command->reason = std::string(option->word) + " is given twice";
             return;
         }
         seen[index] = any = true;
         std::string value;
         if (!take_value(at, *option, &value)) {
-            command->fault = std::string(option->word) +
+            command->reason = std::string(option->word) +
                              ": a value in double quotes needs its closing quote, then a blank";
             return;
         }
         if (value.empty()) {
-            command->fault = std::string(option->word) + " needs " + option->needed();
+            command->reason = std::string(option->word) + " needs " + option->needed();
             return;
         }
         if (!option->take(value, command))
@@ -315,7 +315,7 @@ void read_run(Cursor* at, Command* command)
         for (std::size_t i = 0; i < known_option_count; ++i)
             if (seen[i] && known_options[i].word == std::string(name) &&
                 command->format != SymbolFormat::wav) {
-                command->fault = std::string(name) + " is for --format wav alone";
+                command->reason = std::string(name) + " is for --format wav alone";
                 return;
             }
     std::string text = rest(*at);
@@ -363,9 +363,9 @@ Command read_command(const CommandArguments& arguments)
     read_run(&at, &command);
     // Where the shell split the words an option that cannot be used is a
     // command line refused; on Windows the run shows it, as it always did.
-    if (arguments.split_by_shell && !command.fault.empty()) {
+    if (arguments.split_by_shell && !command.reason.empty()) {
         command.action = CommandAction::refuse;
-        command.text = usage_refusal(command.fault, arguments.tail);
+        command.text = usage_refusal(command.reason, arguments.tail);
     }
     return command;
 }

@@ -25,7 +25,7 @@ struct Command {
     SymbolFormat format = SymbolFormat::de;
     std::string output;  // --output's file name; empty for the format's own
     AudioSignal signal;  // --centre, --period, --ppm: the sound's (--format wav)
-    std::string fault;  // why the options cannot be used; empty when they can
+    std::string reason;  // why the options cannot be used; empty when they can
     std::string message;  // what follows the options; empty: the prompt asks
 };
 

@@ -92,7 +92,7 @@ TEST(CommandLine, AnOptionsValueMayFollowItsEqualsSign)
         for (const char* tail : {"--format=c CQ", "--output=b.h", "--format c --output=x.inc DX"}) {
             Command command = on(posix, tail);
             EXPECT_EQ(command.action, CommandAction::run) << tail;
-            EXPECT_EQ(command.fault, "") << tail;
+            EXPECT_EQ(command.reason, "") << tail;
         }
 }
 
@@ -170,7 +170,7 @@ TEST(CommandLine, OptionsBeforeTheMessageChooseTheFormatAndTheFile)
         for (const OptionCase& c : both) {
             Command command = on(posix, c.tail);
             EXPECT_EQ(command.action, CommandAction::run) << c.tail;
-            EXPECT_EQ(command.fault, "") << c.tail;
+            EXPECT_EQ(command.reason, "") << c.tail;
             EXPECT_EQ(command.format, c.format) << c.tail;
             EXPECT_EQ(command.output, c.output) << c.tail;
             EXPECT_EQ(command.message, c.message) << c.tail;
@@ -185,7 +185,7 @@ TEST(CommandLine, OptionsBeforeTheMessageChooseTheFormatAndTheFile)
     };
     for (const OptionCase& c : windows) {
         Command command = on(false, c.tail);
-        EXPECT_EQ(command.fault, "") << c.tail;
+        EXPECT_EQ(command.reason, "") << c.tail;
         EXPECT_EQ(command.format, c.format) << c.tail;
         EXPECT_EQ(command.output, c.output) << c.tail;
         EXPECT_EQ(command.message, c.message) << c.tail;
@@ -195,13 +195,13 @@ TEST(CommandLine, OptionsBeforeTheMessageChooseTheFormatAndTheFile)
 TEST(CommandLine, OnPosixAValueIsOneArgumentAsTheShellSplitIt)
 {
     Command spaced = read_command(shell_words({"--output", "my beacon.h", "CQ", "K1ABC"}));
-    EXPECT_EQ(spaced.fault, "");
+    EXPECT_EQ(spaced.reason, "");
     EXPECT_EQ(spaced.output, "my beacon.h");
     EXPECT_EQ(spaced.message, "CQ K1ABC");
     EXPECT_EQ(output_file(spaced), "my beacon.h");
 
     Command joined = read_command(shell_words({"--output=my beacon.h", "--format", "c", "cq  dx"}));
-    EXPECT_EQ(joined.fault, "");
+    EXPECT_EQ(joined.reason, "");
     EXPECT_EQ(joined.output, "my beacon.h");
     EXPECT_EQ(joined.format, SymbolFormat::c);
     EXPECT_EQ(joined.message, "cq  dx");
@@ -210,9 +210,9 @@ TEST(CommandLine, OnPosixAValueIsOneArgumentAsTheShellSplitIt)
     // too, as it always did, and a quote of another kind is refused.
     EXPECT_EQ(read_command(shell_words({"--output", "\"my x.h\"", "CQ"})).output, "my x.h");
     EXPECT_EQ(read_command(shell_words({"--output=\"my x.h\""})).output, "my x.h");
-    EXPECT_EQ(read_command(shell_words({"--output", "\"a"})).fault,
+    EXPECT_EQ(read_command(shell_words({"--output", "\"a"})).reason,
               "--output \"a: a file name cannot hold control characters, '?', '*' or '\"'");
-    EXPECT_EQ(read_command(shell_words({"--output", ""})).fault, "--output needs a file name");
+    EXPECT_EQ(read_command(shell_words({"--output", ""})).reason, "--output needs a file name");
 }
 
 #ifndef _WIN32
@@ -225,7 +225,7 @@ TEST(CommandLine, OnPosixFileNamesAreTheShellsBytesAndOnlyTheMessageIsCodePageTe
                                  "\xFF.inc", "caf\xC3\xA9.inc"};
     for (const char* name : names) {
         Command run = read_command(shell_words({"--output", name, "caf\xC3\xA9", "\u03A9"}));
-        EXPECT_EQ(run.fault, "") << name;
+        EXPECT_EQ(run.reason, "") << name;
         EXPECT_EQ(run.output, name);
         EXPECT_EQ(run.message, "caf\xE9 \x8D");
         Command read = read_command(shell_words({"--read", name}));
@@ -258,7 +258,7 @@ TEST(CommandLine, TheSoundsValuesShapeItsSignal)
 {
     for (bool posix : {true, false}) {
         Command command = on(posix, "--centre 1650 --format wav --period=30 --ppm -2000 CQ K1ABC");
-        EXPECT_EQ(command.fault, "");
+        EXPECT_EQ(command.reason, "");
         EXPECT_EQ(command.format, SymbolFormat::wav);
         EXPECT_EQ(command.signal.centre_hz, 1650);
         EXPECT_EQ(command.signal.period_s, 30);
@@ -310,7 +310,7 @@ TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
     for (bool posix : {true, false}) {
         for (const auto& [tail, fault] : both) {
             Command command = on(posix, tail);
-            EXPECT_EQ(command.fault, fault) << tail;
+            EXPECT_EQ(command.reason, fault) << tail;
             // Refused with the usage on POSIX; on Windows the run shows why.
             EXPECT_EQ(command.action, posix ? CommandAction::refuse : CommandAction::run) << tail;
             if (posix) {
@@ -327,7 +327,7 @@ TEST(CommandLine, AnOptionThatCannotBeUsedIsRefusedWithItsReason)
                                "then a blank"},
     };
     for (const auto& [tail, fault] : windows)
-        EXPECT_EQ(on(false, tail).fault, fault) << tail;
+        EXPECT_EQ(on(false, tail).reason, fault) << tail;
 }
 
 TEST(CommandLineAnswer, HelpNamesEveryFormatWithItsFile)

@@ -115,7 +115,7 @@ EncoderChoice choose_encoder(RunServices& io)
         return choice;
     }
     if (!wanted.empty() && wanted != "outside") {
-        choice.fault = encoder_choice_variable + " is \"" + io.shown_text(wanted) +
+        choice.reason = encoder_choice_variable + " is \"" + io.shown_text(wanted) +
                        "\"; it must be builtin, outside, or not set";
         return choice;
     }
@@ -126,7 +126,7 @@ EncoderChoice choose_encoder(RunServices& io)
             seconds =
                 timeout[i] >= '0' && timeout[i] <= '9' ? seconds * 10 + (timeout[i] - '0') : 86401;
         if (seconds < 1 || seconds > 86400) {
-            choice.fault = encoder_timeout_variable + " is \"" + io.shown_text(timeout) +
+            choice.reason = encoder_timeout_variable + " is \"" + io.shown_text(timeout) +
                            "\"; it must be a whole number of seconds from 1 to 86400";
             return choice;
         }
@@ -136,7 +136,7 @@ EncoderChoice choose_encoder(RunServices& io)
     std::string refusal;
     choice.outside = find_encoder(io, refusal);
     if (!refusal.empty()) {
-        choice.fault = refusal;
+        choice.reason = refusal;
         choice.refused = true;
         return choice;
     }

@@ -70,7 +70,7 @@ struct EncoderChoice {
     EncoderKind kind = EncoderKind::outside;
     std::string outside;  // what starts the outside encoder; empty when not found
     bool forced = false;  // chosen by SYMPACKER_ENCODER
-    std::string fault;  // not empty: a variable holds something else, or the
+    std::string reason;  // not empty: a variable holds something else, or the
                         // encoder found is not run (refused)
     bool refused = false;
     int timeout_s = default_encoder_timeout_s;

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         ReadBack read = read_back(platform_services(), command.read_file);
         if (!print(stdout, read.report))
             end_unwritten();
-        print(stderr, read.refusal);
+        print(stderr, read.reason);
         sys_end(static_cast<uint32_t>(read.exit_code));
     }
     con_start();

@@ -48,13 +48,13 @@ TakenMessage take_message(RunServices& io, const std::string& given)
     std::string raw = given;
     if (raw.empty()) {
         io.write(message_prompt);
-        switch (io.read_line(raw, taken.reason)) {
+        switch (io.read_line(raw, taken.system_reason)) {
         case ReadOutcome::line: taken.typed = io.has_keyboard(); break;
         case ReadOutcome::end_of_data:
-            taken.failure = "No message was given: the input ended before any character";
+            taken.reason = "No message was given: the input ended before any character";
             return taken;
         case ReadOutcome::failure:
-            taken.failure = "The message cannot be read from standard input";
+            taken.reason = "The message cannot be read from standard input";
             return taken;
         }
     }

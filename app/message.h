@@ -33,8 +33,8 @@ std::string normalise_message(const std::string& raw, bool ascii_only);
 struct TakenMessage {
     std::string message;  // what is encoded and shown: 1 to msk144_message_limit characters
     std::string given;  // what the user gave, upper-cased, before the rule and the cut
-    std::string failure;  // not empty: there is no message, and why
-    std::string reason;  // the system's reason for that failure, when it gave one
+    std::string reason;  // not empty: there is no message, and why
+    std::string system_reason;  // what the system said of it, when it said something
     bool typed = false;  // it came from the prompt, typed at a keyboard
 };
 

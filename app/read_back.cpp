@@ -201,17 +201,17 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
     switch (io.load(file_name, recording_limit, bytes, reason)) {
     case LoadOutcome::loaded: break;
     case LoadOutcome::too_large:
-        result.refusal = too_large.substr(0, too_large.size() - 1) + ", and larger than " +
+        result.reason = too_large.substr(0, too_large.size() - 1) + ", and larger than " +
                          std::to_string(recording_limit / (1024 * 1024)) +
                          " MiB: too long a recording\n";
         return result;
-    case LoadOutcome::failure: result.refusal = reason + "\n"; return result;
+    case LoadOutcome::failure: result.reason = reason + "\n"; return result;
     }
     if (audio_looks_like_wav(bytes)) {
         AudioReport report;
         std::string why;
         if (!audio_read_recording(bytes, &report, &why)) {
-            result.refusal =
+            result.reason =
                 io.shown_text(file_name) + " cannot be read as a recording: " + why + "\n";
             return result;
         }
@@ -220,13 +220,13 @@ ReadBack read_back(RunServices& io, const std::string& file_name)
         return result;
     }
     if (bytes.size() > beacon_file_limit) {
-        result.refusal = too_large;
+        result.reason = too_large;
         return result;
     }
     BeaconFile file = read_beacon_file(bytes);
-    if (!file.fault.empty()) {
-        result.refusal = "No frame of 144 symbols in " + io.shown_text(file_name) + kind_of(file) +
-                         ": " + file.fault + "\n";
+    if (!file.reason.empty()) {
+        result.reason = "No frame of 144 symbols in " + io.shown_text(file_name) + kind_of(file) +
+                         ": " + file.reason + "\n";
         return result;
     }
     std::string argument = file.has_message ? encoder_argument(file.message) : std::string();

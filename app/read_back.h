@@ -10,7 +10,7 @@
 struct ReadBack {
     int exit_code = 1;  // 0 for a valid frame
     std::string report;  // what the frame is and sends, for standard output
-    std::string refusal;  // why the file gives no frame at all, for standard error
+    std::string reason;  // why the file gives no frame at all, for standard error
 };
 
 ReadBack read_back(RunServices& io, const std::string& file_name);

@@ -45,7 +45,7 @@ TEST_F(ReadBackFiles, NamesTheMessageAndTypeOfAValidFrame)
         put_include("MSK144SYMBS.INC", c.message, symbols_of(c.message));
         ReadBack read = read_back(platform_services(), name("MSK144SYMBS.INC"));
         EXPECT_EQ(read.exit_code, 0) << c.message;
-        EXPECT_EQ(read.refusal, "");
+        EXPECT_EQ(read.reason, "");
         EXPECT_NE(read.report.find("holds a valid MSK144 frame"), std::string::npos) << read.report;
         EXPECT_NE(read.report.find(c.sends), std::string::npos) << read.report;
         EXPECT_NE(read.report.find(c.type), std::string::npos) << read.report;
@@ -148,7 +148,7 @@ TEST_F(ReadBackFiles, RefusesFilesWithoutAFrameWithTheReason)
         ReadBack read = read_back(platform_services(), name(c.file));
         EXPECT_EQ(read.exit_code, 1) << c.file;
         EXPECT_EQ(read.report, "") << c.file;
-        EXPECT_NE(read.refusal.find(c.said), std::string::npos) << read.refusal;
+        EXPECT_NE(read.reason.find(c.said), std::string::npos) << read.reason;
     }
 }
 

@@ -372,14 +372,14 @@ int run(const Command& command, RunServices& io)
     // under the reason. (Where the shell split the words it was refused
     // before the run; on Windows the run shows it, in a window that may
     // close with the program.)
-    if (!command.fault.empty()) {
-        show_failure(io, command.fault, "", "Nothing was written");
+    if (!command.reason.empty()) {
+        show_failure(io, command.reason, "", "Nothing was written");
         show_note(io, usage_line());
         end_run(io, io.window_closes_at_exit());
         return exit_usage;
     }
-    if (!choice.fault.empty()) {
-        show_failure(io, choice.fault, "",
+    if (!choice.reason.empty()) {
+        show_failure(io, choice.reason, "",
                      choice.refused ? "Move it away, or set " + encoder_choice_variable +
                                           "=builtin; nothing was written"
                                     : "");
@@ -391,8 +391,8 @@ int run(const Command& command, RunServices& io)
     }
 
     TakenMessage taken = take_message(io, command.message);
-    if (!taken.failure.empty()) {
-        show_failure(io, taken.failure, taken.reason, "Nothing was written");
+    if (!taken.reason.empty()) {
+        show_failure(io, taken.reason, taken.system_reason, "Nothing was written");
         return failed(io);
     }
     const std::string& message = taken.message;

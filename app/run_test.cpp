@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ScreenCase{"a_command_line_that_cannot_be_used",
                    [](ScriptedMachine&, Command& c) {
-                       c.fault = "--format asm: the format is one of de, retlw, c or xc8-eeprom";
+                       c.reason = "--format asm: the format is one of de, retlw, c or xc8-eeprom";
                    },
                    exit_usage,
                    {{"--format asm: the format is one of de, retlw, c or xc8-eeprom", red},

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
 {
     std::string data(reinterpret_cast<const char*>(bytes), size);
     BeaconFile file = read_beacon_file(data);
-    if (!file.fault.empty()) {
+    if (!file.reason.empty()) {
         FUZZ_CHECK(file.symbols == Msk144Symbols{} && file.byte_lines.empty());
-        for (char c : file.fault)
+        for (char c : file.reason)
             FUZZ_CHECK(c >= 0x20 && c < 0x7F);
         return 0;
     }
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     if (file.kind == BeaconFileKind::include_file) {
         BeaconFile again =
             read_beacon_file(include_bytes(include_lines(file.message, file.symbols)));
-        FUZZ_CHECK(again.fault.empty());
+        FUZZ_CHECK(again.reason.empty());
         FUZZ_CHECK(again.symbols == file.symbols);
         FUZZ_CHECK(again.has_message && again.message == file.message);
     }

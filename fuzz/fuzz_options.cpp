@@ -34,7 +34,7 @@ void check_tail(const std::string& tail)
         shell.words.push_back(tail.substr(at));
     for (const CommandArguments* arguments : {&windows, &shell}) {
         Command command = read_command(*arguments);
-        if (command.action != CommandAction::run || !command.fault.empty())
+        if (command.action != CommandAction::run || !command.reason.empty())
             continue;
         FUZZ_CHECK(tail.size() >= command.message.size());
         if (arguments == &windows) {

@@ -184,14 +184,14 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
         if (code.empty())
             continue;
         if (code.find(ctrl_z) != std::string::npos) {
-            file->fault = at_line(line.number) + "a Ctrl-Z, which gpasm does not take";
+            file->reason = at_line(line.number) + "a Ctrl-Z, which gpasm does not take";
             return;
         }
         std::string word, rest;
         split_code(code, &word, &rest);
         if (table && lower(word) == "retlw") {
             if (rest.find(',') != std::string::npos) {
-                file->fault = at_line(line.number) + "a retlw line holds one byte";
+                file->reason = at_line(line.number) + "a retlw line holds one byte";
                 return;
             }
             word = "de";  // one byte, as a data line's
@@ -209,22 +209,22 @@ void format_parts::read_include(const std::vector<Line>& lines, BeaconFile* file
             }
         }
         if (!is_data_directive(word)) {
-            file->fault = at_line(line.number) + quoted(code) + " is not a de or dw line";
+            file->reason = at_line(line.number) + quoted(code) + " is not a de or dw line";
             return;
         }
         std::size_t before = bytes.size();
-        file->fault = read_operands(rest, line.number, &bytes);
-        if (!file->fault.empty())
+        file->reason = read_operands(rest, line.number, &bytes);
+        if (!file->reason.empty())
             return;
         file->byte_lines.insert(file->byte_lines.end(), bytes.size() - before, line.number);
         if (bytes.size() > static_cast<std::size_t>(frame_byte_count)) {
-            file->fault = at_line(line.number) + "more than " + std::to_string(frame_byte_count) +
+            file->reason = at_line(line.number) + "more than " + std::to_string(frame_byte_count) +
                           " bytes of data: more than one frame, or other data too";
             return;
         }
     }
     if (bytes.size() < static_cast<std::size_t>(frame_byte_count)) {
-        file->fault = bytes.empty()
+        file->reason = bytes.empty()
                           ? "no de or dw line holds any symbols"
                           : "only " + std::to_string(bytes.size()) + " bytes of data; a frame is " +
                                 std::to_string(frame_byte_count);

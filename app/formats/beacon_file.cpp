@@ -13,7 +13,7 @@ bool holds_nul(const std::vector<Line>& lines, BeaconFile* file)
 {
     for (const Line& line : lines)
         if (line.text.find('\0') != std::string::npos) {
-            file->fault = at_line(line.number) + "a NUL byte: not a text file";
+            file->reason = at_line(line.number) + "a NUL byte: not a text file";
             return true;
         }
     return false;
@@ -37,7 +37,7 @@ BeaconFile read_beacon_file(const std::string& bytes)
         if (!(first = without_blanks_tabs_returns(line.text)).empty())
             break;
     if (first.empty()) {
-        file.fault = "the file holds no text";
+        file.reason = "the file holds no text";
         return file;
     }
     file.kind = first[0] == ':'                               ? BeaconFileKind::intel_hex
@@ -57,7 +57,7 @@ BeaconFile read_beacon_file(const std::string& bytes)
             return file;
         read_include(source, &file);
     }
-    if (!file.fault.empty()) {
+    if (!file.reason.empty()) {
         file.symbols = Msk144Symbols{};
         file.byte_lines.clear();
     }

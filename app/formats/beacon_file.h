@@ -24,7 +24,7 @@ enum class BeaconFileKind { include_file, intel_hex, c_source };
 
 struct BeaconFile {
     BeaconFileKind kind = BeaconFileKind::include_file;
-    std::string fault;  // why no frame can be taken from the file; empty when one can
+    std::string reason;  // why no frame can be taken from the file; empty when one can
     Msk144Symbols symbols;  // the frame, when there is no fault
     std::vector<int> byte_lines;  // the line (from 1) that each byte stands on
     bool has_message = false;  // an include file's header names its message

@@ -56,7 +56,7 @@ TEST(BeaconFile, ReadsTheToolsOwnIncludeFileWithItsMessage)
 {
     Msk144Symbols symbols = some_symbols();
     BeaconFile file = read_beacon_file(tool_file("CQ K1ABC FN42", symbols));
-    ASSERT_EQ(file.fault, "");
+    ASSERT_EQ(file.reason, "");
     EXPECT_EQ(file.kind, BeaconFileKind::include_file);
     EXPECT_EQ(file.symbols, symbols);
     EXPECT_TRUE(file.has_message);
@@ -109,7 +109,7 @@ TEST(BeaconFile, TakesWhatAPersonDoesToAnIncludeFile)
     };
     for (const Change& change : changes) {
         BeaconFile file = read_beacon_file(change.bytes);
-        EXPECT_EQ(file.fault, "") << change.what;
+        EXPECT_EQ(file.reason, "") << change.what;
         EXPECT_EQ(file.symbols, symbols) << change.what;
         EXPECT_EQ(file.message, "CQ K1ABC FN42") << change.what;
     }
@@ -120,12 +120,12 @@ TEST(BeaconFile, ReadsTheProgramMemoryTableOfTheRetlwFormat)
     std::string table =
         include_bytes(format_lines(SymbolFormat::retlw, "CQ K1ABC FN42", some_symbols()));
     BeaconFile file = read_beacon_file(table);
-    EXPECT_EQ(file.fault, "");
+    EXPECT_EQ(file.reason, "");
     EXPECT_EQ(file.symbols, some_symbols());
     EXPECT_EQ(file.message, "CQ K1ABC FN42");
     // A retlw line too few or a stray instruction is no frame.
     std::size_t last = table.rfind("        retlw");
-    EXPECT_NE(read_beacon_file(table.erase(last, table.find('\n', last) - last + 1)).fault, "");
+    EXPECT_NE(read_beacon_file(table.erase(last, table.find('\n', last) - last + 1)).reason, "");
 }
 
 TEST(BeaconFile, ReadsTheCFormatsThatTheToolWrites)
@@ -136,7 +136,7 @@ TEST(BeaconFile, ReadsTheCFormatsThatTheToolWrites)
         std::string source = include_bytes(format_lines(format, "CQ K1ABC FN42", values));
         BeaconFile file = read_beacon_file(source);
         EXPECT_EQ(file.kind, BeaconFileKind::c_source);
-        EXPECT_EQ(file.fault, "");
+        EXPECT_EQ(file.reason, "");
         EXPECT_EQ(file.symbols, some_symbols());
         EXPECT_TRUE(file.has_message);
         EXPECT_EQ(file.message, "CQ K1ABC FN42");
@@ -145,19 +145,19 @@ TEST(BeaconFile, ReadsTheCFormatsThatTheToolWrites)
         std::size_t first = source.find("0x0B");
         ASSERT_NE(first, std::string::npos);
         std::string bad = source;
-        EXPECT_NE(read_beacon_file(bad.replace(first, 4, "0x1FF")).fault.find("not a byte value"),
+        EXPECT_NE(read_beacon_file(bad.replace(first, 4, "0x1FF")).reason.find("not a byte value"),
                   std::string::npos);
         bad = source;
         std::size_t next = bad.find("0x", first + 4);
         std::string fewer = bad.erase(first, next - first);
-        EXPECT_NE(read_beacon_file(fewer).fault, "");
+        EXPECT_NE(read_beacon_file(fewer).reason, "");
     }
     std::string c = include_bytes(format_lines(SymbolFormat::c, "TNX", values));
-    EXPECT_NE(read_beacon_file(replaced_all(c, "};", "")).fault.find("not closed"),
+    EXPECT_NE(read_beacon_file(replaced_all(c, "};", "")).reason.find("not closed"),
               std::string::npos);
     std::string xc8 = include_bytes(format_lines(SymbolFormat::xc8_eeprom, "TNX", values));
     std::size_t pad = xc8.rfind("0xFF");
-    EXPECT_NE(read_beacon_file(xc8.replace(pad, 4, "0x12")).fault.find("more than 18 bytes"),
+    EXPECT_NE(read_beacon_file(xc8.replace(pad, 4, "0x12")).reason.find("more than 18 bytes"),
               std::string::npos);
 }
 
@@ -193,13 +193,13 @@ TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
     };
     for (const Bad& bad : bads) {
         BeaconFile file = read_beacon_file(bad.bytes);
-        EXPECT_NE(file.fault.find(bad.said), std::string::npos) << file.fault;
+        EXPECT_NE(file.reason.find(bad.said), std::string::npos) << file.reason;
         EXPECT_EQ(file.symbols, Msk144Symbols{});
     }
     // Cut anywhere before its last value ends, the file holds no frame.
     std::size_t last_value = original.rfind('\'');
     for (std::size_t size = 0; size < last_value; ++size)
-        ASSERT_NE(read_beacon_file(original.substr(0, size)).fault, "") << size;
+        ASSERT_NE(read_beacon_file(original.substr(0, size)).reason, "") << size;
 }
 
 // An Intel HEX record, checksum and all.
@@ -253,7 +253,7 @@ TEST(BeaconFile, ReadsTheDataEepromOfAHexFile)
     };
     for (const Form& form : forms) {
         BeaconFile file = read_beacon_file(form.bytes);
-        EXPECT_EQ(file.fault, "") << form.what;
+        EXPECT_EQ(file.reason, "") << form.what;
         EXPECT_EQ(file.kind, BeaconFileKind::intel_hex);
         EXPECT_EQ(file.symbols, symbols) << form.what;
         EXPECT_FALSE(file.has_message);
@@ -289,7 +289,7 @@ TEST(BeaconFile, ReadsThePic18DataEepromOfAHexFile)
     Msk144Symbols symbols = some_symbols();
     std::string code = record(4, 0, {0, 0}) + record(0, 0, {0x00, 0xEF, 0x00, 0xF0});
     BeaconFile file = read_beacon_file(code + pic18_records(symbols) + end_record);
-    EXPECT_EQ(file.fault, "");
+    EXPECT_EQ(file.reason, "");
     EXPECT_EQ(file.symbols, symbols);
     ASSERT_NE(file.target, nullptr);
     EXPECT_EQ(file.target->eeprom_hex_address, 0xF00000u);
@@ -299,7 +299,7 @@ TEST(BeaconFile, ReadsThePic18DataEepromOfAHexFile)
     // the PIC18 bytes cut short are named as such.
     std::string cut = pic18_records(symbols);
     cut = cut.substr(0, cut.rfind(":"));
-    EXPECT_EQ(read_beacon_file(code + cut + end_record).fault,
+    EXPECT_EQ(read_beacon_file(code + cut + end_record).reason,
               "only 16 of the 18 bytes at the data EEPROM's start (0xF00000)");
 }
 
@@ -329,8 +329,8 @@ TEST(BeaconFile, RefusesHexFilesWithoutTheWholeFrame)
     };
     for (const Bad& bad : bads) {
         BeaconFile file = read_beacon_file(bad.bytes);
-        EXPECT_NE(file.fault, "") << bad.bytes;
-        EXPECT_NE(file.fault.find(bad.said), std::string::npos) << file.fault;
+        EXPECT_NE(file.reason, "") << bad.bytes;
+        EXPECT_NE(file.reason.find(bad.said), std::string::npos) << file.reason;
         EXPECT_EQ(file.symbols, Msk144Symbols{});
     }
     // The same byte given twice alike is no conflict, and an EEPROM word's

@@ -179,7 +179,7 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
             std::vector<Value> row = values_between(code, &l, &at, ')');
             // XC8's macro takes eight: a row of another count does not build.
             if (row.size() != eeprom_data_row || row.back().line == 0) {
-                file->fault = at_line(row_line) + "an __EEPROM_DATA line of " +
+                file->reason = at_line(row_line) + "an __EEPROM_DATA line of " +
                               std::to_string(row.size()) + " values, not " +
                               std::to_string(eeprom_data_row);
                 return;
@@ -207,24 +207,24 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
         }
     }
     if (values.empty()) {
-        file->fault = "no " + symbols_label + " array and no __EEPROM_DATA line";
+        file->reason = "no " + symbols_label + " array and no __EEPROM_DATA line";
         return;
     }
     std::vector<uint8_t> bytes;
     for (const Value& value : values) {
         unsigned byte = 0;
         if (value.line == 0) {
-            file->fault = "a list of values is not closed";
+            file->reason = "a list of values is not closed";
             return;
         }
         if (!c_number(value.token, &byte) || byte > 0xFF) {
-            file->fault = at_line(value.line) + quoted(value.token) + " is not a byte value";
+            file->reason = at_line(value.line) + quoted(value.token) + " is not a byte value";
             return;
         }
         // XC8's last row is filled up with the erased EEPROM's 0xFF.
         if (eeprom_rows && bytes.size() >= static_cast<std::size_t>(frame_byte_count)) {
             if (byte != 0xFF) {
-                file->fault = at_line(value.line) + "more than 18 bytes before the 0xFF";
+                file->reason = at_line(value.line) + "more than 18 bytes before the 0xFF";
                 return;
             }
             continue;
@@ -233,7 +233,7 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
         file->byte_lines.push_back(value.line);
     }
     if (bytes.size() != static_cast<std::size_t>(frame_byte_count)) {
-        file->fault = std::to_string(bytes.size()) + " bytes, not the 18 of a frame";
+        file->reason = std::to_string(bytes.size()) + " bytes, not the 18 of a frame";
         file->byte_lines.clear();
         return;
     }

@@ -130,7 +130,7 @@ void read_program_table(const std::map<uint32_t, ProgramByte>& memory, BeaconFil
             if (lines.size() != static_cast<std::size_t>(frame_byte_count))
                 continue;
             if (++found > 1) {
-                file->fault = "more than one retlw table in program memory";
+                file->reason = "more than one retlw table in program memory";
                 file->symbols = Msk144Symbols{};
                 return;
             }
@@ -142,7 +142,7 @@ void read_program_table(const std::map<uint32_t, ProgramByte>& memory, BeaconFil
         }
     }
     if (found == 0)
-        file->fault = "no data EEPROM at " + eeprom_places() +
+        file->reason = "no data EEPROM at " + eeprom_places() +
                       ", where the symbols go, and no retlw table in program memory";
 }
 
@@ -166,12 +166,12 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
         if (text.empty())
             continue;
         if (text[0] != ':') {
-            file->fault = at_line(line.number) + "not a HEX record (no ':' first)";
+            file->reason = at_line(line.number) + "not a HEX record (no ':' first)";
             return;
         }
         Record record;
-        file->fault = read_record(text, line.number, &record);
-        if (!file->fault.empty())
+        file->reason = read_record(text, line.number, &record);
+        if (!file->reason.empty())
             return;
         if (record.type == 1) {
             ended = true;
@@ -179,7 +179,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
         }
         if (record.type == 2 || record.type == 4) {
             if (record.data.size() != 2) {
-                file->fault = at_line(line.number) + "an address record not of two bytes";
+                file->reason = at_line(line.number) + "an address record not of two bytes";
                 return;
             }
             uint32_t value = record.data[0] << 8 | record.data[1];
@@ -189,7 +189,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
         if (record.type == 3 || record.type == 5)
             continue;  // a start address
         if (record.type != 0) {
-            file->fault =
+            file->reason =
                 at_line(line.number) + "a record of unknown type " + std::to_string(record.type);
             return;
         }
@@ -205,7 +205,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
                     continue;
                 int& at = other ? other_half[e][k] : eeproms[e].value[k];
                 if (at >= 0 && at != value) {
-                    file->fault = at_line(line.number) + "a byte of the data EEPROM is given twice";
+                    file->reason = at_line(line.number) + "a byte of the data EEPROM is given twice";
                     return;
                 }
                 if (!other && at < 0)
@@ -217,7 +217,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
         }
     }
     if (!ended) {
-        file->fault = "no end record: the HEX file is cut short";
+        file->reason = "no end record: the HEX file is cut short";
         return;
     }
     // The family whose EEPROM holds the most of the frame.
@@ -230,7 +230,7 @@ void format_parts::read_hex(const std::vector<Line>& lines, BeaconFile* file)
         return;
     }
     if (found->present < frame_byte_count) {
-        file->fault = "only " + std::to_string(found->present) + " of the " +
+        file->reason = "only " + std::to_string(found->present) + " of the " +
                                 std::to_string(frame_byte_count) +
                                 " bytes at the data EEPROM's start (" +
                                 address_text(found->target.eeprom_address) + ")";

@@ -373,7 +373,9 @@ int run(const Command& command, RunServices& io)
     // before the run; on Windows the run shows it, in a window that may
     // close with the program.)
     if (!command.reason.empty()) {
-        show_failure(io, command.reason, "", "Nothing was written");
+        // The reason quotes what was typed: shown as the system shows a name,
+        // so no control character of it reaches the console.
+        show_failure(io, io.shown_text(command.reason), "", "Nothing was written");
         show_note(io, usage_line());
         end_run(io, io.window_closes_at_exit());
         return exit_usage;

@@ -327,6 +327,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Nothing was written", grey},
                     {usage_line(), grey}},
                    false},
+        ScreenCase{"a_refused_option_shows_its_control_characters_as_question_marks",
+                   [](ScriptedMachine&, Command& c) {
+                       c.reason = "--output \x1b[2JX\x7f: a file name cannot hold control characters";
+                   },
+                   exit_usage,
+                   {{"--output ?[2JX?: a file name cannot hold control characters", red},
+                    {"Nothing was written", grey},
+                    {usage_line(), grey}},
+                   false},
         ScreenCase{"no_line_at_the_prompt",
                    [](ScriptedMachine&, Command& c) { c.message.clear(); },
                    exit_failure,

@@ -28,7 +28,8 @@ const Rule rules[] = {
      here_valgrind},
     {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
      "Two plain calls, one compound, that no standard message takes (or CQ, a slash and a "
-     "standard call before one): msk144code sends a "
+     "standard call before one, a short prefix before the slash too: \"CQ MF/K1ABC DL1XYZ "
+     "FN4\"): msk144code sends a "
      "nonstandard-call frame whose fields it never set (\"<...>\", or leftovers). Sent as free "
      "text.",
      here_valgrind},

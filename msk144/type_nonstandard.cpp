@@ -173,12 +173,13 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
 // never set (printed "<...>", or leftovers of other runs): rule U2.
 std::optional<Packed> pack_empty_nonstandard(const std::vector<std::string>& words)
 {
-    // So too "CQ", a '/' and a standard call, and a call that no standard
-    // message takes with what follows ("CQ /K1A W9X R", "CQ /K1A W9X/P",
-    // "CQ /K1A A/W9X").
+    // So too "CQ", a '/' and a standard call (after a short prefix too, rule
+    // C73), and a call that no standard message takes with what follows ("CQ
+    // /K1A W9X R", "CQ /K1A W9X/P", "CQ /K1A A/W9X", "CQ MF/K1ABC W9X FN4").
     std::string third = words.size() > 2 ? without_compound_part(words[2]) : std::string();
-    if ((words.size() == 3 || words.size() == 4) && words[0] == "CQ" && words[1].size() > 1 &&
-        words[1][0] == '/' && is_standard_call(words[1].substr(1)) &&
+    std::string slash_part = words.size() > 1 ? slash_modifier_part(words[1]) : std::string();
+    if ((words.size() == 3 || words.size() == 4) && words[0] == "CQ" && slash_part.size() > 1 &&
+        is_standard_call(slash_part.substr(1)) &&
         passes_standard_test(third.substr(0, third.find('/'))))
         return packing_outcome(PackOutcome::undefined, rule_fields_left_empty);
     if (words.size() < 2 || words.size() > 3)

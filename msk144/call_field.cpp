@@ -137,9 +137,27 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed)
 bool is_bracket_hashable_after_cq_modifier(const std::string& word)
 {
     HashedCall hashed = hashed_call(word);
+    if (hashed.closed && is_glued_call_after_bare_prefix(word))
+        return true;
     if (hashed.closed)
         return is_hashable_after_cq_modifier(bracket_inner(word), true);
     return is_hashable_after_cq_modifier(hashed.call, false);
+}
+
+bool is_glued_call_after_bare_prefix(const std::string& word)
+{
+    HashedCall hashed = hashed_call(word);
+    std::size_t close = word.find('>');
+    if (!hashed.closed || close == std::string::npos || hashed.call.empty() ||
+        hashed.call.back() != '/')
+        return false;
+    std::string prefix = hashed.call.substr(0, hashed.call.size() - 1);
+    std::string glued = word.substr(close + 1);
+    for (char c : prefix)
+        if (!is_digit(c) && !is_letter(c))
+            return false;
+    return hashed.usable && word.size() <= 11 && prefix.size() <= glued.size() &&
+           is_digit_second_call(glued);
 }
 
 bool is_digit_second_call(const std::string& call)

@@ -377,6 +377,16 @@ const Rule rules[] = {
      "RR73 or 73: \"RS99\", \"O3\", \"IH6+\", a call): the nonstandard-call form of CQ "
      "and the modifier, the word dropped (\"CP/DX <K1ABC/P>\").",
      here_full},
+    {rule_cq_modifier_glued_call, RuleKind::compatible, "CQ DX <AB/>K1AB FN42",
+     "CQ, a modifier, a prefix of two to four letters or digits and its '/' in closed "
+     "brackets with a standard call glued after the '>' that has its digit second: "
+     "msk144code hashes the prefix and its '/' where the prefix is no longer than the glued "
+     "call and the word has 11 characters at most (\"CQ DX <AB/>K1AB FN42\" is \"CQ DX "
+     "<AB/> FN42\", \"CQ DX <ABCD/>K1AB FN42\" too; \"<ABCD/>K1A\", \"<ABCD/>K1ABC\", "
+     "\"<AB/>KA1AB\", \"<AB/>K1A1\", \"<AB/>K1AB/P\" and \"<A?/>K1AB\" make free text); "
+     "the call glued on is dropped. As the third word alone or with a word no standard "
+     "message takes, the nonstandard-call form (rules C43, C80: \"CP/DX <AB/>\").",
+     here_full},
     {rule_telemetry_beyond_field, RuleKind::compatible, "800000000000000000",
      "Eighteen hex digits from 8 on make a number beyond the 71-bit field: free text "
      "(\"8000000000000\"; \"7FFFFFFFFFFFFFFFFF\" is telemetry).",

@@ -326,7 +326,9 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             if (hashed_third && !is_bracket_hashable_after_cq_modifier(words[2]))
                 return packing_outcome(PackOutcome::declined, rule_cq_modifier_hashed_call);
             if (hashed_third)
-                packed.rule = rule_cq_modifier_hashed_call;
+                packed.rule = is_glued_call_after_bare_prefix(words[2])
+                                  ? rule_cq_modifier_glued_call
+                                  : rule_cq_modifier_hashed_call;
             // The modifier is no call: the one after it may be compound.
             strip_compound = true;
             if (is_odd_number_modifier(what)) {

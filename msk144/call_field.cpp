@@ -156,8 +156,7 @@ bool is_glued_call_after_bare_prefix(const std::string& word)
     for (char c : prefix)
         if (!is_digit(c) && !is_letter(c))
             return false;
-    return hashed.usable && word.size() <= 11 && prefix.size() <= glued.size() &&
-           is_digit_second_call(glued);
+    return word.size() <= 11 && prefix.size() <= glued.size() && is_digit_second_call(glued);
 }
 
 bool is_digit_second_call(const std::string& call)
@@ -366,10 +365,15 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
         // standard message ("A1B <<ABCDEFGHIJK> 73": rule C41).
         if (hashed.call.size() > 11)
             return no_call(rule_long_call_cut);
-        if (!hashed.usable)
+        // A call of fewer than three characters msk144code hashes only with
+        // a call glued after its '>' ("<A/>K1AB"); a receiver never knows it.
+        if (!hashed.usable && !is_glued_call_after_bare_prefix(word))
             return std::nullopt;
         field.c28 = c28_token_count + call_hash(hashed.call, 22);
-        remember_call(known, hashed.call);
+        if (hashed.usable)
+            remember_call(known, hashed.call);
+        else
+            field.rule = rule_short_call_glued;
         return field;
     }
     std::string call = strip_compound ? without_compound_part(word) : word;

@@ -51,7 +51,9 @@ bool is_bracket_hashable_after_cq_modifier(const std::string& word);
 // standard call with its digit second glued after the '>' ("<AB/>K1AB"):
 // msk144code hashes the prefix and its '/' after CQ and a modifier where the
 // prefix is no longer than the glued call and the word has 11 characters at
-// most ("<ABCD/>K1AB"; not "<ABCD/>K1A", "<ABCD/>K1ABC", "<AB/>KA1AB").
+// most ("<ABCD/>K1AB"; not "<ABCD/>K1A", "<ABCD/>K1ABC", "<AB/>KA1AB"). So
+// too after no prefix or a short one anywhere a standard message takes a
+// call ("W9XYZ <A/>K1AB FN42", "CQ DX </>K1A RR73").
 bool is_glued_call_after_bare_prefix(const std::string& word);
 // A standard call with its digit second, where msk144code takes a Q first
 // too ("Q1ABC"): the call it hashes in a bracket left open after CQ and a

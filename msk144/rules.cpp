@@ -378,14 +378,23 @@ const Rule rules[] = {
      "and the modifier, the word dropped (\"CP/DX <K1ABC/P>\").",
      here_full},
     {rule_cq_modifier_glued_call, RuleKind::compatible, "CQ DX <AB/>K1AB FN42",
-     "CQ, a modifier, a prefix of two to four letters or digits and its '/' in closed "
+     "CQ, a modifier, a prefix of up to four letters or digits and its '/' in closed "
      "brackets with a standard call glued after the '>' that has its digit second: "
      "msk144code hashes the prefix and its '/' where the prefix is no longer than the glued "
      "call and the word has 11 characters at most (\"CQ DX <AB/>K1AB FN42\" is \"CQ DX "
      "<AB/> FN42\", \"CQ DX <ABCD/>K1AB FN42\" too; \"<ABCD/>K1A\", \"<ABCD/>K1ABC\", "
      "\"<AB/>KA1AB\", \"<AB/>K1A1\", \"<AB/>K1AB/P\" and \"<A?/>K1AB\" make free text); "
-     "the call glued on is dropped. As the third word alone or with a word no standard "
+     "the call glued on is dropped, a prefix of fewer than two printed \"<...>\" (rule "
+     "C83). As the third word alone or with a word no standard "
      "message takes, the nonstandard-call form (rules C43, C80: \"CP/DX <AB/>\").",
+     here_full},
+    {rule_short_call_glued, RuleKind::compatible, "W9XYZ <A/>K1AB FN42",
+     "A call of fewer than three characters that ends in '/' (or a lone '/') in closed "
+     "brackets, with a standard call glued after the '>' that has its digit second (rule "
+     "C82): msk144code hashes the short call in a standard message, which a receiver prints "
+     "\"<...>\" (\"W9XYZ <A/>K1AB FN42\" is \"W9XYZ <...> FN42\", \"CQ DX </>K1A RR73\" "
+     "\"CQ DX <...> RR73\"); without it, or with another word glued on, no standard message "
+     "(\"W9XYZ <A/>KA1AB FN42\", \"W9XYZ <A/> FN42\").",
      here_full},
     {rule_telemetry_beyond_field, RuleKind::compatible, "800000000000000000",
      "Eighteen hex digits from 8 on make a number beyond the 71-bit field: free text "

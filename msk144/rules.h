@@ -108,4 +108,5 @@ inline constexpr const char* rule_standard_pair_not_nonstandard =
     "C72-standard-pair-not-nonstandard";
 inline constexpr const char* rule_blank_before_hashed_call = "C81-blank-before-hashed-call";
 inline constexpr const char* rule_cq_modifier_glued_call = "C82-cq-modifier-glued-call";
+inline constexpr const char* rule_short_call_glued = "C83-short-call-glued";
 inline constexpr const char* rule_prefixed_slash_modifier = "C73-prefixed-slash-modifier";

@@ -226,10 +226,13 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     field.c28 = c28_token_count;
     std::string call = word;
     // A /R or /P, where no other '/' is ("<AB/K1AB/R" makes no such call),
-    // or two of them, the last counting ("<K1A/R/P").
+    // or after a suffix of one character without a sign, which is dropped
+    // ("<K1A/R/P" and "<K1A/X/P" are /P; "<K1A/XY/P", "<K1A/+/P" and
+    // "<AB/K1A/R/P" make no such call).
     std::size_t n = call.size();
-    if (n > 4 && call[n - 4] == '/' && call[n - 2] == '/' && (call[n - 3] == 'R' || call[n - 3] == 'P') &&
-        (call[n - 1] == 'R' || call[n - 1] == 'P')) {
+    bool one_character_suffix = n > 4 && call.find('/') == n - 4 && call[n - 2] == '/' &&
+                                call[n - 3] != '/' && !holds_sign(call.substr(n - 3, 1));
+    if (one_character_suffix && (call[n - 1] == 'R' || call[n - 1] == 'P')) {
         field.suffix = call.back();
         call.resize(n - 4);
     } else if (char suffix = rover_or_portable(call);

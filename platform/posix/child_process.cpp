@@ -59,7 +59,7 @@ int become_child(void* context)
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD})
+    for (int s : signals_defaulted_for_programs)
         if (!ignored_at_start(s))
             sigaction(s, &by_default, nullptr);
     // A group of its own, so that it and whatever it starts can be ended

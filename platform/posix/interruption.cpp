@@ -21,7 +21,7 @@ void note_interruption(int signal_number)
 void note_signals_ignored_at_start()
 {
     sigemptyset(&ignored_signals);
-    for (int s = 1; s < NSIG; ++s) {
+    for (int s : signals_defaulted_for_programs) {
         struct sigaction action {};
         if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
             sigaddset(&ignored_signals, s);

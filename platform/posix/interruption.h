@@ -10,8 +10,14 @@
 
 inline constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The signals that whoever started the program ignores (nohup, trap '' INT):
-// noted once, first thing, and kept ignored here and in the programs it runs.
+// The signals a program it runs gets back at their default actions, unless
+// whoever started this program ignores them (nohup, trap '' INT).
+inline constexpr int signals_defaulted_for_programs[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
+                                                         SIGPIPE, SIGXFSZ, SIGCHLD};
+
+// Which of those whoever started the program ignores: noted once, first
+// thing (one call a signal, only for those asked about), and kept ignored
+// here and in the programs it runs.
 void note_signals_ignored_at_start();
 bool ignored_at_start(int signal_number);
 

@@ -59,12 +59,6 @@ Listing read_listing_file(RunServices& io, const std::string& file_name)
     return listing;
 }
 
-bool holds_frame(const Listing& listing)
-{
-    return listing.opened && listing.marker_found && listing.binary &&
-           listing.symbols_found == static_cast<std::size_t>(msk144_symbol_count);
-}
-
 ListingFault check_listing(const Listing& listing)
 {
     if (!listing.opened)
@@ -78,6 +72,12 @@ ListingFault check_listing(const Listing& listing)
     if (listing.symbols == Msk144Symbols{})
         return ListingFault::all_zero;
     return ListingFault::none;
+}
+
+bool holds_frame(const Listing& listing)
+{
+    ListingFault fault = check_listing(listing);
+    return fault == ListingFault::none || fault == ListingFault::all_zero;
 }
 
 std::string describe_fault(ListingFault fault, const Listing& listing)

@@ -105,10 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     for (char c : rest)
         if (c >= '0' && c <= '9')
             digits.push_back(c);
-    std::string written;
-    for (int j = 0; j < msk144_symbol_count; ++j)
-        written.push_back(symbols.symbol(j) ? '1' : '0');
-    FUZZ_CHECK(digits == written);
+    FUZZ_CHECK(digits == msk144_symbol_text(symbols));
     // A literal opens at every eighth symbol, a "de" at every 32nd.
     FUZZ_CHECK(count_of(rest, "b'") == 18);
     FUZZ_CHECK(count_of(rest, "de") == 5);

@@ -224,7 +224,8 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
         // XC8's last row is filled up with the erased EEPROM's 0xFF.
         if (eeprom_rows && bytes.size() >= static_cast<std::size_t>(frame_byte_count)) {
             if (byte != 0xFF) {
-                file->reason = at_line(value.line) + "more than 18 bytes before the 0xFF";
+                file->reason = at_line(value.line) + "more than " +
+                               std::to_string(frame_byte_count) + " bytes before the 0xFF";
                 return;
             }
             continue;
@@ -233,7 +234,8 @@ void format_parts::read_c_source(const std::vector<Line>& lines, BeaconFile* fil
         file->byte_lines.push_back(value.line);
     }
     if (bytes.size() != static_cast<std::size_t>(frame_byte_count)) {
-        file->reason = std::to_string(bytes.size()) + " bytes, not the 18 of a frame";
+        file->reason = std::to_string(bytes.size()) + " bytes, not the " +
+                       std::to_string(frame_byte_count) + " of a frame";
         file->byte_lines.clear();
         return;
     }

@@ -305,33 +305,38 @@ bool encode(RunServices& io, const EncoderChoice& choice, const std::string& arg
     if (!run_outside_encoder(io, choice, argument, &listing))
         return false;
     encoded->sent = read_message_line(listing.lines_before_marker);
-    std::string ended = io.last_program_end();
-    std::string of_encoder = on_posix(io) ? " of " + io.shown_text(choice.outside) +
-                                                (ended.empty() ? "" : " (" + ended + ")")
-                                          : "";
-    std::string kept = listing_kept(io, "the listing" + of_encoder);
-    // What the built-in encoder would do instead, for a listing that is refused.
-    std::string builtin_hint =
-        builtin.refusal.empty() ? "The built-in encoder sends it as \"" + builtin.sent.text +
-                                      "\" (" + encoder_choice_variable + "=builtin)"
-                                : "The built-in encoder cannot send it either: " + builtin.refusal;
+    // The rows of a refused listing, made only when one is refused: where it
+    // is kept, and what the built-in encoder would do instead.
+    auto kept = [&io, &choice] {
+        std::string ended = io.last_program_end();
+        std::string of_encoder = on_posix(io) ? " of " + io.shown_text(choice.outside) +
+                                                    (ended.empty() ? "" : " (" + ended + ")")
+                                              : "";
+        return listing_kept(io, "the listing" + of_encoder);
+    };
+    auto builtin_hint = [&builtin] {
+        return builtin.refusal.empty()
+                   ? "The built-in encoder sends it as \"" + builtin.sent.text + "\" (" +
+                         encoder_choice_variable + "=builtin)"
+                   : "The built-in encoder cannot send it either: " + builtin.refusal;
+    };
     if (is_empty_answer(listing, encoded->sent)) {
         show_failure(io, "msk144code could not pack this text: its frame would decode to nothing",
-                     with_encoder_complaint(io, builtin_hint), kept);
+                     with_encoder_complaint(io, builtin_hint()), kept());
         return false;
     }
     ListingFault fault = check_listing(listing);
     if (fault != ListingFault::none) {
         show_failure(io, describe_fault(fault, listing), with_encoder_complaint(io, listing.reason),
-                     kept);
+                     kept());
         if (!choice.forced)
-            show_note(io, builtin_hint);  // the cross-check, where the outside encoder gave nothing
+            show_note(io, builtin_hint());  // the cross-check, where the outside encoder gave nothing
         return false;
     }
     std::string not_a_frame = choice.forced ? "" : frame_fault(listing.symbols);
     if (!not_a_frame.empty()) {
-        show_failure(io, not_a_frame, with_encoder_complaint(io, ""), kept);
-        show_note(io, builtin_hint);
+        show_failure(io, not_a_frame, with_encoder_complaint(io, ""), kept());
+        show_note(io, builtin_hint());
         return false;
     }
     // A built-in encoder that refuses what the outside one sends disagrees too.

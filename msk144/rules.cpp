@@ -12,6 +12,11 @@ constexpr const char* here_valgrind =
 constexpr const char* here_full =
     "msk144code EXAMPLE, messages of up to 37 characters, wsjtx 2.6.1+repack-1, Debian 12, "
     "Linux 7.3.0, AMD EPYC, 2027-01-01";
+constexpr const char* here_swept =
+    "msk144code EXAMPLE and a sweep of its class (the calls' lengths, what is glued on, "
+    "what comes before and after), each text three times and under valgrind "
+    "--tool=memcheck (the answer defined), wsjtx 2.6.1+repack-1, Debian 12, Linux 7.3.0, "
+    "AMD EPYC, 2027-01-01";
 constexpr const char* earlier =
     "msk144code EXAMPLE and ft8code EXAMPLE, wsjtx 2.6.1+repack-1, Debian 12, Linux 6.18.44, "
     "AMD EPYC; again on Linux 7.3.0, 2026-12-24";
@@ -423,6 +428,14 @@ const Rule rules[] = {
      "K1AAZ/P W9X); \"CQ A/K1A W9X\", \"CQ MF/K1AB W9X\", \"CQ AB/KA1ABC W9X\" and \"CQ "
      "./K1AB W9X\" hash \"CQ_\" and the modifier.",
      here_full},
+    {rule_second_slash_unread, RuleKind::compatible, "<ABC> <ABCDEFGHIJK>/P",
+     "The second of two words, a call in brackets with a '/' glued on after its 13th "
+     "character: msk144code looks for the '/' in the first 13 characters alone, and sends "
+     "the standard message of the hashed call, what is glued on dropped (\"<ABC> "
+     "<ABCDEFGHIJK>/P\" and \"K1ABC <ABCDEFGHIJ>X/P\" are type 1, \"<ABCDEFGHIJK>/QRPP "
+     "<ABCDEFGHIJK>/R//P\" \"<ABCDEFGHIJK> <ABCDEFGHIJK>\"); a '/' within them makes no "
+     "standard message (\"<ABC> <ABCDEFGHIJ>/P\").",
+     here_swept},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

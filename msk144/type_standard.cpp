@@ -376,9 +376,17 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     }
     if (at >= words.size())
         return std::nullopt;
-    // In a message of two words the second call takes no suffix.
-    if (words.size() == 2 && has_inner_slash(words[1]))
-        return std::nullopt;
+    // In a message of two words the second call takes no suffix. In a
+    // bracketed call msk144code looks for its '/' in the word's first 13
+    // characters alone, so a call of 11 in brackets keeps its hash whatever
+    // is glued after the '>' (rule C90: "<ABC> <ABCDEFGHIJK>/P" is "<ABC>
+    // <ABCDEFGHIJK>", "<ABC> <ABCDEFGHIJ>/P" no standard message).
+    bool slash_unread = false;
+    if (words.size() == 2 && has_inner_slash(words[1])) {
+        if (!is_bracketed(words[1]) || has_inner_slash(words[1].substr(0, 13)))
+            return std::nullopt;
+        slash_unread = true;
+    }
     const char* no_call = nullptr;
     std::optional<CallField> found =
         standard_call_field(words[at], strip_compound, packed.known, &no_call);
@@ -388,6 +396,8 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     CallField second = *found;
     if (char suffix = suffix_after_brackets(words[at], packed.rule))
         second.suffix = suffix;
+    if (slash_unread)
+        packed.rule = rule_second_slash_unread;
     ++at;
     bool r = false;
     uint32_t g15 = g15_none;

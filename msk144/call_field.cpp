@@ -499,17 +499,33 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
             fields[i]->rule = open->rule;
             continue;
         }
+        // A prefix and its '/' in closed brackets with a call glued after
+        // the '>' is hashed as in a standard message (rule C84: "<AB/>K1AB
+        // W9XYZ 6A WI" is "<AB/> W9XYZ 6A WI", "<A/>K1AB" the unnamed hash).
+        if (is_glued_call_after_bare_prefix(word)) {
+            HashedCall hashed = hashed_call(word);
+            fields[i]->c28 = c28_token_count + call_hash(hashed.call, 22);
+            fields[i]->rule = rule_contest_glued_call;
+            if (hashed.usable)
+                remember_call(calls.known, hashed.call);
+            continue;
+        }
         if (is_bracketed(word)) {
             // In brackets only a call with its digit second (the '<' counting
             // as the prefix's first character) and a suffix of up to three
-            // characters, or a lone '/', after it (rule C65: "<K1ABC/R>",
-            // "<K1ABC/EFG>", "<K1ABC/>"; not "<K1ABC>", "<K1ABC/ABCD>",
-            // "<PJ4/K1ABC>", "<S17B/R>").
+            // characters, shorter than the call, or a lone '/', after it
+            // (rule C65: "<K1ABC/R>", "<K1ABC/EFG>", "<K1ABC/>"; not
+            // "<K1ABC>", "<K1ABC/ABCD>", "<K1A/EFG>", "<PJ4/K1ABC>",
+            // "<S17B/R>"). The suffix is judged without the word's last
+            // character, so that what is glued after the '>' counts
+            // ("<K1ABC/R>AB" passes, "<K1ABC/R>ABC" does not).
             HashedCall hashed = hashed_call(word);
             std::size_t slash = hashed.call.find('/');
             std::string base = hashed.call.substr(0, slash);
-            if (!hashed.closed || slash == std::string::npos || !passes_standard_test("<" + base) ||
-                hashed.call.size() - slash - 1 > 3)
+            if (!hashed.closed || slash == std::string::npos || !passes_standard_test("<" + base))
+                return std::nullopt;
+            std::size_t judged = bracket_inner(word).size() - slash - 1;
+            if (judged > 3 || judged >= base.size())
                 return std::nullopt;
             fields[i]->c28 = c28_token_count + call_hash(hashed.call, 22);
             fields[i]->rule = rule_contest_call_in_brackets;

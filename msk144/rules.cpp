@@ -354,8 +354,13 @@ const Rule rules[] = {
      here_full},
     {rule_contest_call_in_brackets, RuleKind::compatible, "<K1ABC/R> W9XYZ 6A WI",
      "A contest call in brackets is taken only as a call with its digit second and a suffix "
-     "of up to three characters or a lone '/' after it, sent as its hash (\"<K1ABC>\", "
-     "\"<K1ABC/ABCD>\", \"<PJ4/K1ABC>\" make free text).",
+     "of up to three characters, shorter than the call, or a lone '/' after it, sent as its "
+     "hash (\"<K1ABC>\", \"<K1ABC/ABCD>\", \"<K1A/EFG>\", \"<PJ4/K1ABC>\" make free text). "
+     "msk144code judges the suffix up to the word's last character but one, so that what is "
+     "glued after the '>' counts: \"<K1ABC/R>X\" and \"<K1ABC/R>AB\" are \"<K1ABC/R>\", "
+     "\"<K1ABC/R>ABC\", \"<K1ABC/EF>AB\" and \"<K1A/R>AB\" make free text (measured on 360 "
+     "texts: calls of three to five characters, suffixes of none to four, none to four "
+     "characters glued on, in a field day's second place and a roundup's first).",
      here_full},
     {rule_dxpedition_report_read, RuleKind::compatible, "K1ABC RR73; W9XYZ <KH7Z> 73",
      "A DXpedition report is any number, a sign or none, read up to a '/', ',' or ';', and "
@@ -400,6 +405,22 @@ const Rule rules[] = {
      "\"<...>\" (\"W9XYZ <A/>K1AB FN42\" is \"W9XYZ <...> FN42\", \"CQ DX </>K1A RR73\" "
      "\"CQ DX <...> RR73\"); without it, or with another word glued on, no standard message "
      "(\"W9XYZ <A/>KA1AB FN42\", \"W9XYZ <A/> FN42\").",
+     here_full},
+    {rule_contest_glued_call, RuleKind::compatible, "<AB/>K1AB W9XYZ 6A WI",
+     "In a field-day, roundup or DXpedition message a call of either of the first two "
+     "places of rule C82's shape (a prefix of letters or digits and its '/' in closed "
+     "brackets, a standard call with its digit second glued after the '>', the prefix no "
+     "longer than the glued call, 11 characters at most) is hashed as in a standard message, "
+     "the call glued on dropped: \"<AB/>K1AB W9XYZ 6A WI\" is \"<AB/> W9XYZ 6A WI\", "
+     "\"TU; W9XYZ <ABCD/>K1AB R 579 MA\" \"TU; W9XYZ <ABCD/> R 579 MA\", \"K1ABC RR73; "
+     "<AB/>K1AB <KH1/KH7Z> -08\" type 0.1, a prefix of fewer than two (rule C83) the unnamed "
+     "\"<...>\" (\"<A/>K1AB W9XYZ 6A WI\"); other words glued on (\"<AB/>KA1AB\", "
+     "\"<AB/>K1A1\", \"<ABCD/>K1A\", \"<A?/>K1AB\") make free text, as in a standard "
+     "message. Measured on 830 texts (prefixes of none to five characters, eleven glued "
+     "words, each of the first two places of each type, with and without R, TU; and a "
+     "compound call beside it) and 1,500 random bracketed words with words glued on; plain "
+     "and under valgrind --tool=memcheck (no unset value read beyond every run's one, the "
+     "same symbols).",
      here_full},
     {rule_telemetry_beyond_field, RuleKind::compatible, "800000000000000000",
      "Eighteen hex digits from 8 on make a number beyond the 71-bit field: free text "

@@ -109,5 +109,6 @@ inline constexpr const char* rule_standard_pair_not_nonstandard =
 inline constexpr const char* rule_blank_before_hashed_call = "C81-blank-before-hashed-call";
 inline constexpr const char* rule_cq_modifier_glued_call = "C82-cq-modifier-glued-call";
 inline constexpr const char* rule_short_call_glued = "C83-short-call-glued";
+inline constexpr const char* rule_contest_glued_call = "C84-contest-glued-call";
 inline constexpr const char* rule_prefixed_slash_modifier = "C73-prefixed-slash-modifier";
 inline constexpr const char* rule_second_slash_unread = "C90-second-slash-unread";

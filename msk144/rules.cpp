@@ -17,6 +17,14 @@ constexpr const char* here_swept =
     "what comes before and after), each text three times and under valgrind "
     "--tool=memcheck (the answer defined), wsjtx 2.6.1+repack-1, Debian 12, Linux 7.3.0, "
     "AMD EPYC, 2027-01-01";
+constexpr const char* here_painted =
+    "msk144code EXAMPLE and a sweep of its class, each text eight times, with its stack "
+    "painted with five patterns before it starts, its heap perturbed with five "
+    "(glibc.malloc.perturb), environments of three sizes and under valgrind "
+    "--tool=memcheck: the same listing every time. Valgrind reports the same five uses of "
+    "unset memory for every frame that holds the hash 0 of no call msk144code knows (C16's "
+    "example too) and one for any text, none of them reaching the listing. wsjtx "
+    "2.6.1+repack-1, Debian 12, Linux 7.3.0, AMD EPYC, 2027-01-01";
 constexpr const char* earlier =
     "msk144code EXAMPLE and ft8code EXAMPLE, wsjtx 2.6.1+repack-1, Debian 12, Linux 6.18.44, "
     "AMD EPYC; again on Linux 7.3.0, 2026-12-24";
@@ -457,6 +465,14 @@ const Rule rules[] = {
      "<ABCDEFGHIJK>/R//P\" \"<ABCDEFGHIJK> <ABCDEFGHIJK>\"); a '/' within them makes no "
      "standard message (\"<ABC> <ABCDEFGHIJ>/P\").",
      here_swept},
+    {rule_short_call_hash_zero, RuleKind::compatible, "W9XYZ <A/>KA1AB FN42",
+     "A call of fewer than three characters in brackets (closed or not, empty too) beside "
+     "the plain call of a nonstandard-call message: msk144code sends the hash 0, which a "
+     "receiver prints \"<...>\", whatever is glued after the '>' dropped, a grid too "
+     "(\"W9XYZ <A/>KA1AB FN42\" is \"W9XYZ <...>\", \"<E9> K1ABC\" \"<...> K1ABC\", "
+     "\"W9XYZ <> RR73\" \"W9XYZ <...> RR73\"); with a call msk144code hashes glued on, "
+     "a standard message (rule C83).",
+     here_painted},
 };
 
 const int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);

@@ -112,3 +112,4 @@ inline constexpr const char* rule_short_call_glued = "C83-short-call-glued";
 inline constexpr const char* rule_contest_glued_call = "C84-contest-glued-call";
 inline constexpr const char* rule_prefixed_slash_modifier = "C73-prefixed-slash-modifier";
 inline constexpr const char* rule_second_slash_unread = "C90-second-slash-unread";
+inline constexpr const char* rule_short_call_hash_zero = "C91-short-call-hash-zero";

@@ -159,6 +159,10 @@ std::optional<Packed> pack_hashed_and_plain(const std::vector<std::string>& word
     // An empty plain call keeps its blank before the hashed one (rule C81).
     if (call58_text(plain_number).empty() && hashed_second && !cq && !packed.rule)
         packed.rule = rule_blank_before_hashed_call;
+    // A call of fewer than three characters in brackets is the hash 0, which
+    // a receiver prints "<...>" (rule C91).
+    if (!cq && !hashed.usable && !packed.rule)
+        packed.rule = rule_short_call_hash_zero;
     put_field(packed.bits, nonstandard::hash, h12);
     put_field(packed.bits, nonstandard::call, plain_number);
     put_field(packed.bits, nonstandard::hashed_second, hashed_second ? 1 : 0);

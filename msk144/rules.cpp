@@ -33,8 +33,9 @@ constexpr const char* earlier =
 
 const Rule rules[] = {
     {rule_roundup_unfilled, RuleKind::undefined, "K1A W9X R AA",
-     "A roundup-shaped exchange msk144code cannot fill: by machine it sends free text, a "
-     "payload of 0 or no symbols. So too two calls, one of them in brackets (\"<K1A W9X/P R "
+     "A roundup-shaped exchange msk144code cannot fill, after calls of rule C84's shape too "
+     "(\"<AB/>K1AB AB1CDE R SA00\", \"W9XYZ </>K1AB R 579\"): by machine it sends free text, "
+     "a payload of 0 or no symbols. So too two calls, one of them in brackets (\"<K1A W9X/P R "
      "73\"), then R and one word, that no standard message takes; and CQ, '/' and a "
      "standard call, a bracket left open, R and one word (\"CQ /K1A <K1A R FN42\"). Sent as "
      "free text.",

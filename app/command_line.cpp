@@ -284,7 +284,7 @@ std::string message_of(const std::string& rest)
 }
 
 // The run's options from the front; the message after them.
-void read_run(Cursor* at, Command* command)
+void read_run(Cursor* at, Command* command, RunServices& services)
 {
     bool seen[known_option_count] = {};
     bool any = false;
@@ -326,12 +326,20 @@ void read_run(Cursor* at, Command* command)
                           : text.find_first_not_of(' '));
     // The shell's words are the system's bytes: a file name stays as it is,
     // and only the message becomes text of the code page.
-    command->message = split(*at) ? sys_message_text(message_of(text)) : message_of(text);
+    command->message = split(*at) ? services.message_text(message_of(text)) : message_of(text);
+}
+
+// A command line refused: why, as what was typed is shown.
+void refuse(Command* command, const std::string& why, const CommandArguments& arguments,
+            RunServices& services)
+{
+    command->action = CommandAction::refuse;
+    command->text = usage_refusal(services.shown_text(why), services.shown_text(arguments.tail));
 }
 
 }  // namespace
 
-Command read_command(const CommandArguments& arguments)
+Command read_command(const CommandArguments& arguments, RunServices& services)
 {
     Command command;
     Cursor at{arguments};
@@ -351,22 +359,18 @@ Command read_command(const CommandArguments& arguments)
             return command;
         }
         if (arguments.split_by_shell) {
-            command.action = CommandAction::refuse;
-            command.text = usage_refusal(word + " takes nothing after it", arguments.tail);
+            refuse(&command, word + " takes nothing after it", arguments, services);
             return command;
         }
     } else if (!option && arguments.split_by_shell && looks_like_option(word)) {
-        command.action = CommandAction::refuse;
-        command.text = usage_refusal("unknown option " + word, arguments.tail);
+        refuse(&command, "unknown option " + word, arguments, services);
         return command;
     }
-    read_run(&at, &command);
+    read_run(&at, &command, services);
     // Where the shell split the words an option that cannot be used is a
     // command line refused; on Windows the run shows it, as it always did.
-    if (arguments.split_by_shell && !command.reason.empty()) {
-        command.action = CommandAction::refuse;
-        command.text = usage_refusal(command.reason, arguments.tail);
-    }
+    if (arguments.split_by_shell && !command.reason.empty())
+        refuse(&command, command.reason, arguments, services);
     return command;
 }
 

@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "platform/system.h"
 #include "formats/formats.h"
+#include "services.h"
 
 inline constexpr int exit_usage = 2;  // a command line the program refuses
 
@@ -39,8 +40,9 @@ struct Command {
 // words after it, is refused; on Windows the words are split at blanks here
 // (a value with blanks in double quotes), the message is the rest of the
 // tail as typed, and such a tail is the message, as it always was. "-12" and
-// "+5" are messages.
-Command read_command(const CommandArguments& arguments);
+// "+5" are messages. The system's words become text through services
+// (message_text for the message, shown_text for a refusal's).
+Command read_command(const CommandArguments& arguments, RunServices& services);
 
 // The file that a run writes: --output's, else the format's own.
 std::string output_file(const Command& command);

@@ -4,6 +4,7 @@
 
 #include "formats/formats.h"
 #include "version.h"
+#include "tests/support/scripted_machine.h"
 
 namespace {
 
@@ -41,9 +42,17 @@ CommandArguments shell_line(const std::string& line)
     return shell_words(words);
 }
 
+// The command line as the program reads it, the system's words made text as
+// the system makes them.
+Command command_of(const CommandArguments& arguments)
+{
+    ScriptedMachine machine;
+    return read_command(arguments, machine);
+}
+
 Command on(bool posix, const std::string& line)
 {
-    return read_command(posix ? shell_line(line) : windows_tail(line));
+    return command_of(posix ? shell_line(line) : windows_tail(line));
 }
 
 TEST(CommandLine, AKnownOptionAloneIsAnswered)
@@ -81,7 +90,7 @@ TEST(CommandLine, WhatLooksLikeAnOptionAndIsNoneIsRefusedOnPosix)
         EXPECT_EQ(windows.message, tail);
     }
     // One word of the shell's with a blank in it is one word.
-    Command command = read_command(shell_words({"--help me"}));
+    Command command = command_of(shell_words({"--help me"}));
     EXPECT_EQ(command.action, CommandAction::refuse);
     EXPECT_NE(command.text.find("unknown option --help me\n"), std::string::npos) << command.text;
 }
@@ -141,7 +150,7 @@ TEST(CommandLine, ReadTakesTheOptionAloneOrWithAFileName)
                 EXPECT_EQ(command.read_file, c.file) << c.tail;
             }
         }
-    EXPECT_EQ(read_command(shell_words({"--read", "my beacon.inc"})).read_file, "my beacon.inc");
+    EXPECT_EQ(command_of(shell_words({"--read", "my beacon.inc"})).read_file, "my beacon.inc");
 }
 
 struct OptionCase {
@@ -194,13 +203,13 @@ TEST(CommandLine, OptionsBeforeTheMessageChooseTheFormatAndTheFile)
 
 TEST(CommandLine, OnPosixAValueIsOneArgumentAsTheShellSplitIt)
 {
-    Command spaced = read_command(shell_words({"--output", "my beacon.h", "CQ", "K1ABC"}));
+    Command spaced = command_of(shell_words({"--output", "my beacon.h", "CQ", "K1ABC"}));
     EXPECT_EQ(spaced.reason, "");
     EXPECT_EQ(spaced.output, "my beacon.h");
     EXPECT_EQ(spaced.message, "CQ K1ABC");
     EXPECT_EQ(output_file(spaced), "my beacon.h");
 
-    Command joined = read_command(shell_words({"--output=my beacon.h", "--format", "c", "cq  dx"}));
+    Command joined = command_of(shell_words({"--output=my beacon.h", "--format", "c", "cq  dx"}));
     EXPECT_EQ(joined.reason, "");
     EXPECT_EQ(joined.output, "my beacon.h");
     EXPECT_EQ(joined.format, SymbolFormat::c);
@@ -208,11 +217,11 @@ TEST(CommandLine, OnPosixAValueIsOneArgumentAsTheShellSplitIt)
 
     // The shell took the quotes away; a second pair around the value goes
     // too, as it always did, and a quote of another kind is refused.
-    EXPECT_EQ(read_command(shell_words({"--output", "\"my x.h\"", "CQ"})).output, "my x.h");
-    EXPECT_EQ(read_command(shell_words({"--output=\"my x.h\""})).output, "my x.h");
-    EXPECT_EQ(read_command(shell_words({"--output", "\"a"})).reason,
+    EXPECT_EQ(command_of(shell_words({"--output", "\"my x.h\"", "CQ"})).output, "my x.h");
+    EXPECT_EQ(command_of(shell_words({"--output=\"my x.h\""})).output, "my x.h");
+    EXPECT_EQ(command_of(shell_words({"--output", "\"a"})).reason,
               "--output \"a: a file name cannot hold control characters, '?', '*' or '\"'");
-    EXPECT_EQ(read_command(shell_words({"--output", ""})).reason, "--output needs a file name");
+    EXPECT_EQ(command_of(shell_words({"--output", ""})).reason, "--output needs a file name");
 }
 
 #ifndef _WIN32
@@ -224,16 +233,16 @@ TEST(CommandLine, OnPosixFileNamesAreTheShellsBytesAndOnlyTheMessageIsCodePageTe
     const char* const names[] = {"\u03A9_beacon.h", "\u041F/\u65E5\u672C.inc", "\U0001F4E1.inc",
                                  "\xFF.inc", "caf\xC3\xA9.inc"};
     for (const char* name : names) {
-        Command run = read_command(shell_words({"--output", name, "caf\xC3\xA9", "\u03A9"}));
+        Command run = command_of(shell_words({"--output", name, "caf\xC3\xA9", "\u03A9"}));
         EXPECT_EQ(run.reason, "") << name;
         EXPECT_EQ(run.output, name);
         EXPECT_EQ(run.message, "caf\xE9 \x8D");
-        Command read = read_command(shell_words({"--read", name}));
+        Command read = command_of(shell_words({"--read", name}));
         EXPECT_EQ(read.action, CommandAction::read_back);
         EXPECT_EQ(read.read_file, name);
     }
     // A refusal shows what was typed in its characters, a control as '?'.
-    Command refused = read_command(shell_words({"--output", "\u03A9*\u009B", "CQ"}));
+    Command refused = command_of(shell_words({"--output", "\u03A9*\u009B", "CQ"}));
     EXPECT_EQ(refused.action, CommandAction::refuse);
     EXPECT_EQ(refused.text.find("sympacker: --output \u03A9*?: a file name cannot hold"), 0u)
         << refused.text;

@@ -35,7 +35,7 @@ bool print(std::FILE* stream, const std::string& text)
 int main(int argc, char** argv)
 {
     sys_start(argc, argv);
-    Command command = read_command(sys_command_arguments());
+    Command command = read_command(sys_command_arguments(), platform_services());
     if (command.action == CommandAction::answer) {
         if (!print(stdout, command.text))
             end_unwritten();

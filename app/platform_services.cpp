@@ -48,6 +48,10 @@ struct PlatformServices final : RunServices {
         return sys_argument_text(bytes);
     }
     std::string shown_text(const std::string& name) override { return sys_shown_text(name); }
+    std::string message_text(const std::string& words) override
+    {
+        return sys_message_text(words);
+    }
 
     std::string find_file(const std::string& name) override { return file_find(name); }
     bool remove_file(const std::string& name, std::string& reason) override

@@ -45,6 +45,7 @@ struct RunServices {
     virtual std::string argument_bytes(const std::string& argument) = 0;
     virtual std::string argument_text(const std::string& bytes) = 0;
     virtual std::string shown_text(const std::string& name) = 0;
+    virtual std::string message_text(const std::string& words) = 0;
 
     // The files.
     virtual std::string find_file(const std::string& name) = 0;

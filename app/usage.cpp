@@ -2,7 +2,6 @@
 
 #include "formats/formats.h"
 #include "formats/targets.h"
-#include "platform/system.h"
 #include "version.h"
 
 namespace {
@@ -142,11 +141,9 @@ std::string usage_line()
     return usage_summary;
 }
 
-std::string usage_refusal(const std::string& why, const std::string& tail)
+std::string usage_refusal(const std::string& shown_why, const std::string& shown_tail)
 {
-    // What was typed goes to the terminal as the system shows a name: its
-    // control characters as '?'.
-    return "sympacker: " + sys_shown_text(why) + "\n" + usage_line() + "\n" +
+    return "sympacker: " + shown_why + "\n" + usage_line() + "\n" +
            "Nothing was written. To send it as the message, put -- first: sympacker -- " +
-           sys_shown_text(tail) + "\n";
+           shown_tail + "\n";
 }

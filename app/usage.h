@@ -13,5 +13,7 @@ std::string usage_answer(UsageAnswer answer);
 std::string usage_line();
 
 // The text for standard error: why, the usage line, and how to send the
-// whole tail as the message instead.
-std::string usage_refusal(const std::string& why, const std::string& tail);
+// whole tail as the message instead. Both come as the system shows what was
+// typed (RunServices::shown_text), so that no control character reaches the
+// terminal.
+std::string usage_refusal(const std::string& shown_why, const std::string& shown_tail);

@@ -33,7 +33,7 @@ void check_tail(const std::string& tail)
     if (!tail.empty())
         shell.words.push_back(tail.substr(at));
     for (const CommandArguments* arguments : {&windows, &shell}) {
-        Command command = read_command(*arguments);
+        Command command = read_command(*arguments, platform_services());
         if (command.action != CommandAction::run || !command.reason.empty())
             continue;
         FUZZ_CHECK(tail.size() >= command.message.size());
@@ -48,7 +48,8 @@ void check_tail(const std::string& tail)
             for (std::size_t length = least; !found && length <= tail.size() &&
                                              length <= 4 * least;
                  ++length)
-                found = sys_message_text(tail.substr(tail.size() - length)) == command.message;
+                found = platform_services().message_text(tail.substr(tail.size() - length)) ==
+                        command.message;
             FUZZ_CHECK(found);
         }
         for (char c : command.output)

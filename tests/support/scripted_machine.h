@@ -143,6 +143,10 @@ struct ScriptedMachine : RunServices {
     std::string argument_bytes(const std::string& argument) override { return argument; }
     std::string argument_text(const std::string& bytes) override { return bytes; }
     std::string shown_text(const std::string& name) override { return sys_shown_text(name); }
+    std::string message_text(const std::string& words) override
+    {
+        return sys_message_text(words);
+    }
 
     std::string find_file(const std::string& name) override
     {

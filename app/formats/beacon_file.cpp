@@ -8,15 +8,20 @@ using namespace format_parts;
 
 namespace {
 
-// A NUL in the lines a reader reads: the file is no text file.
-bool holds_nul(const std::vector<Line>& lines, BeaconFile* file)
+// The kind from the file's first character of text: before a Ctrl-Z, which
+// ends an editor's text; none, when there is no text.
+bool kind_of(const std::string& bytes, BeaconFileKind* kind)
 {
-    for (const Line& line : lines)
-        if (line.text.find('\0') != std::string::npos) {
-            file->reason = at_line(line.number) + "a NUL byte: not a text file";
-            return true;
-        }
-    return false;
+    std::size_t first = 0;
+    while (first < bytes.size() && (is_blank(bytes[first]) || bytes[first] == '\n'))
+        ++first;
+    if (first == bytes.size() || bytes[first] == ctrl_z)
+        return false;
+    *kind = bytes[first] == ':' ? BeaconFileKind::intel_hex
+            : bytes.compare(first, 2, "/*") == 0 || bytes[first] == '#'
+                ? BeaconFileKind::c_source
+                : BeaconFileKind::include_file;
+    return true;
 }
 
 }  // namespace
@@ -29,34 +34,26 @@ void format_parts::take_frame(const std::vector<uint8_t>& bytes, BeaconFile* fil
 BeaconFile read_beacon_file(const std::string& bytes)
 {
     BeaconFile file;
-    std::vector<Line> lines = lines_of(bytes);
-    if (holds_nul(lines, &file))
-        return file;
-    std::string first;
-    for (const Line& line : lines)
-        if (!(first = without_blanks_tabs_returns(line.text)).empty())
-            break;
-    if (first.empty()) {
+    if (!kind_of(bytes, &file.kind)) {
         file.reason = "the file holds no text";
         return file;
     }
-    file.kind = first[0] == ':'                               ? BeaconFileKind::intel_hex
-                : first.rfind("/*", 0) == 0 || first[0] == '#' ? BeaconFileKind::c_source
-                                                                : BeaconFileKind::include_file;
-    // An include file is read as gpasm reads it, so that the verdict is on
-    // what the assembler builds.
+    // An include file is read as gpasm reads it, so that the verdict (and a
+    // fault's line number) is on what the assembler builds: it reads on past
+    // a Ctrl-Z in a comment, and a CR alone ends no line.
+    std::vector<Line> lines = lines_of(
+        bytes, file.kind == BeaconFileKind::include_file ? LineEnds::assembler : LineEnds::editor);
+    for (const Line& line : lines)
+        if (line.text.find('\0') != std::string::npos) {
+            file.reason = at_line(line.number) + "a NUL byte: not a text file";
+            return file;
+        }
     if (file.kind == BeaconFileKind::intel_hex)
         read_hex(lines, &file);
     else if (file.kind == BeaconFileKind::c_source)
         read_c_source(lines, &file);
-    else {
-        // gpasm reads on past a Ctrl-Z in a comment, so the NUL check is
-        // made again on what it reads.
-        std::vector<Line> source = lines_of(bytes, LineEnds::assembler);
-        if (holds_nul(source, &file))
-            return file;
-        read_include(source, &file);
-    }
+    else
+        read_include(lines, &file);
     if (!file.reason.empty()) {
         file.symbols = Msk144Symbols{};
         file.byte_lines.clear();

@@ -190,6 +190,10 @@ TEST(BeaconFile, RefusesIncludeFilesWithoutOneFrameAndSaysWhere)
         {original + "\x1a" + "rubbish after it", "a Ctrl-Z, which gpasm does not take"},
         // gpasm reads on past a Ctrl-Z in a comment, and so does the NUL check.
         {original + "; end\x1a" + std::string(1, '\0') + "\r\n", "a NUL byte"},
+        // A NUL's line is the one gpasm names (gpasm 1.4.0: " x\0y" is line
+        // 1 of a file with CR alone at its line ends, line 3 with CR LF).
+        {std::string("; a\r; b\r x") + '\0' + "y\r end\r", "line 1: a NUL byte"},
+        {std::string("; a\r\n; b\r\n x") + '\0' + "y\r\n end\r\n", "line 3: a NUL byte"},
     };
     for (const Bad& bad : bads) {
         BeaconFile file = read_beacon_file(bad.bytes);

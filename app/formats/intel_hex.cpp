@@ -104,42 +104,49 @@ struct ProgramByte {
 // there are none or several.
 void read_program_table(const std::map<uint32_t, ProgramByte>& memory, BeaconFile* file)
 {
-    auto word = [&](uint32_t address, unsigned* value) {
+    // The word at a word address, and the line of its low byte.
+    auto word = [&](uint32_t address, unsigned* value, int* line) {
         auto low = memory.find(2 * address), high = memory.find(2 * address + 1);
         if (low == memory.end() || high == memory.end())
             return false;
         *value = low->second.value | high->second.value << 8;
+        *line = low->second.line;
         return true;
     };
     int found = 0;
-    for (const TableWords& kind : table_words) {
-        for (const auto& [byte_address, _] : memory) {
-            uint32_t start = byte_address / 2;
-            unsigned value = 0;
-            if (byte_address % 2 != 0 || !word(start, &value) || value != kind.computed_jump)
-                continue;
-            Msk144Symbols symbols;
-            std::vector<int> lines;
-            for (uint32_t k = 1; k <= frame_byte_count; ++k) {
-                if (!word(start + k, &value) || (value & kind.retlw_mask) != kind.retlw)
-                    break;
-                // A retlw's literal is its word's low byte.
-                symbols.bytes[lines.size()] = static_cast<uint8_t>(value & 0xFF);
-                lines.push_back(memory.at(2 * (start + k)).line);
-            }
-            if (lines.size() != static_cast<std::size_t>(frame_byte_count))
-                continue;
-            if (++found > 1) {
-                file->reason = "more than one retlw table in program memory";
-                file->symbols = Msk144Symbols{};
-                return;
-            }
-            file->symbols = symbols;
-            file->byte_lines = lines;
-            file->target = &kind.target;
-            file->in_program_memory = true;
-            file->table_address = start;
+    for (const auto& [byte_address, _] : memory) {
+        uint32_t start = byte_address / 2;
+        unsigned value = 0;
+        int line = 0;
+        if (byte_address % 2 != 0 || !word(start, &value, &line))
+            continue;
+        const TableWords* kind = nullptr;
+        for (const TableWords& words : table_words)
+            if (value == words.computed_jump)
+                kind = &words;
+        if (!kind)
+            continue;
+        Msk144Symbols symbols;
+        std::vector<int> lines;
+        for (uint32_t k = 1; k <= frame_byte_count; ++k) {
+            if (!word(start + k, &value, &line) || (value & kind->retlw_mask) != kind->retlw)
+                break;
+            // A retlw's literal is its word's low byte.
+            symbols.bytes[lines.size()] = static_cast<uint8_t>(value & 0xFF);
+            lines.push_back(line);
         }
+        if (lines.size() != static_cast<std::size_t>(frame_byte_count))
+            continue;
+        if (++found > 1) {
+            file->reason = "more than one retlw table in program memory";
+            file->symbols = Msk144Symbols{};
+            return;
+        }
+        file->symbols = symbols;
+        file->byte_lines = lines;
+        file->target = &kind->target;
+        file->in_program_memory = true;
+        file->table_address = start;
     }
     if (found == 0)
         file->reason = "no data EEPROM at " + eeprom_places() +

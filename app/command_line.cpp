@@ -264,10 +264,7 @@ bool take_value(Cursor* at, const KnownOption& option, std::string* value)
 // with blanks); the include file when it names none.
 std::string read_file_of(const std::string& rest)
 {
-    std::size_t first = rest.find_first_not_of(' ');
-    std::size_t last = rest.find_last_not_of(' ');
-    std::string name =
-        first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
+    std::string name = without_blanks_around(rest);
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
     return name.empty() ? include_file_name : name;

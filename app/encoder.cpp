@@ -1,5 +1,6 @@
 #include "encoder.h"
 
+#include "message.h"
 #include "msk144/msk144.h"
 
 std::string find_encoder(RunServices& io, std::string& reason)
@@ -97,9 +98,7 @@ std::string encoder_complaint(RunServices& io)
     for (char& c : said)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
-    std::size_t begin = said.find_first_not_of(' ');
-    std::size_t end = said.find_last_not_of(' ');
-    said = begin == std::string::npos ? "" : said.substr(begin, end - begin + 1);
+    said = without_blanks_around(said);
     if (said.size() > error_line_limit)
         said = said.substr(0, error_line_limit - 3) + "...";
     return io.shown_text(said);

@@ -27,6 +27,14 @@ std::string upper_case(std::string text)
     return text;
 }
 
+std::string without_blanks_around(const std::string& text)
+{
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string sendable_text(const std::string& raw, bool ascii_only)
 {
     std::string text = raw;

@@ -19,6 +19,9 @@ char upper_case_byte(char byte);
 // Every byte upper-cased by the table.
 std::string upper_case(std::string text);
 
+// The text without the blanks at either end.
+std::string without_blanks_around(const std::string& text);
+
 // What a character the encoder cannot take as one byte of its own becomes
 // on POSIX: there the encoder's argument and the include file are UTF-8, in
 // which every character outside printable ASCII is several bytes (or a

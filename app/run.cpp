@@ -142,6 +142,13 @@ void show_encoder_missing(RunServices& io)
                      "=builtin");
 }
 
+// Ctrl+C: the row that says so, then the end of the process.
+void end_interrupted(RunServices& io)
+{
+    line(io, "Interrupted");
+    io.end_interrupted();
+}
+
 // One run at a time in this directory: waits a while for another one,
 // saying so; false, having said why, when this run cannot go on.
 bool hold_directory(RunServices& io)
@@ -160,8 +167,7 @@ bool hold_directory(RunServices& io)
     if (hold == DirectoryHold::held)
         return true;
     if (hold == DirectoryHold::interrupted) {
-        line(io, "Interrupted");
-        io.end_interrupted();
+        end_interrupted(io);
         return false;
     }
     if (hold == DirectoryHold::in_use)
@@ -225,10 +231,9 @@ bool run_outside_encoder(RunServices& io, const EncoderChoice& choice, const std
         reason)) {
     case RunOutcome::ran: break;
     case RunOutcome::interrupted:
-        line(io, "Interrupted");
         remove_listing(io, reason);
         io.release_directory();
-        io.end_interrupted();
+        end_interrupted(io);
         return false;
     case RunOutcome::timed_out:
         show_failure(io, "The encoder took too long", reason, "No include file written");
@@ -361,10 +366,24 @@ void end_run(RunServices& io, bool wait_for_key)
 // A failure before an include file could be written ends the run at once,
 // except in a window that closes with the program (started by a
 // double-click): there the key wait keeps the reason on the screen.
-int failed(RunServices& io)
+int failed(RunServices& io, int exit_code = exit_failure)
 {
     end_run(io, io.window_closes_at_exit());
-    return exit_failure;
+    return exit_code;
+}
+
+// The include file must not be one of the names of the encoder's files,
+// which the encoder fills and the clean-up deletes; false, having said so,
+// when it is.
+bool apart_from_encoder_files(RunServices& io, const std::string& file,
+                              const std::string& shown_file, const std::string& consequence)
+{
+    std::string reason;
+    if (io.apart(file, encoder_output_names, reason))
+        return true;
+    show_failure(io, shown_file + " cannot be written", reason,
+                 consequence + "; remove the link, then try again");
+    return false;
 }
 
 }  // namespace
@@ -382,8 +401,7 @@ int run(const Command& command, RunServices& io)
         // so no control character of it reaches the console.
         show_failure(io, io.shown_text(command.reason), "", "Nothing was written");
         show_note(io, usage_line());
-        end_run(io, io.window_closes_at_exit());
-        return exit_usage;
+        return failed(io, exit_usage);
     }
     if (!choice.reason.empty()) {
         show_failure(io, choice.reason, "",
@@ -405,16 +423,11 @@ int run(const Command& command, RunServices& io)
     const std::string& message = taken.message;
     if (!hold_directory(io))
         return failed(io);
-    // The include file must not be one of the names of the encoder's files,
-    // which the encoder fills and the clean-up deletes.
     std::string file = output_file(command);
     const std::string shown_file = io.shown_text(file);
-    std::string reason;
-    if (!io.apart(file, encoder_output_names, reason)) {
-        show_failure(io, shown_file + " cannot be written", reason,
-                     "Nothing was changed; remove the link, then try again");
+    if (!apart_from_encoder_files(io, file, shown_file, "Nothing was changed"))
         return failed(io);
-    }
+    std::string reason;
     // What a run that was killed left here; no other run is at work now.
     io.remove_stale_temporaries(file);
     if (choice.kind == EncoderKind::builtin)
@@ -427,9 +440,7 @@ int run(const Command& command, RunServices& io)
         return failed(io);
     // The encoder ran in this directory: the names are checked again.
     if (choice.kind == EncoderKind::outside && !encoded.outside_undefined &&
-        !io.apart(file, encoder_output_names, reason)) {
-        show_failure(io, shown_file + " cannot be written", reason,
-                     "No include file written; remove the link, then try again");
+        !apart_from_encoder_files(io, file, shown_file, "No include file written")) {
         std::string ignored;
         remove_listing(io, ignored);
         return failed(io);

@@ -129,12 +129,12 @@ long long monotonic_ms()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Why a program that exists could not be started.
-std::string reason_not_started(const std::string& program, int error)
+// Why a program that exists could not be started; shown is its name as
+// the reason shows it.
+std::string reason_not_started(const std::string& program, const std::string& shown, int error)
 {
     if (error == EAGAIN)
-        return utf8_shown(program) +
-               " cannot be started: the limit on running processes is reached";
+        return shown + " cannot be started: the limit on running processes is reached";
     if (error == ENOENT && access(program.c_str(), F_OK) == 0) {
         // The file is there: what is missing is the interpreter its #! names.
         std::string interpreter;
@@ -152,10 +152,10 @@ std::string reason_not_started(const std::string& program, int error)
             }
         }
         if (!interpreter.empty())
-            return utf8_shown(program) + " cannot be started: its interpreter " +
-                   utf8_shown(interpreter) + " does not exist";
+            return shown + " cannot be started: its interpreter " + utf8_shown(interpreter) +
+                   " does not exist";
     }
-    return utf8_shown(program) + " cannot be started: " + cause_of(error);
+    return shown + " cannot be started: " + cause_of(error);
 }
 
 // The output files of the child, removed should this program end by a
@@ -379,7 +379,7 @@ void end_child_group(pid_t child, GroupWatch& watch)
 // What the output of a child that ran says of its end: a listing cut short
 // by a full disk reads as a junk listing, so the reason says why; one past
 // the limit is refused.
-RunOutcome check_output(int output, int errors, const std::string& program_path,
+RunOutcome check_output(int output, int errors, off_t error_size, const std::string& shown,
                         const ChildLimits& limits, std::string& reason)
 {
     struct statvfs space {};
@@ -388,12 +388,11 @@ RunOutcome check_output(int output, int errors, const std::string& program_path,
     if (limits.output_limit > 0) {
         // Error output past the limit stopped the program there (SIGXFSZ):
         // what it wrote up to the limit is kept.
-        struct stat said {};
-        if (fstat(errors, &said) == 0 && said.st_size > limits.output_limit)
+        if (error_size > limits.output_limit)
             (void)ftruncate(errors, limits.output_limit);
         struct stat written {};
         if (fstat(output, &written) == 0 && written.st_size > limits.output_limit) {
-            reason = reason_output_limit(utf8_shown(program_path), limits.output_limit);
+            reason = reason_output_limit(shown, limits.output_limit);
             // Kept for the user to read, at the size that was allowed.
             (void)ftruncate(output, limits.output_limit);
             return RunOutcome::output_too_large;
@@ -417,15 +416,15 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
 {
     forget_program_end();
     std::string program_path = program;
+    const std::string shown = utf8_shown(program_path);
     if (program_path.empty() || !executable_file(program_path)) {
         reason = program_path.empty() ? "No program was named"
-                                      : utf8_shown(program_path) + " is not an executable file";
+                                      : shown + " is not an executable file";
         return RunOutcome::not_started;
     }
     int input = retry_interrupted([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
     if (input < 0) {
-        reason = utf8_shown(program_path) +
-                 " cannot be started: /dev/null cannot be opened: " + cause_of(errno);
+        reason = shown + " cannot be started: /dev/null cannot be opened: " + cause_of(errno);
         return RunOutcome::not_started;
     }
     // Whatever stood under the output files' names is gone by now.
@@ -511,10 +510,12 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
         end_child_group(child, watch);
     }
     ::close(report[0]);
-    if (outcome == RunOutcome::ran)
-        outcome = check_output(output, errors, program_path, limits, reason);
     struct stat said {};
-    bool said_nothing = fstat(errors, &said) == 0 && said.st_size == 0;
+    bool error_size_known = fstat(errors, &said) == 0;
+    if (outcome == RunOutcome::ran)
+        outcome = check_output(output, errors, error_size_known ? said.st_size : 0, shown, limits,
+                               reason);
+    bool said_nothing = error_size_known && said.st_size == 0;
     ::close(output);
     ::close(errors);
     sigaction(SIGCHLD, &old_child, nullptr);
@@ -523,9 +524,9 @@ RunOutcome sys_run_and_wait(const std::string& program, const std::string& argum
     con_take_back();
 
     if (outcome == RunOutcome::timed_out)
-        reason = reason_time_limit(utf8_shown(program_path), limits.time_limit_ms);
+        reason = reason_time_limit(shown, limits.time_limit_ms);
     if (outcome == RunOutcome::not_started)
-        reason = reason_not_started(program_path, start_error);
+        reason = reason_not_started(program_path, shown, start_error);
     // Nothing of a program that never ran or did not finish is left, and no
     // error output where it wrote none.
     if (outcome == RunOutcome::not_started || outcome == RunOutcome::timed_out ||

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -169,24 +170,37 @@ namespace {
 // all answers within this, even on a loaded machine or a slow link.
 constexpr int owed_answer_ms = 1000;
 
-// Whether the bytes end with a cursor position answer, ESC [ row ; column R;
-// where they do, it is taken off them.
-bool take_answer_off(std::string& bytes)
+}  // namespace
+
+bool take_cursor_answer(std::string& bytes, int* row, int* column)
 {
     std::size_t start = bytes.rfind("\x1b[");
     if (start == std::string::npos || bytes.back() != 'R')
         return false;
-    std::string inside = bytes.substr(start + 2, bytes.size() - start - 3);
-    std::size_t semicolon = inside.find(';');
-    if (semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == inside.size() ||
-        inside.find_first_not_of("0123456789;") != std::string::npos ||
-        inside.find(';', semicolon + 1) != std::string::npos)
+    // Digits, one ';', digits: no sign, blank or empty number, as a terminal
+    // answers (a large number stays large, never overflows).
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (std::size_t i = start + 2; i + 1 < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == ';' && which == 0 && digits) {
+            which = 1;
+            digits = false;
+        } else if (c >= '0' && c <= '9') {
+            numbers[which] = std::min(numbers[which] * 10 + (c - '0'), 99999);
+            digits = true;
+        } else {
+            return false;
+        }
+    }
+    if (which != 1 || !digits)
         return false;
     bytes.erase(start);
+    *row = numbers[0];
+    *column = numbers[1];
     return true;
 }
-
-}  // namespace
 
 void collect_owed_answers()
 {
@@ -202,7 +216,8 @@ void collect_owed_answers()
         if (!read_key_byte_before(deadline, &byte))
             break;
         bytes.push_back(byte);
-        if (take_answer_off(bytes))
+        int row = 0, column = 0;
+        if (take_cursor_answer(bytes, &row, &column))
             --console.reports_owed;
     }
     console.typed_ahead += bytes;  // keys typed meanwhile, for the shell

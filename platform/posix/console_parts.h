@@ -95,6 +95,10 @@ bool wait_readable(int fd, int timeout_ms);
 // One byte from the keyboard before the deadline (an answer the terminal
 // owes, or a key); false when none came by then or the keyboard is gone.
 bool read_key_byte_before(std::chrono::steady_clock::time_point deadline, char* byte);
+// Whether the bytes end with a cursor position answer, ESC [ row ; column R;
+// where they do, it is taken off them, and its row and column (from 1) are
+// given.
+bool take_cursor_answer(std::string& bytes, int* row, int* column);
 // At the end: keys read ahead but never used, back to the terminal.
 void hand_back_typed_ahead();
 // At the end, before that: cursor position answers still owed, waited for

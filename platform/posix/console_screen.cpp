@@ -35,7 +35,6 @@ namespace {
 
 const char attribute_reset[] = "\x1b[0m";
 const char cursor_position_query[] = "\x1b[6n";
-const char cursor_position_answer[] = "\x1b[%d;%dR";  // as sscanf reads it
 const char control_sequence[] = "\x1b[";  // how a sequence, and an answer, starts
 const char cursor_shown[] = "\x1b[?25h";
 const char erase_below[] = "\x1b[J";
@@ -101,19 +100,16 @@ void read_cursor_position()
         if (!read_key_byte_before(deadline, &byte))
             break;
         answer.push_back(byte);
-        std::size_t start = answer.rfind(control_sequence);
-        if (byte == 'R' && start != std::string::npos) {
-            int row = 0, column = 0;
-            if (std::sscanf(answer.c_str() + start, cursor_position_answer, &row, &column) == 2) {
-                console.typed_ahead += answer.substr(0, start);
-                answer.clear();
-                if (--console.reports_owed > 0)
-                    continue;  // the answer to an earlier question
-                grid_adopt_cursor(console.grid, row - 1, column - 1);
-                console.term_row = console.grid.row;
-                console.term_column = console.grid.column;
-                return;
-            }
+        int row = 0, column = 0;
+        if (take_cursor_answer(answer, &row, &column)) {
+            console.typed_ahead += answer;
+            answer.clear();
+            if (--console.reports_owed > 0)
+                continue;  // the answer to an earlier question
+            grid_adopt_cursor(console.grid, row - 1, column - 1);
+            console.term_row = console.grid.row;
+            console.term_column = console.grid.column;
+            return;
         }
     }
     // No answer yet (it may still come, and is then passed by): take column

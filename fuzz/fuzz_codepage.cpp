@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     std::string back = utf8_to_cp1252(input);
     FUZZ_CHECK(back.size() <= input.size());
     std::vector<char32_t> decoded;
-    if (decode_strict(input, decoded)) {
+    const bool well_formed = decode_strict(input, decoded);
+    if (well_formed) {
         FUZZ_CHECK(back.size() == decoded.size());
         for (std::size_t i = 0; i < decoded.size(); ++i)
             FUZZ_CHECK(static_cast<unsigned char>(back[i]) == unicode_to_cp1252(decoded[i]));
@@ -104,14 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size)
     std::vector<char32_t> shown_characters;
     FUZZ_CHECK(decode_strict(shown, shown_characters));
     FUZZ_CHECK(shown_characters.size() == back.size());
-    bool all_printable = true;
     for (char32_t c : shown_characters)
         FUZZ_CHECK(printable(c));
     FUZZ_CHECK(console_characters(shown) ==
                std::u32string(shown_characters.begin(), shown_characters.end()));
-    std::vector<char32_t> strict;
-    if (decode_strict(input, strict)) {
-        for (char32_t c : strict)
+    if (well_formed) {
+        bool all_printable = true;
+        for (char32_t c : decoded)
             all_printable = all_printable && printable(c);
         FUZZ_CHECK(!all_printable || shown == input);
     }

@@ -603,11 +603,17 @@ class Case:
         self.keep_running_row = test.keep_running_row
 
     # files
-    def install_encoder(self, name=None, directory=None, mode=0o755):
+    def install_encoder(self, name=None, directory=None, mode=0o755, script=None):
+        """The fake encoder as name in directory (the encoder's name in work/
+        by default); script: a program of the case's own in its place (a
+        shell script that does what the fake cannot)."""
         target = Path(directory or self.work) / (name or TARGET.encoder_name)
-        if not Path(TARGET.fake_encoder).is_file():
-            self.test.fail(f"the fake encoder {TARGET.fake_encoder} is not built")
-        shutil.copyfile(TARGET.fake_encoder, target)
+        if script is not None:
+            target.write_text(script)
+        else:
+            if not Path(TARGET.fake_encoder).is_file():
+                self.test.fail(f"the fake encoder {TARGET.fake_encoder} is not built")
+            shutil.copyfile(TARGET.fake_encoder, target)
         os.chmod(target, mode)
         return target
 
@@ -795,7 +801,11 @@ class Terminal:
         self._tmux("send-keys", "-t", "e2e", "-l", text)
 
     # screen
-    def screen(self):
+    def screen(self, timeout=10):
+        """The screen now; without the running row (see Case.keep_running_row),
+        taken again while the program writes between two captures, for up to
+        timeout seconds."""
+        deadline = time.monotonic() + timeout
         while True:
             escaped = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout
             pos = self._tmux("display-message", "-p", "-t", "e2e",
@@ -806,6 +816,9 @@ class Terminal:
             quick = self._without_running_rows(screen, int(pos[2]))
             if quick is not None:
                 return quick
+            if time.monotonic() > deadline:
+                self.test.fail("the screen kept changing between two captures for "
+                               f"{timeout} s; the last one:\n{screen.dump()}" + self._how_it_ended())
 
     def _without_running_rows(self, screen, history):
         """The screen as an encoder quicker than the running row leaves it
@@ -1004,6 +1017,12 @@ class E2ECase(unittest.TestCase):
     def new_case(self):
         return Case(self)
 
+    def builtin_case(self):
+        """A case whose runs use the built-in encoder."""
+        case = self.new_case()
+        case.env["SYMPACKER_ENCODER"] = "builtin"
+        return case
+
     def terminal(self, case):
         return Terminal(case)
 
@@ -1080,11 +1099,14 @@ class E2ECase(unittest.TestCase):
                          screen.dump())
         self.assertLessEqual(end - row, 3 if said is None else 4, screen.dump())
 
-    def assemble(self, gpasm, work, source):
+    def assemble(self, gpasm, work, source, may_fail=False):
         """gpasm builds source in work; returns the hex file's bytes and the
-        listing's text."""
+        listing's text. may_fail: a source that gpasm refuses gives no bytes
+        and what gpasm said instead."""
         built = subprocess.run([gpasm, source], cwd=work, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, timeout=60)
+        if may_fail and built.returncode != 0:
+            return {}, built.stdout.decode("latin-1")
         self.assertEqual(built.returncode, 0, built.stdout)
         stem = Path(work) / Path(source).stem
         return hex_bytes(stem.with_suffix(".hex")), stem.with_suffix(".lst").read_text()

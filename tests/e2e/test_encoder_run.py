@@ -47,9 +47,8 @@ class EncoderRunCase(E2ECase):
 
     def hanging_case(self, script=HANGING):
         case = self.new_case()
-        encoder = case.bin / "msk144code"
-        encoder.write_text(script % {"rec": case.rec, "sleep": shutil.which("sleep")})
-        os.chmod(encoder, 0o755)
+        case.install_encoder(directory=case.bin, script=script % {
+            "rec": case.rec, "sleep": shutil.which("sleep")})
         case.put(INCLUDE, EARLIER_INCLUDE)
         return case
 
@@ -356,9 +355,7 @@ class Reasons(EncoderRunCase):
 
     def test_an_encoder_whose_interpreter_is_missing(self):
         case = self.new_case()
-        encoder = case.bin / "msk144code"
-        encoder.write_text("#!/nonexistent/interpreter\n")
-        os.chmod(encoder, 0o755)
+        encoder = case.install_encoder(directory=case.bin, script="#!/nonexistent/interpreter\n")
         self.assertEqual(case.run_plain(["test"]), 1, case.stdout)
         self.assertIn(f"{encoder} cannot be started: its interpreter /nonexistent/interpreter "
                       "does not exist", case.shown())

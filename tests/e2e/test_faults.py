@@ -448,10 +448,9 @@ class EncoderFaults(FaultCase):
         big = case.root / "big-listing.txt"
         big.write_bytes(b"y" * (3 * MB) + b"\r\n" + (FIXTURES / PATTERN_FIXTURE).read_bytes())
         os.chmod(big, 0o644)
-        encoder = case.bin / "msk144code"
-        encoder.write_text("#!/bin/sh\nulimit -H -f unlimited 2>/dev/null\n"
-                           f"ulimit -S -f unlimited 2>/dev/null\n/bin/cat {big}\n")
-        os.chmod(encoder, 0o755)
+        case.install_encoder(directory=case.bin, script=(
+            "#!/bin/sh\nulimit -H -f unlimited 2>/dev/null\n"
+            f"ulimit -S -f unlimited 2>/dev/null\n/bin/cat {big}\n"))
         os.unlink(case.work / TARGET.encoder_name)
         code = case.run_plain(["test"])
         self.assertEqual(code, 1, case.shown())
@@ -605,14 +604,15 @@ class NoRoomToWrite(FaultCase):
         require_posix(self)
         if os.geteuid() != 0:
             self.skipTest("the blocks kept for root are root's to use")
+        mke2fs = require_tool(self, "mke2fs")
         case = self.new_case()
         image = case.root / "disk.img"
         with open(image, "wb") as disk:
             disk.truncate(2 * MB)
-        made = subprocess.run(["mke2fs", "-q", "-F", "-m", "50", str(image)],
+        # A file system in a plain file: nothing but the tool is needed.
+        made = subprocess.run([mke2fs, "-q", "-F", "-m", "50", str(image)],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if made.returncode != 0:
-            self.skipTest("cannot make an ext2 file system here: " + made.stdout.strip())
+        self.assertEqual(made.returncode, 0, "mke2fs failed: " + made.stdout.strip())
         mounted = subprocess.run(["mount", "-o", "loop", str(image), str(case.work)],
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if mounted.returncode != 0:
@@ -871,14 +871,12 @@ class EndedBySignal(FaultCase):
             with self.subTest(fixture):
                 case, _ = self.prepared(listing=None)
                 left = case.rec / "left.pid"
-                encoder = case.bin / "msk144code"
-                encoder.write_text(
+                case.install_encoder(directory=case.bin, script=(
                     "#!/bin/sh\n"
                     f"/usr/bin/setsid /bin/sh -c 'echo $$ > {left}; exec /bin/sleep 30' "
                     "</dev/null >/dev/null 2>&1 &\n"
                     f"while [ ! -s {left} ]; do /bin/sleep 0.01; done\n"
-                    f"/bin/cat {FIXTURES / fixture}\n")
-                os.chmod(encoder, 0o755)
+                    f"/bin/cat {FIXTURES / fixture}\n"))
                 os.unlink(case.work / TARGET.encoder_name)
                 case.run_plain(["test"])
                 self.assertTrue(left.exists(), case.shown())

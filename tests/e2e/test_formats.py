@@ -215,11 +215,6 @@ class Output(E2ECase):
 
     RAW = "CQ K1ABC FN42"
 
-    def builtin_case(self):
-        case = self.new_case()
-        case.env["SYMPACKER_ENCODER"] = "builtin"
-        return case
-
     def reference(self, fmt):
         """The file that a run in the current directory writes in a format."""
         case = self.builtin_case()

@@ -516,7 +516,7 @@ class Concurrency(E2ECase):
         fake = case.install_encoder(name="fake-encoder", directory=case.root)
         release = case.rec / "release"
         script = HOLDING_ENCODER % {"rec": case.rec, "sleep": shutil.which("sleep"), "fake": fake}
-        case.put("msk144code", script.encode(), mode=0o755)
+        case.install_encoder(name="msk144code", script=script)
         first = self.start(case, "AAAA", GOOD, hold=release)
         self.addCleanup(release.touch)
         deadline = time.monotonic() + 30

@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 from harness import (DEFAULT_MESSAGE, EEPROM, EXAMPLE, EXAMPLE_12F508, INCLUDE, RETLW_TABLE,
-                     TARGET, E2ECase, hex_bytes, include_bytes, listing_symbols, require_tool)
+                     TARGET, E2ECase, include_bytes, listing_symbols, require_tool)
 
 # One or more of each kind the encoder packs, none of them in the unit tests.
 MESSAGES = [
@@ -168,8 +168,7 @@ class ReadBack(E2ECase):
     def test_a_pic18_hex_file_is_read_from_its_data_eeprom(self):
         # gpasm places a PIC18's de bytes one an address from 0xF00000.
         gpasm = require_tool(self, "gpasm")
-        case = self.new_case()
-        case.env["SYMPACKER_ENCODER"] = "builtin"
+        case = self.builtin_case()
         self.assertEqual(case.run_plain(["CQ", "W1AW", "FN31"]), 0, case.stdout)
         (case.work / "beacon18.asm").write_text(PIC18_BEACON)
         self.assemble(gpasm, case.work, "beacon18.asm")
@@ -184,8 +183,7 @@ class ReadBack(E2ECase):
         self.assertIn("Sends: CQ W1AW FN31  (the nearest valid frame)\n", out)
 
     def test_the_tools_own_include_reads_back_and_a_wrong_header_shows(self):
-        case = self.new_case()
-        case.env["SYMPACKER_ENCODER"] = "builtin"
+        case = self.builtin_case()
         self.assertEqual(case.run_plain(["cq", "k9an", "en52"]), 0, case.stdout)
         written = case.get(INCLUDE)
         code, out, err = self.read(case)
@@ -205,8 +203,7 @@ class ReadBack(E2ECase):
         # text. The frame is valid exactly where gpasm puts the symbols in
         # the data EEPROM.
         gpasm = require_tool(self, "gpasm")
-        case = self.new_case()
-        case.env["SYMPACKER_ENCODER"] = "builtin"
+        case = self.builtin_case()
         self.assertEqual(case.run_plain(["cq", "k9an", "en52"]), 0, case.stdout)
         written = case.get(INCLUDE)
         first_data = written.index(b"    de")
@@ -226,15 +223,12 @@ class ReadBack(E2ECase):
                 (case.work / "build.asm").write_text(
                     "        list p=16f628a\n        org 0x2100\n"
                     "        #include \"variant.inc\"\n        end\n")
-                built = subprocess.run([gpasm, "build.asm"], cwd=case.work,
-                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                       timeout=60)
-                memory = hex_bytes(case.work / "build.hex") if built.returncode == 0 else {}
+                memory, said = self.assemble(gpasm, case.work, "build.asm", may_fail=True)
                 eeprom = [memory.get(EEPROM + 2 * i) for i in range(18)]
                 symbols = "".join(f"{b:08b}" for b in eeprom) if None not in eeprom else None
                 code, out, err = self.read(case, "variant.inc")
                 valid = code == 0 and "holds a valid MSK144 frame" in out
-                self.assertEqual(valid, symbols is not None, (built.stdout, out, err))
+                self.assertEqual(valid, symbols is not None, (said, out, err))
                 if symbols is not None:
                     eeprom_symbols.append(symbols)
         self.assertEqual(len(set(eeprom_symbols)), 1)
@@ -244,8 +238,7 @@ class ReadBack(E2ECase):
         # The PIC12F508 beacon, and a mid-range part's table, as gpasm builds
         # them; a symbol changed in the table is found at its retlw.
         gpasm = require_tool(self, "gpasm")
-        case = self.new_case()
-        case.env["SYMPACKER_ENCODER"] = "builtin"
+        case = self.builtin_case()
         self.assertEqual(case.run_plain(["--format", "retlw", "cq", "k9an", "en52"]), 0,
                          case.stdout)
         table = case.get(RETLW_TABLE)
@@ -266,9 +259,7 @@ class ReadBack(E2ECase):
         for source, place, data, valid in cases:
             with self.subTest(source=source, valid=valid):
                 case.put(RETLW_TABLE, data)
-                built = subprocess.run([gpasm, source], cwd=case.work, stdout=subprocess.PIPE,
-                                       stderr=subprocess.STDOUT, timeout=60)
-                self.assertEqual(built.returncode, 0, built.stdout)
+                self.assemble(gpasm, case.work, source)
                 code, out, err = self.read(case, source.replace(".asm", ".hex"))
                 self.assertEqual(code, 0 if valid else 1, out + err)
                 self.assertIn(f"(Intel HEX, {place}) ", out)
@@ -280,8 +271,7 @@ class ReadBack(E2ECase):
     def test_the_c_formats_the_tool_writes_read_back(self):
         for fmt, name in (("c", "MSK144SYMBS.H"), ("xc8-eeprom", "MSK144EEPROM.H")):
             with self.subTest(fmt):
-                case = self.new_case()
-                case.env["SYMPACKER_ENCODER"] = "builtin"
+                case = self.builtin_case()
                 self.assertEqual(case.run_plain(["--format", fmt, "cq", "k9an", "en52"]), 0,
                                  case.stdout)
                 code, out, err = self.read(case, name)

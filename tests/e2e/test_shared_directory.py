@@ -128,9 +128,7 @@ class EncoderOfAnotherUser(SharedCase):
                 with self.subTest(runner=runner, planter=planter, name=name):
                     case, _, _ = self.shared_case(runner)
                     ran = case.rec / "planted-ran"
-                    planted = case.work / name
-                    planted.write_text(f"#!/bin/sh\nid > {ran}\n")
-                    os.chmod(planted, 0o755)
+                    planted = case.install_encoder(name=name, script=f"#!/bin/sh\nid > {ran}\n")
                     os.chown(planted, planter, planter)
                     case.put(INCLUDE, EARLIER_INCLUDE)
                     os.chown(case.work / INCLUDE, runner, runner)

@@ -10,6 +10,7 @@ import select
 import shlex
 import signal
 import subprocess
+import termios
 import time
 import unittest
 from pathlib import Path
@@ -148,6 +149,21 @@ class JobControl(E2ECase):
         changed = (case.rec / "stty.changed").read_text()
         self.assertNotEqual(changed, before)
         (case.rec / "resume").write_text("")
+        # Keys typed now must find the run again: the program going on, the
+        # terminal in its raw mode (no line buffering, no echo) once more.
+        tty = term._tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").stdout.strip()
+
+        def running_raw():
+            if (process_fields(pid) or ["T"])[0] == "T":
+                return False
+            fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                local_modes = termios.tcgetattr(fd)[3]
+            finally:
+                os.close(fd)
+            return not local_modes & (termios.ICANON | termios.ECHO)
+
+        wait_until(self, "the program's raw mode after fg", running_raw)
         return changed
 
     def test_stop_and_continue(self):
@@ -167,7 +183,6 @@ class JobControl(E2ECase):
                     changed = self.stop_and_resume(term)
                     # The line so far is shown again where the cursor is now.
                     term.wait_text("cq ")
-                    time.sleep(0.3)
                     term.type("k1abc")
                     term.keys("Enter")
                     message = "CQ K1ABC"
@@ -176,7 +191,6 @@ class JobControl(E2ECase):
                     term.enter_message("test")
                     term.wait_key_wait()
                     changed = self.stop_and_resume(term)
-                    time.sleep(0.3)
                     self.assertTrue(term.still_running_after(0.3), "ended without a key")
                     message = "TEST"
                 term.type("q")  # one key, no Enter

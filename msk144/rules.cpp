@@ -37,8 +37,11 @@ const Rule rules[] = {
      "(\"<AB/>K1AB AB1CDE R SA00\", \"W9XYZ </>K1AB R 579\"): by machine it sends free text, "
      "a payload of 0 or no symbols. So too two calls, one of them in brackets (\"<K1A W9X/P R "
      "73\"), then R and one word, that no standard message takes; and CQ, '/' and a "
-     "standard call, a bracket left open, R and one word (\"CQ /K1A <K1A R FN42\"). Sent as "
-     "free text.",
+     "standard call, a bracket left open, R and one word (\"CQ /K1A <K1A R FN42\"); and CQ, "
+     "a slash modifier (after a short prefix too), a call in closed brackets and two words "
+     "(\"CQ MF/K1ABC <K1ABC/R> R FN42\": payload 0 or free text from run to run, 4 reports "
+     "of unset values under valgrind against every run's 1, \"R -05\" 51). Sent as free "
+     "text.",
      here_valgrind},
     {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
      "Two plain calls, one compound, that no standard message takes (or CQ, a slash and a "

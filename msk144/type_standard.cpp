@@ -311,9 +311,12 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             // A call in brackets after them makes a standard message when a
             // word follows it and the call is one msk144code hashes there
             // ("CQ DX <K1ABC/P> FN42"; "CQ DX <K1ABC> FN42" is free text).
+            // After a slash modifier (a short prefix before it too: "CQ
+            // MF/K1ABC <K1ABC/R> R FN42") none either, but a roundup
+            // msk144code cannot fill (rule U1).
             HashedCall hashed = hashed_call(words[2]);
             bool hashed_third = is_bracketed(words[2]) && hashed.closed;
-            if ((hashed_third && (words.size() < 4 || what[0] == '/')) ||
+            if ((hashed_third && (words.size() < 4 || !slash_modifier_part(what).empty())) ||
                 is_slash_modifier_before_hashed_call(words))
                 return std::nullopt;
             // After a modifier that starts with '/', a bracket left open and

@@ -421,13 +421,20 @@ FIELDS = {
         "CQ 000", "CQ 999", "CQ 1000", "CQ 99", "CQ A", "CQ ZZZZ", "CQ ABCDE", "CQ_TEST", "CQ_DX", "CQ +340",
         "CQ ?427", "CQ A1", "CQ 1A", "CQ /K1A", "CQ /ABC", "CQ A.B", "CQ <K0>", "CQ_", "CQ " + _odd_char(rng),
         "CQ DX;", "CQ O", "CQ A/K1AB", "CQ MF/K1AB", "CQ MF/K1ABC"])),
+    # A compound call msk144code hashes after CQ and a modifier, and what may
+    # follow its brackets.
+    "cq_hashed": (lambda rng: rng.choice(["K1ABC/P", "J5CQ/P", "W9B/AM", "K1AB/PQR", "K1ABC/R", "PJ4/K1ABC"]),
+                  lambda rng: rng.choice(["K1A/PQ", "W9B/A", "K1ABC/PQR", "AB/K1A", "Q1AB/P", "K1ABC/", "K1A"])),
+    "bracket_tail": (lambda rng: "", lambda rng: rng.choice(["/R", "/P", "/X", "/PQ", "X"])),
+    "cq_word": (lambda rng: rng.choice(["FN42", "-05", "RRR", "73"]), lambda rng: rng.choice([
+        "RS99", "O3", "IH6+", "K1ABC", "R", "579", "R FN42", "FN42 X", "RR73", "A+B"])),
     "grid": (lambda rng: rng.choice(["FN42", "JO22", "AA00", "RR99"]), lambda rng: rng.choice([
         "AA00", "RR99", "SA00", "AS00", "RS99", "RR73", "AA0", "FN42AB", "FN42X", "FN4", "R FN42", "R RR99", "R SA00"])),
     "report": (lambda rng: rng.choice(["-10", "+05", "R-12", "RRR", "RR73", "73"]), lambda rng: rng.choice([
         "-50", "-51", "-31", "-30", "-32", "+49", "+50", "+51", "-99", "-100", "+100", "+333", "-01", "+00", "-0",
         "R+50", "R-50", "R-31", "R-30", "R+16", "R", "R R", "RR", "R 73", "R RRR", "-5", "+5", "-9/5", "+1,", "R+5;A"])),
     "fd_count": (lambda rng: str(rng.randint(1, 9)), lambda rng: rng.choice(["0", "1", "9", "10", "16", "17", "32", "33", "00", "01"])),
-    "fd_class": (lambda rng: rng.choice("ABCDEFGH"), lambda rng: rng.choice(["A", "H", "I", "Z", "", "AA"])),
+    "fd_class": (lambda rng: rng.choice("ABCDEFGH"), lambda rng: rng.choice(["A", "H", "I", "Z", "", "AA", "0", "9"])),
     "section": (lambda rng: rng.choice(["WI", "DX", "AB", "AK", "NL", "PE", "VI"]), lambda rng: rng.choice(["XX", "E", "EMA", "WMA", "MA", "NY", "DE"])),
     "rr_report": (lambda rng: rng.choice(["579", "599", "529"]), lambda rng: rng.choice(["519", "528", "530", "609", "5", "55", "R", "5X9", "579/", "TU"])),
     "rr_exch": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234"]), lambda rng: rng.choice(["0", "1", "7999", "8000", "9999", "DX", "NWT", "AA", "+1", "R+", "/", "1/", "WI"])),
@@ -453,7 +460,7 @@ FIELDS = {
         "K1ABCDEF", "ZZ9ZZZ", "9A9A", "A0A", "<K1AB", "<K1ABC/P", "<AB/K1AB", "<KA1ABC",
         _odd_char(rng) + "K1AB/AB", _odd_char(rng) + "K1A/AB", _odd_char(rng) + "K1ABC/",
         _odd_char(rng) + "K1A/R/P", _odd_char(rng) + "K1A/ABCD"])),
-    "fd_count_full": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "01", "032", "99"])),
+    "fd_count_full": (lambda rng: str(rng.randint(1, 32)), lambda rng: rng.choice(["0", "1", "16", "17", "32", "33", "01", "032", "99", "329", "330"])),
     "rr_exch_full": (lambda rng: rng.choice(["MA", "NY", "ON", "0001", "1234", "7999", "X01", "PEI"]), lambda rng: rng.choice([
         "0", "0000", "7999", "8000", "8001", "8072", "8073", "8171", "8172", "8191", "8192", "9999", "10000", "X00",
         "X01", "X99", "X100", "PE", "DX", "WI", "00012", "+1", "+0012", "+8001", "-1", "+A"])),
@@ -466,9 +473,9 @@ FIELDS = {
     "rr73": (lambda rng: "RR73;", lambda rng: rng.choice(["RR73", "RRR;", "73;", "RR73;;", "rr73;"])),
     "vhf_call": (lambda rng: rng.choice(["PA3XYZ", "G4ABC/P", "DL1ABC", "PA9XYZ", "K1A"]), lambda rng: rng.choice([
         "", "A", "AB", "...", "A/B", "ABCDEFGHIJK", "K1A>", "K1" + _odd_char(rng)])),
-    # A first word without its '<' msk144code may stop on with a Fortran
-    # read error ("G4ABC/P>X <K1A 570012 JO62QM"): not walked.
-    "vhf_open": (lambda rng: "<", lambda rng: "<"),
+    # A first word without its '<' ("G4ABC/P> <K1A 570012 JO62QM" is a
+    # roundup msk144code cannot fill).
+    "vhf_open": (lambda rng: "<", lambda rng: ""),
     "vhf_close": (lambda rng: ">", lambda rng: rng.choice(["", ">>", ">X"])),
     "vhf_r": (lambda rng: "", lambda rng: rng.choice(["R ", "RR ", "73 ", "X "])),
     "vhf_exch": (lambda rng: rng.choice(["570012", "590001", "529999"]), lambda rng: rng.choice([
@@ -487,6 +494,7 @@ TEMPLATES = [
     ("standard", ["lead", "dx", "prefix", "call", "suffix", " ", "prefix", "call", "suffix", " ", "report"]),
     ("grid", ["lead", "call", "suffix", " ", "call", "suffix", " ", "grid"]),
     ("cq", ["lead", "cq", " ", "prefix", "call", "suffix", " ", "grid"]),
+    ("cq hashed", ["lead", "cq", " <", "cq_hashed", ">", "bracket_tail", " ", "cq_word"]),
     ("field day", ["lead", "short_call", " ", "short_call", " ", "R?", "fd_count", "fd_class", " ", "section"]),
     ("roundup", ["lead", "TU?", "short_call", " ", "short_call", " ", "R?", "rr_report", " ", "rr_exch"]),
     ("telemetry", ["lead", "dx", "hex"]),

@@ -40,8 +40,10 @@ const Rule rules[] = {
      "standard call, a bracket left open, R and one word (\"CQ /K1A <K1A R FN42\"); and CQ, "
      "a slash modifier (after a short prefix too), a call in closed brackets and two words "
      "(\"CQ MF/K1ABC <K1ABC/R> R FN42\": payload 0 or free text from run to run, 4 reports "
-     "of unset values under valgrind against every run's 1, \"R -05\" 51). Sent as free "
-     "text.",
+     "of unset values under valgrind against every run's 1, \"R -05\" 51); and \"TU;\", two "
+     "calls the roundup takes (compound, /R or /P ones too) and one word: \"TU; K1ABC "
+     "KA1ABC/P 73\" stops, or is a roundup, by run (\"TU; K1ABC <W9XYZ> 73\" is free text). "
+     "Sent as free text.",
      here_valgrind},
     {rule_fields_left_empty, RuleKind::undefined, "K1A/P W9XY Z",
      "Two plain calls, one compound, that no standard message takes (or CQ, a slash and a "

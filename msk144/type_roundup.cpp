@@ -273,11 +273,14 @@ std::optional<Packed> pack_roundup(const std::string& text,
         return cq;
     bool tu = !all_words.empty() && all_words[0] == "TU;";
     std::vector<std::string> words(all_words.begin() + (tu ? 1 : 0), all_words.end());
-    // "TU;", two calls and one word: a roundup exchange cut short, that
-    // msk144code cannot fill.
-    if (tu && words.size() == 3 && !is_bracketed(words[0]) && !is_bracketed(words[1]) &&
-        is_standard_call(words[0]) && is_standard_call(words[1]))
-        return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
+    // "TU;", two calls the roundup takes and one word: a roundup exchange
+    // cut short, that msk144code cannot fill (compound calls and /R or /P
+    // too: "TU; K1ABC KA1ABC/P 73", "TU; <K1ABC/P> W9XYZ FN42").
+    if (tu && words.size() == 3) {
+        std::optional<ContestCalls> calls = contest_calls(words[0], words[1]);
+        if (calls && !calls->unmeasured)
+            return packing_outcome(PackOutcome::undefined, rule_roundup_unfilled);
+    }
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
     // Two calls in brackets without "TU;" msk144code takes for an EU VHF

@@ -225,21 +225,19 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
     CallField field;
     field.c28 = c28_token_count;
     std::string call = word;
-    // A /R or /P, where no other '/' is ("<AB/K1AB/R" makes no such call),
-    // or after a suffix of one character without a sign, which is dropped
-    // ("<K1A/R/P" and "<K1A/X/P" are /P; "<K1A/XY/P", "<K1A/+/P" and
-    // "<AB/K1A/R/P" make no such call).
+    // A /R or /P at the end sets the bit, and the part from the first '/' on
+    // is dropped, where what follows that '/' is shorter than what comes
+    // before it, the '<' counted, as rule C13 has it for a call without
+    // brackets: "<K1ABC/P", "<K1ABC//P", "<K1A/X/P", "<K1AB/XY/P" and
+    // "<Y7XN/GM/R" set it; "<K1A////P", "<K1A/XY/P", "<K1AB/XYZ/P" and
+    // "<AB/K1A/R/P" make no such call, nor does a sign in the part dropped
+    // ("<K1A/+/P").
     std::size_t n = call.size();
-    bool one_character_suffix = n > 4 && call.find('/') == n - 4 && call[n - 2] == '/' &&
-                                call[n - 3] != '/' && !holds_sign(call.substr(n - 3, 1));
-    if (one_character_suffix && (call[n - 1] == 'R' || call[n - 1] == 'P')) {
-        field.suffix = call.back();
-        call.resize(n - 4);
-    } else if (char suffix = rover_or_portable(call);
-               suffix && call.find_first_not_of('/', call.find('/')) == call.size() - 1) {
-        // So too after more than one '/' ("<K1ABC//P" is /P).
+    std::size_t slash = call.find('/');
+    if (char suffix = rover_or_portable(call);
+        suffix && n - slash - 1 < slash && !holds_sign(call.substr(slash))) {
         field.suffix = suffix;
-        call.resize(call.find('/'));
+        call.resize(slash);
     }
     // A compound call with a standard part passes too, the longer part the
     // call as without_compound_part takes it.

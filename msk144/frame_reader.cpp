@@ -88,13 +88,10 @@ bool syndrome_less(const PairSyndrome& a, const PairSyndrome& b)
     return a.syndrome < b.syndrome;
 }
 
-// The syndromes of every single changed symbol and of every pair, the pairs
-// sorted for lookup. Distinct pairs have distinct syndromes (no valid frames
-// are 4 or fewer symbols apart).
+// The syndromes of every single changed symbol.
 struct Syndromes {
     Basis basis;
     std::array<Vector, channel_symbol_count> single{};
-    std::vector<PairSyndrome> pairs;
 };
 
 const Syndromes& syndromes()
@@ -107,21 +104,35 @@ const Syndromes& syndromes()
             flip_channel_symbol(unit, j);
             t.single[j] = reduce(t.basis, unit, nullptr);
         }
-        for (int a = 0; a < channel_symbol_count; ++a)
-            for (int b = a + 1; b < channel_symbol_count; ++b)
-                t.pairs.push_back({xor_of(t.single[a], t.single[b]), static_cast<int16_t>(a),
-                                   static_cast<int16_t>(b)});
-        std::sort(t.pairs.begin(), t.pairs.end(), syndrome_less);
         return t;
     }();
     return table;
 }
 
-const PairSyndrome* find_pair(const Syndromes& t, const Vector& syndrome)
+// The syndromes of every pair of changed symbols, sorted for lookup. Distinct
+// pairs have distinct syndromes (no valid frames are 4 or fewer symbols
+// apart). Made only for a frame more than one symbol off: sorting the ten
+// thousand pairs costs more than the rest of a run.
+const std::vector<PairSyndrome>& pair_syndromes(const Syndromes& t)
+{
+    static const std::vector<PairSyndrome> pairs = [&t] {
+        std::vector<PairSyndrome> made;
+        made.reserve(channel_symbol_count * (channel_symbol_count - 1) / 2);
+        for (int a = 0; a < channel_symbol_count; ++a)
+            for (int b = a + 1; b < channel_symbol_count; ++b)
+                made.push_back({xor_of(t.single[a], t.single[b]), static_cast<int16_t>(a),
+                                static_cast<int16_t>(b)});
+        std::sort(made.begin(), made.end(), syndrome_less);
+        return made;
+    }();
+    return pairs;
+}
+
+const PairSyndrome* find_pair(const std::vector<PairSyndrome>& pairs, const Vector& syndrome)
 {
     PairSyndrome key{syndrome, 0, 0};
-    auto it = std::lower_bound(t.pairs.begin(), t.pairs.end(), key, syndrome_less);
-    return it != t.pairs.end() && it->syndrome == syndrome ? &*it : nullptr;
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key, syndrome_less);
+    return it != pairs.end() && it->syndrome == syndrome ? &*it : nullptr;
 }
 
 // The fewest symbols whose change makes the syndrome 0, up to the searched
@@ -133,14 +144,15 @@ std::vector<int> nearest_change(const Syndromes& t, const Vector& syndrome)
     for (int j = 0; j < channel_symbol_count; ++j)
         if (t.single[j] == syndrome)
             return {j};
-    if (const PairSyndrome* pair = find_pair(t, syndrome))
+    const std::vector<PairSyndrome>& pairs = pair_syndromes(t);
+    if (const PairSyndrome* pair = find_pair(pairs, syndrome))
         return {pair->first, pair->second};
     for (int j = 0; j < channel_symbol_count; ++j)
-        if (const PairSyndrome* pair = find_pair(t, xor_of(syndrome, t.single[j])))
+        if (const PairSyndrome* pair = find_pair(pairs, xor_of(syndrome, t.single[j])))
             if (pair->first != j && pair->second != j)
                 return {j, pair->first, pair->second};
-    for (const PairSyndrome& outer : t.pairs)
-        if (const PairSyndrome* pair = find_pair(t, xor_of(syndrome, outer.syndrome)))
+    for (const PairSyndrome& outer : pairs)
+        if (const PairSyndrome* pair = find_pair(pairs, xor_of(syndrome, outer.syndrome)))
             if (pair->first != outer.first && pair->first != outer.second &&
                 pair->second != outer.first && pair->second != outer.second)
                 return {outer.first, outer.second, pair->first, pair->second};

@@ -279,12 +279,19 @@ void file_remove_stale_temporaries(const std::string& name)
             return false;
         });
     };
-    if (name.find('/') == std::string::npos)
+    bool here = name.find('/') == std::string::npos;
+    if (here)
         remove_in(AT_FDCWD, name);  // a store here before the name was a link
     // Where the file really lives, through links and directories: beside it
-    // are the temporary files a store there left.
+    // are the temporary files a store there left (unless that was here).
     Place place;
     std::string ignored;
-    if (find_place(name, resolve_path(name), place, ignored))
+    if (!find_place(name, resolve_path(name), place, ignored))
+        return;
+    struct stat current {}, there {};
+    bool swept = here && place.base == name && stat(".", &current) == 0 &&
+                 fstat(place.directory, &there) == 0 && current.st_dev == there.st_dev &&
+                 current.st_ino == there.st_ino;
+    if (!swept)
         remove_in(place.directory, place.base);
 }

@@ -167,6 +167,7 @@ std::vector<std::string> kept_outputs;
 // the directory is released. -1 with errno when it cannot be created.
 int create_output(const std::string& output_path)
 {
+    catch_ending_signals();
     sigset_t all, previous_mask;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &previous_mask);

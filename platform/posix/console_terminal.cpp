@@ -84,40 +84,31 @@ void note_resize(int)
     resized = 1;
 }
 
-// Every signal whose default action ends the process hands the terminal
-// back first; one that the program was started with ignored stays ignored.
-void install_signal_handlers()
+// One call a signal, as a start is timed in these calls; the rare one found
+// ignored gets its old action back.
+void install(int s, void (*handler)(int), int flags)
 {
-    const int ending[] = {
-        SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-        SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-        SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-        SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-        SIGPWR,
-#endif
-#ifdef SIGPOLL
-        SIGPOLL,
-#endif
-    };
-    // One call a signal, as a start is timed in these calls; the rare one
-    // found ignored gets its old action back.
-    auto install = [](int s, void (*handler)(int), int flags) {
-        struct sigaction action {}, old{};
-        action.sa_handler = handler;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = flags;
-        if (sigaction(s, &action, &old) == 0 && old.sa_handler == SIG_IGN)
-            sigaction(s, &old, nullptr);
-    };
-    for (int s : ending)
+    struct sigaction action {}, old{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    if (sigaction(s, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+        sigaction(s, &old, nullptr);
+}
+
+// The faults that no blocked mask holds off: they can come while a file
+// is being replaced, with every other signal blocked.
+constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+void catch_faults()
+{
+    for (int s : fault_signals)
         install(s, end_on_signal, 0);
-#ifdef SIGRTMIN
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
-        install(s, end_on_signal, 0);
-#endif
+}
+
+// How the terminal is kept across a stop and a change of size.
+void catch_terminal_signals()
+{
     install(SIGTSTP, stop_on_signal, SA_RESTART);
     // Restarted calls go on; the waits use poll, which a handler always ends.
     install(SIGCONT, continue_on_signal, SA_RESTART);
@@ -143,6 +134,34 @@ void take_default_action(int signal_number)
     sigaddset(&just_this, signal_number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(signal_number);
+}
+
+void catch_ending_signals()
+{
+    static bool caught = false;
+    if (caught)
+        return;
+    caught = true;
+    const int ending[] = {
+        SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+        SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+        SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+#ifdef SIGPOLL
+        SIGPOLL,
+#endif
+    };
+    for (int s : ending)
+        install(s, end_on_signal, 0);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        install(s, end_on_signal, 0);
+#endif
 }
 
 void enter_raw_mode()
@@ -188,7 +207,16 @@ void con_start()
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
     }
-    install_signal_handlers();
+    // Every signal that ends the process hands a terminal back first. With
+    // no terminal there is nothing to hand back until the run leaves files
+    // behind it (catch_ending_signals again); a file being replaced keeps
+    // every other signal blocked, so only the faults can come then.
+    if (screen || console.keyboard_fd >= 0) {
+        catch_ending_signals();
+        catch_terminal_signals();
+    } else {
+        catch_faults();
+    }
     enter_raw_mode();
     if (console.terminal_output)
         start_screen();

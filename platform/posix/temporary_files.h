@@ -36,3 +36,9 @@ void remember_child_group(pid_t group);
 // Ends the remembered child group and removes every remembered file.
 // Async-signal-safe.
 void remove_temporary_files_now();
+
+// Installs the handlers of every signal whose default action ends the
+// process (once): each hands the terminal back and removes what is
+// remembered here before the process ends. A run without a terminal needs
+// them only from the first file it leaves outside a blocked window.
+void catch_ending_signals();

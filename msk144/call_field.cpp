@@ -247,11 +247,13 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
             return before.size() == 6 && passes_standard_test(before) ? std::optional(field)
                                                                       : std::nullopt;
         // The call may start with another bracket ("<AB/<K1A") or another
-        // character outside the alphabet ("<AB/'K1AB").
+        // character outside the alphabet ("<AB/'K1AB"), or with a '/' before
+        // a call with its digit second, a Q first too ("<AB//K1AB",
+        // "<A//Q1AB"; "<A//KA1AB" is no such call).
         if (before.size() <= after.size()) {
             bool standard = is_standard_call(after) || is_slash_second_call(after) ||
                             (outside_free_text(after[0]) && passes_standard_test(after)) ||
-                            (after[0] == '/' && is_standard_call(after.substr(1)));
+                            (after[0] == '/' && is_digit_second_call(after.substr(1)));
             return standard ? std::optional(field) : std::nullopt;
         }
         // Not a suffix with a sign ("<K1A/?").

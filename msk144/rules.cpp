@@ -156,7 +156,10 @@ const Rule rules[] = {
      "no sign (\"K1A <K1ABC//P FN42\" and \"QRZ <Y7XN/GM/P R-12\" are type 2; \"K1ABC "
      "<K1A/XY/P FN42\" and \"K1ABC <K1A////P FN42\" nonstandard-call messages: measured on "
      "230 brackets of calls of two to six characters before suffixes of none to four "
-     "characters and one to five '/', and 12,000 random ones in eleven contexts); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
+     "characters and one to five '/', and 12,000 random ones in eleven contexts); after a "
+     "prefix and \"//\" the call has its digit second, a Q first too (\"K1ABC <A//Q1AB "
+     "FN42\" is \"K1ABC <...> FN42\", \"<MY0//YJ2I W9XYZ RR73\" a nonstandard-call "
+     "message); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
      "WI\" is \"<...> W9XYZ 6A WI\", \"G4ABC/P> <K1A 579 MA\" \"<...> <...> 579 MA\"), "
      "where an exchange msk144code cannot fill is rule U1 (\"G4ABC/P> <K1A 570012 "
      "JO62QM\" stops or is free text, from run to run).",

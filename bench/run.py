@@ -274,8 +274,10 @@ def main():
     args = parser.parse_args()
     if args.runs < 20:
         parser.error("--runs: at least 20")
-    if len(args.message) > 13 or not args.message:
-        parser.error("--message: 1 to 13 characters, so that the tool encodes it unchanged")
+    # The tool passes up to the 37 characters msk144code reads; the include
+    # file's header names the message whole (its size is checked).
+    if len(args.message) > 37 or not args.message:
+        parser.error("--message: 1 to 37 characters, so that the tool takes it whole")
 
     encoder = shutil.which("msk144code")
     if not encoder:

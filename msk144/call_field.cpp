@@ -249,8 +249,11 @@ std::optional<CallField> unclosed_call_field(const std::string& word)
         // The call may start with another bracket ("<AB/<K1A") or another
         // character outside the alphabet ("<AB/'K1AB"), or with a '/' before
         // a call with its digit second, a Q first too ("<AB//K1AB",
-        // "<A//Q1AB"; "<A//KA1AB" is no such call).
+        // "<A//Q1AB"; "<A//KA1AB" is no such call). A sign in the prefix
+        // makes none ("<L?/X1R", "<E+I3/F3DZV").
         if (before.size() <= after.size()) {
+            if (holds_sign(before))
+                return std::nullopt;
             bool standard = is_standard_call(after) || is_slash_second_call(after) ||
                             (outside_free_text(after[0]) && passes_standard_test(after)) ||
                             (after[0] == '/' && is_digit_second_call(after.substr(1)));

@@ -159,7 +159,8 @@ const Rule rules[] = {
      "characters and one to five '/', and 12,000 random ones in eleven contexts); after a "
      "prefix and \"//\" the call has its digit second, a Q first too (\"K1ABC <A//Q1AB "
      "FN42\" is \"K1ABC <...> FN42\", \"<MY0//YJ2I W9XYZ RR73\" a nonstandard-call "
-     "message); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
+     "message); a sign in a prefix no longer than the call makes no such call (\"K1ABC "
+     "<L?/X1R FN42\", \"TU; K1ABC <E+I3/F3DZV 579 MA\"); so too as a call of a field-day or roundup message (\"<K1AB W9XYZ 6A "
      "WI\" is \"<...> W9XYZ 6A WI\", \"G4ABC/P> <K1A 579 MA\" \"<...> <...> 579 MA\"), "
      "where an exchange msk144code cannot fill is rule U1 (\"G4ABC/P> <K1A 570012 "
      "JO62QM\" stops or is free text, from run to run).",

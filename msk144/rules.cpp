@@ -63,7 +63,9 @@ const Rule rules[] = {
     {rule_decodes_to_nothing, RuleKind::undefined, "<> -50",
      "A packing whose text decodes to nothing, an empty text or the unnamed hash \"<...>\" "
      "alone (msk144code sends telemetry of 0 for \"0\", \"+0\" and \"$DX\", a "
-     "nonstandard-call frame of the hash 0 for \"<> -50\" and \"<...> +30\"). Sent as free "
+     "nonstandard-call frame of the hash 0 for \"<> -50\" and \"<...> +30\", a roundup frame "
+     "its listing shows as \"failed unpack\" for a report of 5x9 it cannot read beside a "
+     "serial number or a state, \"K1A G4ABC 579X MA\", every run alike). Sent as free "
      "text; refused when nothing of it can be sent.",
      here_full},
     {rule_no_blank_read, RuleKind::undefined, "K1ABC/K1ABC/K1ABC/K1ABC/K1ABC/K1ABC/A",
@@ -401,7 +403,10 @@ const Rule rules[] = {
     {rule_report_5x9_first_three, RuleKind::compatible, "K1ABC W9XYZ 5798 +1",
      "msk144code takes a roundup report for 5x9 by its first three characters: \"579/\", "
      "\"5799\" and \"589/X\" are (\"579/ +1\" is 579 0001, \"5798 +1\" 599 0001), "
-     "\"5789\" and \"0579\" are not (free text).",
+     "\"5789\" and \"0579\" are not (free text). Where more than digits come before its '/' "
+     "(\"579X\", \"5799+\", \"589Z/X\") it cannot read the number: before a '+' and a "
+     "serial number it stops (\"K1A G4ABC 579X +1\"), beside a serial number or a state it "
+     "sends a frame that decodes to nothing (rule U5).",
      here_full},
     {rule_cq_modifier_bracket_word_dropped, RuleKind::compatible, "CQ DX <K1ABC/P> RS99",
      "CQ, a modifier, a compound call in closed brackets that msk144code hashes there (rule "

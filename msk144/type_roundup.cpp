@@ -97,8 +97,15 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
     // After a report of 5x9 a '+' before a serial number is dropped; any
     // other sign in the report, or first in the exchange (after an R too),
     // makes free text (rule C60: "579 +1" is 0001, "579 -1" free text).
+    // A report of 5x9 with more than digits before its '/' ("579X", "5799+")
+    // msk144code cannot read as a number: before a '+' and a serial number it
+    // stops (rule C69); beside a serial number or a state it sends a frame
+    // that decodes to nothing (rule U5).
+    bool report_unread = report_5x9 && !all_digits(report.substr(0, number_end(report)));
     std::string exchange = exchange_word;
     if (report_5x9 && exchange.size() > 1 && exchange[0] == '+' && all_digits(exchange.substr(1))) {
+        if (report_unread)
+            return packing_outcome(PackOutcome::stopped, rule_report_5x9_first_three);
         exchange.erase(0, 1);
         packed.rule = rule_roundup_sign;
     }
@@ -108,6 +115,10 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
         exchange[0] == '+' || exchange[0] == '-' ||
         (exchange.size() > 1 && exchange[0] == 'R' && (exchange[1] == '+' || exchange[1] == '-'));
     bool signed_report = report.find_first_of("+-") != std::string::npos;
+    std::optional<uint32_t> state = state_number(exchange);
+    uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
+    if (report_unread && !signed_exchange && (state || number >= 1))
+        return packing_outcome(PackOutcome::undefined, rule_decodes_to_nothing);
     // After "TU;" and another report, a signed exchange leaves the fields
     // unset (rule U1: "TU; W9XYZ PA3XYZ 530 +A" stops, or is free text
     // labelled a roundup, by run and under valgrind).
@@ -116,8 +127,6 @@ std::optional<Packed> roundup_exchange(const std::string& text, const ContestCal
     if (signed_report || signed_exchange) {
         return free_text_by_rule(text, rule_roundup_sign);
     }
-    std::optional<uint32_t> state = state_number(exchange);
-    uint32_t number = all_digits(exchange) ? digits_value(exchange) : 0;
     // msk144code reads the report as a number up to a '/', ',' or ';' too.
     bool numeric_report = all_digits(report) || reads_as_cut_number(report);
     uint32_t value = 0;

@@ -139,8 +139,10 @@ bool is_bracket_hashable_after_cq_modifier(const std::string& word)
     HashedCall hashed = hashed_call(word);
     if (hashed.closed && is_glued_call_after_bare_prefix(word))
         return true;
+    // A sign anywhere in a closed one, its last character too, makes none
+    // (rule C43: "<K1ABC/P>?").
     if (hashed.closed)
-        return is_hashable_after_cq_modifier(bracket_inner(word), true);
+        return !holds_sign(word) && is_hashable_after_cq_modifier(bracket_inner(word), true);
     return is_hashable_after_cq_modifier(hashed.call, false);
 }
 

@@ -116,7 +116,10 @@ const Rule rules[] = {
      "brackets makes free text (\"CQ DX <K1A/PQR>\", \"CQ DX <AB/K1ABC>\"). A closed bracket "
      "is judged by the word without its first and last character, what follows the '>' too: "
      "\"<K1ABC/P>/X\" passes as K1ABC/P>/, \"<W9B/AM>/P\" does not (free text), though the "
-     "call hashed is the one between the brackets.",
+     "call hashed is the one between the brackets; a '+', '-', '.' or '?' anywhere in the "
+     "word makes free text, its last character too (\"CQ DX <K1ABC/P>? FN42\", \"CQ 123 "
+     "<K1ABC/P>/+ FN42\", \"CQ DX <K1ABC/P>.\"; measured on 14 characters after the '>' "
+     "and 5 calls, after CQ DX and CQ 123).",
      here_full},
     {rule_cq_third_word_dropped, RuleKind::compatible, "CQ FADWD FN42",
      "CQ, a nonstandard call and a third word: the nonstandard-call form of CQ and the call, "

@@ -37,8 +37,9 @@ const Rule rules[] = {
      "(\"<AB/>K1AB AB1CDE R SA00\", \"W9XYZ </>K1AB R 579\"): by machine it sends free text, "
      "a payload of 0 or no symbols. So too two calls, one of them in brackets (\"<K1A W9X/P R "
      "73\"), then R and one word, that no standard message takes; and CQ, '/' and a "
-     "standard call, a bracket left open, R and one word (\"CQ /K1A <K1A R FN42\"); and CQ, "
-     "a slash modifier (after a short prefix too), a call in closed brackets and two words "
+     "standard call (after a short prefix too), a bracket left open, R and one word (\"CQ "
+     "/K1A <K1A R FN42\", \"CQ MF/K1ABC <K1A R -05\"); and CQ, a slash modifier (after a "
+     "short prefix too), a call in closed brackets and two words "
      "(\"CQ MF/K1ABC <K1ABC/R> R FN42\": payload 0 or free text from run to run, 4 reports "
      "of unset values under valgrind against every run's 1, \"R -05\" 51); and \"TU;\", two "
      "calls the roundup takes (compound, /R or /P ones too) and one word: \"TU; K1ABC "
@@ -105,7 +106,12 @@ const Rule rules[] = {
      "characters); with any other call in the brackets, free text (\"CQ DX <K1ABC> FN42\"). "
      "msk144code judges the word without its first and last character, so what follows the "
      "'>' counts (rule C43); a /R or /P there sets the call's bit (rule C18: \"CQ DX "
-     "<K1ABC/P>/R FN42\" is type 1 with the /R, \"CQ DX <K1ABC/P>/X FN42\" without).",
+     "<K1ABC/P>/R FN42\" is type 1 with the /R, \"CQ DX <K1ABC/P>/X FN42\" without). "
+     "After a modifier with a '/' in it that is no slash modifier (rule C73), R and a word "
+     "after the call make free text, in closed brackets or a bracket left open (\"CQ "
+     "MF/K1AB <J5CQ/P> R FN42\", \"CQ AB/CD <K1ABC/P R -05\"; the same without the R: rule "
+     "C43); after a slash modifier, rule U1. Measured on 1,188 texts, eleven modifiers, "
+     "nine calls, twelve endings; stable, and the same under valgrind --tool=memcheck.",
      here_full},
     {rule_cq_modifier_bracket, RuleKind::compatible, "CQ DX <K1AB/PQR>",
      "CQ, a modifier and a compound call in brackets that msk144code hashes there (a "

@@ -319,14 +319,19 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
             if ((hashed_third && (words.size() < 4 || !slash_modifier_part(what).empty())) ||
                 is_slash_modifier_before_hashed_call(words))
                 return std::nullopt;
-            // After a modifier that starts with '/', a bracket left open and
-            // R make no standard message: after '/' and a standard call a
-            // roundup msk144code cannot fill (rule U1: "CQ /K1A <K1A R FN42"),
-            // else free text ("CQ /AB <K1A R FN42").
-            if (words.size() == 5 && what[0] == '/' && is_bracketed(words[2]) &&
-                !hashed_call(words[2]).closed && words[3] == "R")
-                return std::nullopt;
-            if (hashed_third && !is_bracket_hashable_after_cq_modifier(words[2]))
+            // After a modifier with a '/' in it, a bracket left open and R
+            // make no standard message: after a slash modifier of a standard
+            // call a roundup msk144code cannot fill (rule U1: "CQ /K1A <K1A R
+            // FN42", "CQ MF/K1ABC <K1A R FN42"), else free text ("CQ /AB <K1A
+            // R FN42", "CQ MF/K1AB <K1A R FN42").
+            bool r_after_slashed_modifier =
+                words.size() == 5 && what.find('/') != std::string::npos && words[3] == "R";
+            if (r_after_slashed_modifier && is_bracketed(words[2]) && !hashed.closed)
+                return packing_outcome(PackOutcome::declined, rule_cq_modifier_hashed_call);
+            // So too, with a '/' in the modifier, an R and a word after a
+            // call in closed brackets ("CQ MF/K1AB <K1ABC/P> R FN42").
+            if (hashed_third && (r_after_slashed_modifier ||
+                                 !is_bracket_hashable_after_cq_modifier(words[2])))
                 return packing_outcome(PackOutcome::declined, rule_cq_modifier_hashed_call);
             if (hashed_third)
                 packed.rule = is_glued_call_after_bare_prefix(words[2])

@@ -323,6 +323,22 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // Any character outside the free-text alphabet counts as the '/' does;
     // before a '/' it is a prefix like any other (rule C20: ",/K1A" is K1A).
     bool odd_prefix = word.size() > 2 && word[1] == '/' && word[0] != '/';
+    // So is a longer prefix that starts with such a character, where a
+    // standard call no shorter than it follows its '/' in a word of 11
+    // characters at most (">O8/K1ABC W9XYZ" is K1ABC W9XYZ, ">O8AB/K1ABC" is
+    // K1ABC; ">O8AB/KA1ABC" is no call, ">O8A/K1A" as below), with no sign
+    // in the prefix (">O./K1ABC W9XYZ" is free text).
+    std::size_t prefix_end = word.find('/');
+    if (strip_compound && !word.empty() && word[0] != '<' && outside_free_text(word[0]) &&
+        word.size() <= 11 && prefix_end != std::string::npos && prefix_end >= 2 &&
+        word.size() - prefix_end - 1 >= prefix_end && !holds_sign(word.substr(0, prefix_end)) &&
+        is_standard_call(word.substr(prefix_end + 1))) {
+        std::optional<CallField> call =
+            standard_call_field(word.substr(prefix_end + 1), strip_compound, known, no_call_rule);
+        if (call)
+            call->rule = rule_odd_prefix;
+        return call;
+    }
     if (!word.empty() && word[0] != '<' && !odd_prefix &&
         (word[0] == '/' || outside_free_text(word[0]))) {
         // Such a call may have a suffix after a '/' of its own: /R or /P

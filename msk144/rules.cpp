@@ -284,7 +284,12 @@ const Rule rules[] = {
     {rule_odd_prefix, RuleKind::compatible, "DE ,/K1A FN42",
      "A character outside the free-text alphabet before a '/' is a prefix like any other, "
      "dropped before a standard call (elsewhere such a character first makes the call a "
-     "number of its own, counting -1).",
+     "number of its own, counting -1); so is a longer prefix that starts with one, before a "
+     "standard call no shorter than it, in a word of 11 characters at most, in a standard "
+     "message (\">O8/K1ABC W9XYZ RR73\" and \"W9XYZ >O8/K1ABC RR73\" are K1ABC and W9XYZ, "
+     "\"]AB/KA1ABC W9XYZ RR73\" KA1ABC W9XYZ; \">O8AB/KA1ABC\" and a sign in the prefix, "
+     "\">O./K1ABC\", make no call; measured on "
+     "130 texts of eight prefixes of one to five characters, six calls, both places).",
      here},
     {rule_odd_call_suffix, RuleKind::compatible, "]K1AB/ABC A1B",
      "A call that starts with a character outside the free-text alphabet (a number of its "

@@ -216,6 +216,18 @@ bool is_slash_modifier_before_hashed_call(const std::vector<std::string>& words)
 
 namespace {
 
+// A prefix of two characters or more that starts with a character outside
+// the free-text alphabet, with no sign, before a '/' and a standard call no
+// shorter than it, in a word of 11 characters at most (">O8/K1ABC",
+// "]AB/KA1ABC"; not ">O8AB/KA1ABC", ">O8A/K1A", ">O./K1ABC").
+bool is_odd_prefix_before_call(const std::string& word)
+{
+    std::size_t slash = word.find('/');
+    return !word.empty() && word[0] != '<' && outside_free_text(word[0]) && word.size() <= 11 &&
+           slash != std::string::npos && slash >= 2 && word.size() - slash - 1 >= slash &&
+           !holds_sign(word.substr(0, slash)) && is_standard_call(word.substr(slash + 1));
+}
+
 // A word with a '<' but no '>' msk144code checks as a standard call with the
 // '<' as its first character, aligned as it stands: the digit third, one to
 // three letters after it. Such a call it sends as the hash 0. It has 11
@@ -323,18 +335,10 @@ std::optional<CallField> standard_call_field(const std::string& word, bool strip
     // Any character outside the free-text alphabet counts as the '/' does;
     // before a '/' it is a prefix like any other (rule C20: ",/K1A" is K1A).
     bool odd_prefix = word.size() > 2 && word[1] == '/' && word[0] != '/';
-    // So is a longer prefix that starts with such a character, where a
-    // standard call no shorter than it follows its '/' in a word of 11
-    // characters at most (">O8/K1ABC W9XYZ" is K1ABC W9XYZ, ">O8AB/K1ABC" is
-    // K1ABC; ">O8AB/KA1ABC" is no call, ">O8A/K1A" as below), with no sign
-    // in the prefix (">O./K1ABC W9XYZ" is free text).
-    std::size_t prefix_end = word.find('/');
-    if (strip_compound && !word.empty() && word[0] != '<' && outside_free_text(word[0]) &&
-        word.size() <= 11 && prefix_end != std::string::npos && prefix_end >= 2 &&
-        word.size() - prefix_end - 1 >= prefix_end && !holds_sign(word.substr(0, prefix_end)) &&
-        is_standard_call(word.substr(prefix_end + 1))) {
-        std::optional<CallField> call =
-            standard_call_field(word.substr(prefix_end + 1), strip_compound, known, no_call_rule);
+    // So is a longer prefix that starts with such a character (rule C20).
+    if (strip_compound && is_odd_prefix_before_call(word)) {
+        std::optional<CallField> call = standard_call_field(word.substr(word.find('/') + 1),
+                                                            strip_compound, known, no_call_rule);
         if (call)
             call->rule = rule_odd_prefix;
         return call;
@@ -583,6 +587,15 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
         // here as the whole word: a standard call, that character and the
         // '/' counting -1, where the '/' falls within the six characters
         // (rule C64: "]K1A/AB", "]K1A/R/P"), else its hash ("<]K1AB/AB>").
+        // Such a call after a longer prefix of that kind is hashed whole
+        // (rule C20: "]AB/K1ABC W9XYZ 6A WI" is "<]AB/K1ABC> W9XYZ 6A WI",
+        // ">O8/K1ABC" the unnamed hash, its name cut at the '>').
+        if (is_odd_prefix_before_call(word)) {
+            fields[i]->c28 = c28_token_count + call_hash(word, 22);
+            fields[i]->rule = rule_odd_prefix;
+            remember_if_nameable(calls.known, word);
+            continue;
+        }
         if (odd_first && word[0] != '/' && word.find('/') != std::string::npos) {
             if (!standard_call_field(word, false, scratch))
                 return std::nullopt;

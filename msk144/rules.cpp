@@ -288,8 +288,10 @@ const Rule rules[] = {
      "standard call no shorter than it, in a word of 11 characters at most, in a standard "
      "message (\">O8/K1ABC W9XYZ RR73\" and \"W9XYZ >O8/K1ABC RR73\" are K1ABC and W9XYZ, "
      "\"]AB/KA1ABC W9XYZ RR73\" KA1ABC W9XYZ; \">O8AB/KA1ABC\" and a sign in the prefix, "
-     "\">O./K1ABC\", make no call; measured on "
-     "130 texts of eight prefixes of one to five characters, six calls, both places).",
+     "\">O./K1ABC\", make no call); in a field-day or roundup message such a call is hashed "
+     "whole (\"]AB/K1ABC W9XYZ 6A WI\" is \"<]AB/K1ABC> W9XYZ 6A WI\", \">O8/K1ABC W9XYZ R "
+     "579 MA\" \"<...> W9XYZ R 579 MA\", the name cut at the '>'). Measured on 256 texts of "
+     "eight prefixes of one to five characters, six calls, both places, each type.",
      here},
     {rule_odd_call_suffix, RuleKind::compatible, "]K1AB/ABC A1B",
      "A call that starts with a character outside the free-text alphabet (a number of its "

@@ -166,7 +166,7 @@ bool is_digit_second_call(const std::string& call)
     std::string base = call;
     if (!base.empty() && base[0] == 'Q')
         base[0] = 'A';
-    return is_standard_call(base) && is_digit(base[1]);
+    return is_standard_call(base) && is_digit(base[1]) && !is_digit(base[2]);
 }
 
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed)

@@ -57,7 +57,7 @@ bool is_bracket_hashable_after_cq_modifier(const std::string& word);
 bool is_glued_call_after_bare_prefix(const std::string& word);
 // A standard call with its digit second, where msk144code takes a Q first
 // too ("Q1ABC"): the call it hashes in a bracket left open after CQ and a
-// modifier.
+// modifier. Another digit after it makes none ("K31B", "K14AB": rule C82).
 bool is_digit_second_call(const std::string& call);
 // Of those, the standard calls with a suffix alone.
 bool is_suffixed_after_cq_modifier(const std::string& call, bool closed);

@@ -437,7 +437,10 @@ const Rule rules[] = {
      "call and the word has 11 characters at most (\"CQ DX <AB/>K1AB FN42\" is \"CQ DX "
      "<AB/> FN42\", \"CQ DX <ABCD/>K1AB FN42\" too; \"<ABCD/>K1A\", \"<ABCD/>K1ABC\", "
      "\"<AB/>KA1AB\", \"<AB/>K1A1\", \"<AB/>K1AB/P\" and \"<A?/>K1AB\" make free text); "
-     "the call glued on is dropped, a prefix of fewer than two printed \"<...>\" (rule "
+     "the call glued on is dropped (a call with a second digit after its first, "
+     "\"K31B\", \"K19B\", \"K14AB\", is none that has its digit second, here or in any "
+     "rule that asks for one: \"CQ 427 <BCD/>K19B -12\" and \"CQ DX <K31A FN42\" are free "
+     "text, \"W9XYZ <A/>K31B FN42\" \"W9XYZ <...>\"), a prefix of fewer than two printed \"<...>\" (rule "
      "C83). As the third word alone or with a word no standard "
      "message takes, the nonstandard-call form (rules C43, C80: \"CP/DX <AB/>\").",
      here_full},

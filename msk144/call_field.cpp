@@ -547,7 +547,10 @@ std::optional<ContestCalls> contest_calls(const std::string& first, const std::s
             HashedCall hashed = hashed_call(word);
             std::size_t slash = hashed.call.find('/');
             std::string base = hashed.call.substr(0, slash);
-            if (!hashed.closed || slash == std::string::npos || !passes_standard_test("<" + base))
+            // A sign anywhere in the word, its last character too, makes
+            // none ("<K1ABC/R>?").
+            if (!hashed.closed || slash == std::string::npos || !passes_standard_test("<" + base) ||
+                holds_sign(word))
                 return std::nullopt;
             std::size_t judged = bracket_inner(word).size() - slash - 1;
             if (judged > 3 || judged >= base.size())

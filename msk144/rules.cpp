@@ -400,7 +400,10 @@ const Rule rules[] = {
      "glued after the '>' counts: \"<K1ABC/R>X\" and \"<K1ABC/R>AB\" are \"<K1ABC/R>\", "
      "\"<K1ABC/R>ABC\", \"<K1ABC/EF>AB\" and \"<K1A/R>AB\" make free text (measured on 360 "
      "texts: calls of three to five characters, suffixes of none to four, none to four "
-     "characters glued on, in a field day's second place and a roundup's first).",
+     "characters glued on, in a field day's second place and a roundup's first). A '+', "
+     "'-', '.' or '?' anywhere in the word, its last character too, makes free text "
+     "(\"<K1ABC/R>?\", \"<K1A/>.\"; measured on 1,820 texts, signs in the suffix and "
+     "after the '>', in field-day, roundup and DXpedition messages).",
      here_full},
     {rule_dxpedition_report_read, RuleKind::compatible, "K1ABC RR73; W9XYZ <KH7Z> 73",
      "A DXpedition report is any number, a sign or none, read up to a '/', ',' or ';', and "

@@ -130,7 +130,9 @@ const Rule rules[] = {
     {rule_cq_third_word_dropped, RuleKind::compatible, "CQ FADWD FN42",
      "CQ, a nonstandard call and a third word: the nonstandard-call form of CQ and the call, "
      "the third word dropped (\"CQ FADWD\"); where the third word is a compound call, free "
-     "text (\"CQ FADWD K1ABC/P\", \"CQ FADWD AB/K1A\").",
+     "text (\"CQ FADWD K1ABC/P\", \"CQ FADWD AB/K1A\"), a call of rule C21 with its suffix "
+     "too (\"CQ FADWD ]K1ABC/P\", \"CQ FADWD >K1AB/AB\"; \"CQ FADWD >K1/AB\" drops it; "
+     "measured on 72 texts of 24 such words after three calls).",
      here_full},
     {rule_cq_letters_suffix, RuleKind::compatible, "CQ A/P V51B",
      "A CQ modifier of up to four characters without a digit, ending in /R or /P: its /R or "

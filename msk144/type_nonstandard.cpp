@@ -23,8 +23,15 @@ uint64_t nonstandard_call_number(const std::string& call)
 bool is_compound_call(const std::string& word)
 {
     char suffix = rover_or_portable(word);
+    // So is a call that starts with a character outside the alphabet and has
+    // a suffix that is dropped (rule C21: "CQ FADWD ]K1ABC/P", "CQ FADWD
+    // >K1AB/AB" are free text; "CQ FADWD >K1/AB" drops the word).
+    KnownCalls scratch;
+    bool odd_with_suffix = !word.empty() && outside_free_text(word[0]) &&
+                           word.find('/', 4) != std::string::npos &&
+                           standard_call_field(word, false, scratch).has_value();
     return without_compound_part(word) != word ||
-           (suffix && is_standard_call(word.substr(0, word.size() - 2)));
+           (suffix && is_standard_call(word.substr(0, word.size() - 2))) || odd_with_suffix;
 }
 
 // The 2-bit field for the word after the calls: RRR, RR73, 73, or none.

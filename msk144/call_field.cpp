@@ -155,9 +155,10 @@ bool is_glued_call_after_bare_prefix(const std::string& word)
         return false;
     std::string prefix = hashed.call.substr(0, hashed.call.size() - 1);
     std::string glued = word.substr(close + 1);
-    for (char c : prefix)
-        if (!is_digit(c) && !is_letter(c))
-            return false;
+    // Any character but a '/' or a sign counts in the prefix ("<<AB/>K1AB",
+    // "<A,/>K1AB"; not "<A?/>K1AB").
+    if (prefix.find('/') != std::string::npos || holds_sign(prefix))
+        return false;
     return word.size() <= 11 && prefix.size() <= glued.size() && is_digit_second_call(glued);
 }
 

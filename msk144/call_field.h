@@ -47,7 +47,9 @@ bool is_hashable_after_cq_modifier(const std::string& call, bool closed);
 // first and last character, so what follows its '>' counts ("<K1ABC/P>/R"
 // passes as K1ABC/P>/, "<W9B/AM>/P" fails as W9B/AM>/).
 bool is_bracket_hashable_after_cq_modifier(const std::string& word);
-// A prefix of letters and digits with its '/' alone in closed brackets and a
+// A prefix (of any characters but a '/' and a sign: letters and digits, a
+// second '<', a character outside the alphabet) with its '/' alone in closed
+// brackets and a
 // standard call with its digit second glued after the '>' ("<AB/>K1AB"):
 // msk144code hashes the prefix and its '/' after CQ and a modifier where the
 // prefix is no longer than the glued call and the word has 11 characters at

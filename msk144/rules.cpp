@@ -366,7 +366,9 @@ const Rule rules[] = {
     {rule_eu_vhf_exchange_range, RuleKind::compatible, "<PA3XYZ> <DL1ABC> 520000 JO62QM",
      "An EU VHF exchange of six digits below 520001 or above 594095 msk144code takes for "
      "none: free text (\"520001\", \"594095\" and \"530000\" are sent, a serial above 2047 "
-     "as 2047).",
+     "as 2047). Zeros before the digits are dropped, as msk144code reads a number "
+     "(\"0570012\" and \"000570012\" are 570012; \"057001\" and \"0000012\" make free "
+     "text).",
      here_full},
     {rule_eu_vhf_empty_call, RuleKind::compatible, "<> <DL1ABC> 570012 JO62QM",
      "An EU VHF call that is empty, cut before its '>' or longer than 11 characters is the "

@@ -1,5 +1,6 @@
 // 5, the EU VHF contest: "<CALL> <CALL> R 570012 JO62QM", both calls as
 // hashes, R, the report, the serial number and a locator of six characters.
+#include <algorithm>
 #include <cstdio>
 
 #include "call_field.h"
@@ -55,11 +56,15 @@ std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std
 {
     if (words.size() != 4 && words.size() != 5)
         return std::nullopt;
-    const std::string& exchange = words[words.size() - 2];
+    std::string exchange = words[words.size() - 2];
     std::optional<uint32_t> locator = locator_value(words.back());
     // The report and the serial number: six digits, 52 to 59 first.
-    bool six_digits =
-        exchange.size() == 6 && exchange.find_first_not_of("0123456789") == std::string::npos;
+    // msk144code reads them as a number, zeros before it dropped (rule C38:
+    // "0570012" is 570012).
+    bool digits = !exchange.empty() && exchange.find_first_not_of("0123456789") == std::string::npos;
+    std::size_t zeros = digits ? std::min(exchange.find_first_not_of('0'), exchange.size()) : 0;
+    exchange.erase(0, zeros);
+    bool six_digits = digits && exchange.size() == 6;
     if (!is_bracketed(words[0]) || !is_bracketed(words[1]) || !six_digits || exchange[0] != '5' ||
         exchange[1] < '2' || !locator)
         return std::nullopt;
@@ -68,6 +73,8 @@ std::optional<Packed> pack_eu_vhf(const std::string& text, const std::vector<std
         return free_text_by_rule(text, rule_eu_vhf_exchange_range);
     }
     Packed packed;
+    if (zeros > 0)
+        packed.rule = rule_eu_vhf_exchange_range;
     uint32_t first = eu_vhf_hash(words[0], 12, packed);
     uint32_t second = eu_vhf_hash(words[1], 22, packed);
     uint32_t serial = 0;

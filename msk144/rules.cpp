@@ -417,7 +417,9 @@ const Rule rules[] = {
      "msk144code names the DXpedition's 10-bit hash from every call of the message, the "
      "standard ones too: a short call whose hash is that of one of them shows as it (<N5QN>); "
      "a call with a '>' in it only up to it (\">K1AB/AB RR73; W9XYZ <KH7Z> -05\" shows "
-     "<...>).",
+     "<...>), a call in a bracket left open without the '<' (\"W9XYZ RR73; "
+     "<K1AB/AB <F8> -15\" shows <K1AB/AB>; measured with 1,500 texts of 17 calls in both "
+     "places and calls of one or two characters for the hash).",
      here_full},
     {rule_eu_vhf_rest_dropped, RuleKind::compatible, "<PA3XYZ> <DL1ABC> RR 570012 JO62QMX",
      "In an EU VHF message another word than R between the calls and the exchange, and what "

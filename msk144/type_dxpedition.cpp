@@ -63,14 +63,22 @@ std::optional<Packed> pack_dxpedition(const std::string& text,
     // msk144code names the DXpedition's hash from every call the message
     // gave, the standard ones too (rule C67: "N5QN RR73; Y7HIA <AB> -5"
     // shows <N5QN>, whose 10-bit hash is that of AB).
+    // A call in a bracket left open it keeps without the '<' ("W9XYZ RR73;
+    // <K1AB/AB <F8> -15" shows <K1AB/AB>, whose 10-bit hash is that of F8).
     packed.known = calls->known;
-    remember_if_nameable(packed.known, words[0]);
-    remember_if_nameable(packed.known, words[2]);
+    auto name_of = [](const std::string& word) {
+        return is_bracketed(word) && !hashed_call(word).closed ? word.substr(1) : word;
+    };
+    std::string first_name = name_of(words[0]);
+    std::string second_name = name_of(words[2]);
+    remember_if_nameable(packed.known, first_name);
+    remember_if_nameable(packed.known, second_name);
     if (dx.usable)
         remember_call(packed.known, dx.call);
     uint32_t dx_hash = call_hash(dx.call, 10);
     packed.rule = rule ? rule : calls->first.rule ? calls->first.rule : calls->second.rule;
-    if (!dx.usable && (call_hash(words[0], 10) == dx_hash || call_hash(words[2], 10) == dx_hash))
+    if (!dx.usable &&
+        (call_hash(first_name, 10) == dx_hash || call_hash(second_name, 10) == dx_hash))
         packed.rule = rule_dxpedition_hash_from_any_call;
     put_field(packed.bits, dxpedition::first_call, calls->first.c28);
     put_field(packed.bits, dxpedition::second_call, calls->second.c28);

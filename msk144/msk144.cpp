@@ -37,13 +37,20 @@ ShortForm short_form_of(const std::string& text)
     // the first 32 ("<ABC ABCDEFGHIJKLMNOPQRSTUVWXYZ0> 73" is a bad message).
     bool calls = close >= 8 && close < 32 && !first.empty() && !second.empty();
     // Besides RRR and 73 it takes a few reports, with an R before them or
-    // not (measured over -50 .. +50).
-    static const char* const endings[] = {
-        " RRR", " 73",   " +00",  " +03",  " +06",  " +10",  " +13",  " +16", " -03",
-        " R+00", " R+03", " R+06", " R+10", " R+13", " R+16", " R-03"};
-    bool ending = false;
-    for (const char* e : endings)
-        ending = ending || rest == e;
+    // not (measured over -50 .. +50). It does not read the character after
+    // the '>' ("<K1A W9X>M73" and "<K1A W9X>R+10" are short forms, "<K1A
+    // W9X>73" is not); 73 must end the text, RRR and a report without an R
+    // end a word ("<K1A W9X> RRR X", "<K1A W9X> -03 X"; not "<K1A W9X> RRRX"
+    // or "<K1A W9X> 73 X"), and what follows an R and a report is not read
+    // ("<K1A W9X> R+13XY"): rule C3.
+    static const char* const reports[] = {"+00", "+03", "+06", "+10", "+13", "+16", "-03"};
+    std::string read = rest.size() > 1 ? rest.substr(1) : std::string();
+    auto ends_word = [&read](std::size_t n) { return read.size() == n || read[n] == ' '; };
+    bool ending = read == "73" || (read.compare(0, 3, "RRR") == 0 && ends_word(3));
+    for (const char* report : reports) {
+        ending = ending || (read.compare(0, 3, report) == 0 && ends_word(3)) ||
+                 (read.size() >= 4 && read[0] == 'R' && read.compare(1, 3, report) == 0);
+    }
     if (calls && ending)
         return ShortForm::valid;
     return ShortForm::broken;

@@ -202,7 +202,11 @@ const Rule rules[] = {
      earlier},
     {rule_short_form, RuleKind::compatible, "<K1A W9X> RRR",
      "Two calls in one pair of brackets, then RRR, 73 or one of a few reports: msk144code "
-     "sends a 40-symbol short form. Refused.",
+     "sends a 40-symbol short form. It does not read the character after the '>' (\"<K1A "
+     "W9X>M73\", \"<K1A W9X>R+10\"); 73 ends the text, RRR and a report without an R end a "
+     "word (\"<K1A W9X> RRR X\"; \"<K1A W9X> RRRX\" and \"<K1A W9X> 73 X\" are bad "
+     "messages), and after an R and a report nothing is read (\"<K1A W9X> R+13XY\"): "
+     "measured on 2,000 texts of that shape. Refused.",
      earlier},
     {rule_short_form_broken, RuleKind::compatible, "<K1A W9X> -05",
      "Two calls in one pair of brackets and anything else, or their '>' beyond the 32nd "

@@ -25,9 +25,10 @@ bool is_compound_call(const std::string& word)
     char suffix = rover_or_portable(word);
     // So is a call that starts with a character outside the alphabet and has
     // a suffix that is dropped (rule C21: "CQ FADWD ]K1ABC/P", "CQ FADWD
-    // >K1AB/AB" are free text; "CQ FADWD >K1/AB" drops the word).
+    // >K1AB/AB" are free text; "CQ FADWD >K1/AB" drops the word). A call
+    // in brackets is none ("CQ GIJDG <EO1I/R>" drops it).
     KnownCalls scratch;
-    bool odd_with_suffix = !word.empty() && outside_free_text(word[0]) &&
+    bool odd_with_suffix = !word.empty() && outside_free_text(word[0]) && !is_bracketed(word) &&
                            word.find('/', 4) != std::string::npos &&
                            standard_call_field(word, false, scratch).has_value();
     return without_compound_part(word) != word ||

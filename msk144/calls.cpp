@@ -91,6 +91,11 @@ std::string call58_text(uint64_t number)
 
 void remember_call(KnownCalls& known, const std::string& call)
 {
+    // "<...>" is how a call unknown by its hash is shown, not a call: a
+    // call of the same hash beside it keeps its name (218C and "..." share
+    // their 12-bit hash: "<218C> <...> 561660 IG53DS" shows <218C>).
+    if (call == "...")
+        return;
     known.calls.push_back(call);
 }
 

@@ -345,10 +345,13 @@ const Rule rules[] = {
      earlier},
     {rule_grid_first_in_word, RuleKind::compatible, "CQ K1A FN42AB",
      "A last word that starts with a grid is that grid (a subsquare is dropped; so is what "
-     "follows a '/', \"CQ N3PG NK46/\" is CQ N3PG NK46).",
+     "follows a '/', \"CQ N3PG NK46/\" is CQ N3PG NK46), and a lone R before it is kept "
+     "(\"K1ABC W9XYZ R FN42AB\" is K1ABC W9XYZ R FN42).",
      earlier},
     {rule_lone_r_dropped, RuleKind::compatible, "K1A W9X R 73",
-     "A lone R before anything but a grid is dropped (\"K1A W9X 73\").", earlier},
+     "A lone R before anything but a word that starts with a grid is dropped (\"K1A W9X "
+     "73\").",
+     earlier},
     {rule_serial_as_state, RuleKind::compatible, "W9XYZ K1ABC 579 8001",
      "A roundup serial number from 8001 on is the state, province or numbered entity (X01 "
      "to X99) of that number in the exchange field (\"579 AL\").",

@@ -421,9 +421,10 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     }
     char suffix = first.suffix ? first.suffix : second.suffix;
 
-    // A lone R takes a grid after it; before anything else it is dropped.
+    // A lone R takes a grid after it, or a word that starts with one (the
+    // last word's field reads its grid); before anything else it is dropped.
     if (rest == 2 && words[at] == "R") {
-        r = grid_value(words[at + 1]).has_value();
+        r = grid_value(words[at + 1].substr(0, 4)).has_value();
         if (!r)
             packed.rule = rule_lone_r_dropped;
         ++at;

@@ -85,6 +85,13 @@ const Rule rules[] = {
      "a standard call: msk144code sends the number it never set (\"CQ 000\", \"CQ APOO\" from "
      "run to run). Sent as free text.",
      here_full},
+    {rule_prefixed_call_after_cq_word, RuleKind::undefined, "CQ K1ABC FN42/W9XYZ",
+     "CQ, one word and a last word of a prefix of one to five letters and digits, a '/' and "
+     "a standard call of four to six characters (\"CQ DX K1/W9XYZ\", \"CQ QUCOP "
+     "CM52/RI7OZK\"): msk144code reads memory it never set (valgrind: 929 reports against "
+     "the 1 of every run) and sends free text or a standard message from run to run. Sent "
+     "as free text.",
+     here_valgrind},
     {rule_dx_word_kept, RuleKind::compatible, "$DX1111111111111111111111111111111111",
      "A first word \"$DX\" with no blank in the 37 characters read is kept: the text is "
      "sent as free text (\"DX1111111111\").",

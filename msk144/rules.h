@@ -35,6 +35,7 @@ inline constexpr const char* rule_payload_zero = "U4-payload-zero";
 inline constexpr const char* rule_decodes_to_nothing = "U5-decodes-to-nothing";
 inline constexpr const char* rule_no_blank_read = "U6-no-blank-read";
 inline constexpr const char* rule_modifier_unread = "U7-modifier-unread";
+inline constexpr const char* rule_prefixed_call_after_cq_word = "U8-prefixed-call-after-cq-word";
 
 // Compatibility rules.
 inline constexpr const char* rule_dx_word_dropped = "C1-dx-word-dropped";

@@ -1,5 +1,7 @@
 // 1 and 2, the standard message: two calls, each with its /R (1) or /P (2)
 // bit, R, and a grid or report; a CQ, QRZ or DE in place of the first call.
+#include <cctype>
+
 #include "call_field.h"
 #include "message_types.h"
 #include "payload.h"
@@ -207,6 +209,21 @@ char suffix_after_brackets(const std::string& word, const char*& rule)
     return seen;
 }
 
+// A prefix of one to five letters and digits, a '/' and a standard call of
+// four to six characters: after CQ and one word, with nothing after it, a
+// call msk144code reads from memory it never set.
+bool is_short_prefixed_call(const std::string& word)
+{
+    std::size_t slash = word.find('/');
+    if (slash == std::string::npos || slash < 1 || slash > 5)
+        return false;
+    for (std::size_t i = 0; i < slash; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(word[i])))
+            return false;
+    std::string call = word.substr(slash + 1);
+    return call.size() >= 4 && call.size() <= 6 && is_standard_call(call);
+}
+
 // The word after the calls: a grid, RRR, 73, a report, or R and a report.
 struct LastWord {
     uint32_t g15 = 0;
@@ -287,6 +304,8 @@ std::optional<Packed> pack_standard(const std::string&, const std::vector<std::s
     } else if (words.size() >= 2 && words[0] == "CQ") {
         first.c28 = c28_cq;
         at = 1;
+        if (words.size() == 3 && is_short_prefixed_call(words[2]))
+            return packing_outcome(PackOutcome::undefined, rule_prefixed_call_after_cq_word);
         // The second word is a modifier (CQ DX, CQ 123) unless it is a call
         // that no other call follows.
         KnownCalls scratch;

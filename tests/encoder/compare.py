@@ -646,8 +646,8 @@ def undefined_fault(message, mine, rule, ref):
         return None
     if rule[0].startswith("U2-") and ref[2] == "4.":
         return None
-    # Or, a CQ number it never set, a standard message.
-    if rule[0].startswith("U7-") and ref[2] == "1.":
+    # Or, a CQ number or a call it never set, a standard message.
+    if rule[0].startswith(("U7-", "U8-")) and ref[2] == "1.":
         return None
     # Or, an exchange it could not fill, a roundup frame of unset fields.
     if rule[0].startswith("U1-") and ref[2] == "3.":

@@ -1,7 +1,5 @@
 // 1 and 2, the standard message: two calls, each with its /R (1) or /P (2)
 // bit, R, and a grid or report; a CQ, QRZ or DE in place of the first call.
-#include <cctype>
-
 #include "call_field.h"
 #include "message_types.h"
 #include "payload.h"
@@ -214,14 +212,13 @@ char suffix_after_brackets(const std::string& word, const char*& rule)
 // call msk144code reads from memory it never set.
 bool is_short_prefixed_call(const std::string& word)
 {
-    std::size_t slash = word.find('/');
-    if (slash == std::string::npos || slash < 1 || slash > 5)
+    CompoundParts parts = split_compound(word);
+    if (!parts.split || parts.before.empty() || parts.before.size() > 5)
         return false;
-    for (std::size_t i = 0; i < slash; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(word[i])))
+    for (char c : parts.before)
+        if (!is_letter(c) && !is_digit(c))
             return false;
-    std::string call = word.substr(slash + 1);
-    return call.size() >= 4 && call.size() <= 6 && is_standard_call(call);
+    return parts.after.size() >= 4 && parts.after.size() <= 6 && is_standard_call(parts.after);
 }
 
 // The word after the calls: a grid, RRR, 73, a report, or R and a report.

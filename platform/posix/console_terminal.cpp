@@ -102,6 +102,10 @@ constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSE
 
 void catch_faults()
 {
+    static bool caught = false;
+    if (caught)
+        return;
+    caught = true;
     for (int s : fault_signals)
         install(s, end_on_signal, 0);
 }
@@ -142,10 +146,10 @@ void catch_ending_signals()
     if (caught)
         return;
     caught = true;
-    const int ending[] = {
-        SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-        SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-        SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    catch_faults();
+    const int other_ending[] = {
+        SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGPIPE,
+        SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGSTKFLT
         SIGSTKFLT,
 #endif
@@ -156,7 +160,7 @@ void catch_ending_signals()
         SIGPOLL,
 #endif
     };
-    for (int s : ending)
+    for (int s : other_ending)
         install(s, end_on_signal, 0);
 #ifdef SIGRTMIN
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
@@ -211,7 +215,7 @@ void con_start()
     // no terminal there is nothing to hand back until the run leaves files
     // behind it (catch_ending_signals again); a file being replaced keeps
     // every other signal blocked, so only the faults can come then.
-    if (screen || console.keyboard_fd >= 0) {
+    if (screen) {
         catch_ending_signals();
         catch_terminal_signals();
     } else {

@@ -25,6 +25,12 @@ const bool os_lone_lf_ends_line = true;
 
 namespace {
 
+// Whether two stats are of one file (or directory).
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Opens an existing file for reading without waiting on a pipe or a device
 // and without following a link: what stands under the name is examined
 // first and opened only when it is a regular file, and the file opened must
@@ -45,8 +51,7 @@ int open_regular_at(int directory, const std::string& name)
     if (fd < 0)
         return -1;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != entry.st_dev ||
-        info.st_ino != entry.st_ino) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !same_file(info, entry)) {
         ::close(fd);
         errno = EINVAL;
         return -1;
@@ -241,8 +246,7 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
         // A link on the way that passes through the other's name here.
         for (std::size_t i = 1; i < place.steps.size(); ++i) {
             const auto& [directory, entry] = place.steps[i];
-            if (directory.st_dev == current.st_dev && directory.st_ino == current.st_ino &&
-                same_name_case_blind(entry, other_name)) {
+            if (same_file(directory, current) && same_name_case_blind(entry, other_name)) {
                 reason = shown + " leads to " + utf8_shown(other_name) + ": it is not replaced";
                 return false;
             }
@@ -255,7 +259,7 @@ bool file_apart(const std::string& name, const std::vector<std::string>& others,
             struct stat info {};
             same = same_name_case_blind(found, other_name) &&
                    fstatat(directory, found, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   info.st_dev == place.info.st_dev && info.st_ino == place.info.st_ino;
+                   same_file(info, place.info);
             return same;
         });
         if (same) {
@@ -290,8 +294,7 @@ void file_remove_stale_temporaries(const std::string& name)
         return;
     struct stat current {}, there {};
     bool swept = here && place.base == name && stat(".", &current) == 0 &&
-                 fstat(place.directory, &there) == 0 && current.st_dev == there.st_dev &&
-                 current.st_ino == there.st_ino;
+                 fstat(place.directory, &there) == 0 && same_file(current, there);
     if (!swept)
         remove_in(place.directory, place.base);
 }
